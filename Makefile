@@ -1,0 +1,44 @@
+# make test     - install packages, build, run every test (plain and sanitized)
+# make play     - install packages, build, start the game
+BUILD ?= build
+ASAN_BUILD ?= build-asan
+JOBS ?= $(shell nproc)
+
+.PHONY: deps configure build test test-plain test-asan format format-check play headless bench clean
+
+deps:
+	tools/deps.sh
+
+configure: deps
+	cmake -S . -B $(BUILD) -G Ninja
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+test-plain: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+test-asan: deps
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTUMBLERON_SANITIZE=ON -DTUMBLERON_BENCH=OFF
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+
+format-check: deps
+	tools/check-format.sh
+
+test: format-check test-plain test-asan
+
+play: build
+	$(BUILD)/tumbleron
+
+headless: build
+	$(BUILD)/tumbleron --headless --autoplay --frames 3600 --trace -
+
+bench: build
+	$(BUILD)/tumbleron_bench
+
+format:
+	find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD)
