@@ -27,6 +27,24 @@ inline Vector3 Normalize(const Vector3& v) {
     return len > 1e-5f ? v / len : Vector3(0.0f);
 }
 
+// Axis-aligned box in world or local space.
+struct Bounds {
+    Vector3 center{0.0f};
+    Vector3 size{0.0f};
+    Vector3 min() const { return center - size * 0.5f; }
+    Vector3 max() const { return center + size * 0.5f; }
+    Vector3 extents() const { return size * 0.5f; }
+    bool Contains(const Vector3& p) const {
+        Vector3 lo = min(), hi = max();
+        return p.x > lo.x && p.x < hi.x && p.y > lo.y && p.y < hi.y && p.z > lo.z && p.z < hi.z;
+    }
+    bool Intersects(const Bounds& o) const {
+        Vector3 a0 = min(), a1 = max(), b0 = o.min(), b1 = o.max();
+        return a0.x <= b1.x && b0.x <= a1.x && a0.y <= b1.y && b0.y <= a1.y && a0.z <= b1.z && b0.z <= a1.z;
+    }
+    static Bounds FromMinMax(const Vector3& lo, const Vector3& hi) { return {(lo + hi) * 0.5f, hi - lo}; }
+};
+
 // Critically damped spring towards target; velocity carries between calls. No speed limit.
 float SmoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime);
 Vector3 SmoothDamp(const Vector3& current, const Vector3& target, Vector3& velocity, float smoothTime,

@@ -1,0 +1,32 @@
+#pragma once
+// The built-in player. It plays only through the input a person has: synthetic drags fed into the
+// runtime's input queue. It reads the world ahead through ray casts and positions, never moves the ball.
+#include <cstdint>
+
+#include "platform/core/math.h"
+
+class AutoplayDriver {
+public:
+    // Called at the start of every frame's input step.
+    void Tick();
+
+    int jumpsStarted() const { return jumps_; }
+    int laneChangesStarted() const { return laneChanges_; }
+
+private:
+    struct Drag {
+        bool active = false;
+        platform::Vector2 from{0.0f}, to{0.0f};
+        int framesLeft = 0;
+    };
+    void StartDrag(platform::Vector2 from, platform::Vector2 to);
+    void PlanJump(float ballSpeed, float edgeAtTakeoff, float distanceToClear);
+    void PlanLaneChange(float fromX, int direction);
+    bool FindGapAhead(const platform::Vector3& ball, float maxAhead, float& gapStart, float& gapLength) const;
+    float ObstacleDistance(float laneX, const platform::Vector3& ball, float maxAhead) const;
+    bool LaneClearBeside(float laneX, const platform::Vector3& ball) const;
+
+    Drag drag_;
+    int cooldown_ = 0;
+    int jumps_ = 0, laneChanges_ = 0;
+};

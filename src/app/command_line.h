@@ -1,0 +1,27 @@
+#pragma once
+// The tumbleron binary's options. Parsing only: the caller decides what each one does.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// --clock: the device clock's starting wall time and its time-zone offset.
+struct ClockSetting {
+    int64_t localEpochSeconds;  // the local wall time read as if it were UTC, seconds since 1970
+    int utcOffsetMinutes;       // local minus UTC
+};
+
+struct Options {
+    bool headless = false, autoplay = false, help = false;
+    std::optional<uint64_t> seed;
+    std::optional<int64_t> frames;
+    std::string dataDir, scriptPath, tracePath, screen;  // empty = not given
+    int width = 540, height = 960;
+    std::optional<ClockSetting> clock;
+};
+
+// Reads argv[1..argc-1]; both "--opt value" and "--opt=value" are accepted. Returns true on success;
+// on failure `error` names the bad option or argument and why, and `out` may be partly filled.
+bool ParseCommandLine(int argc, const char* const* argv, Options& out, std::string& error);
+
+// The --help text: every option, one line each.
+std::string UsageText();

@@ -1,0 +1,20 @@
+#pragma once
+// What the game loads once per run and shares across screen reloads: meshes, materials, tuning tables.
+#include <memory>
+#include <string>
+
+#include "game_flow/level_table.h"
+#include "platform/scene/scene.h"
+
+struct GameAssets {
+    std::shared_ptr<platform::Mesh> cube, sphere, cylinder, torus;
+    std::shared_ptr<platform::Material> ground, obstacle, ball, coin, magnet, endFloor, endWall, trail;
+    LevelTable levels;
+
+    // Throws LevelTableError (or another std::runtime_error naming the file) on bad data.
+    static void Load(const std::string& assetDir);
+    static const GameAssets& Get();
+    static bool Loaded();
+    // The folder the game's data files live in.
+    static std::string DefaultAssetDir();
+};

@@ -1,0 +1,203 @@
+// The gameplay screen: controller, ball, camera, track templates, finishing platform and recycler.
+#include "app/game_assets.h"
+#include "app/screens/screens.h"
+#include "game_flow/end_platform_controller.h"
+#include "game_flow/game_manager.h"
+#include "game_flow/layers.h"
+#include "game_flow/object_reseter.h"
+#include "game_flow/platform_controller.h"
+#include "platform/core/runtime.h"
+#include "platform/physics/physics.h"
+#include "player/camera_controller.h"
+#include "player/item_controller.h"
+#include "player/mobile_input_swipe.h"
+#include "player/obstacle_controller.h"
+#include "player/player_controller.h"
+
+using namespace platform;
+
+namespace {
+
+// Track geometry: three lanes 2 units apart, tiles 6 units deep with one ground cell per lane.
+constexpr float kTileDepth = 6.0f;
+constexpr float kCellWidth = 1.9f;
+constexpr float kCellHeight = 0.5f;
+
+GameObject* Visual(const std::string& name, Transform* parent, const std::shared_ptr<Mesh>& mesh,
+                   const std::shared_ptr<Material>& material, Vector3 localPos, Vector3 localScale) {
+    GameObject* o = CreateObject(name, parent);
+    o->layer = parent ? parent->gameObject().layer : 0;
+    o->transform().SetLocalPosition(localPos);
+    o->transform().SetLocalScale(localScale);
+    o->AddComponent<MeshFilter>()->sharedMesh = mesh;
+    o->AddComponent<MeshRenderer>()->sharedMaterial = material;
+    return o;
+}
+
+GameObject* MakeTile() {
+    const GameAssets& a = GameAssets::Get();
+    GameObject* root = CreateObject("Platform");
+    auto* tile = root->AddComponent<PlatformController>();
+    // The first child is a ground cell: its depth is the tile's depth.
+    for (float x : {-2.0f, 0.0f, 2.0f}) {
+        GameObject* cell = Visual("Ground", &root->transform(), a.cube, a.ground, {x, -kCellHeight * 0.5f, 0.0f},
+                                  {kCellWidth, kCellHeight, kTileDepth});
+        cell->layer = layers::Ground;
+        cell->AddComponent<BoxCollider>();
+        tile->grounds.push_back(cell->GetComponent<MeshRenderer>());
+    }
+    // Two markers at the front edge: the tile goes only once the ball is past all of it.
+    for (float x : {-2.0f, 2.0f}) {
+        GameObject* marker = CreateObject("Marker", &root->transform());
+        marker->tag = "Respawn";
+        marker->layer = layers::Marker;
+        marker->transform().SetLocalPosition({x, -kCellHeight * 0.5f, kTileDepth * 0.5f - 0.2f});
+        auto* box = marker->AddComponent<BoxCollider>();
+        box->size = Vector3(0.4f);
+        box->isTrigger = true;
+    }
+    return root;
+}
+
+GameObject* MakeObstacle() {
+    const GameAssets& a = GameAssets::Get();
+    GameObject* root = CreateObject("Obstacle");
+    root->tag = "Finish";
+    root->layer = layers::Obstacle;
+    root->AddComponent<ObstacleController>();
+    // Stands on the cell's top face: the spot is the cell's centre.
+    const Vector3 size(1.6f, 1.2f, 1.0f);
+    const Vector3 centre(0.0f, kCellHeight * 0.5f + size.y * 0.5f, 0.0f);
+    auto* box = root->AddComponent<BoxCollider>();
+    box->center = centre;
+    box->size = size;
+    Visual("Block", &root->transform(), a.cube, a.obstacle, centre, size);
+    return root;
+}
+
+GameObject* MakeItem(ItemType type) {
+    const GameAssets& a = GameAssets::Get();
+    GameObject* root = CreateObject(type == ItemType::COIN ? "Coin" : "Magnet");
+    root->layer = layers::Item;
+    root->AddComponent<ItemController>()->itemType = type;
+    // Floats at the ball's centre height above the cell.
+    const Vector3 centre(0.0f, 0.55f, 0.0f);
+    auto* trigger = root->AddComponent<SphereCollider>();
+    trigger->center = centre;
+    trigger->radius = 0.45f;
+    trigger->isTrigger = true;
+    if (type == ItemType::COIN)
+        Visual("Mesh", &root->transform(), a.cylinder, a.coin, centre, {0.6f, 0.08f, 0.6f})
+            ->transform()
+            .SetLocalEulerAngles({90.0f, 0.0f, 0.0f});
+    else
+        Visual("Mesh", &root->transform(), a.torus, a.magnet, centre, {0.8f, 0.8f, 0.8f});
+    return root;
+}
+
+GameObject* MakeCoinBurst() {
+    GameObject* root = CreateObject("CoinExplode");
+    auto* ps = root->AddComponent<ParticleSystem>();
+    ps->startLifetime = 0.5f;
+    ps->startSpeed = 4.0f;
+    ps->startSize = 0.15f;
+    ps->burstCount = 12;
+    ps->startColor = GameAssets::Get().coin->color;
+    ps->playOnAwake = true;
+    return root;
+}
+
+}  // namespace
+
+void screens::BuildGameplay() {
+    const GameAssets& a = GameAssets::Get();
+
+    // The recycler meets only the tiles' markers and the loose track objects.
+    for (int layer = 0; layer < 32; ++layer) {
+        bool sweep = layer == layers::Marker || layer == layers::Obstacle || layer == layers::Item;
+        Physics::SetLayerCollision(layers::Recycler, layer, sweep);
+        if (layer != layers::Recycler) Physics::SetLayerCollision(layers::Marker, layer, false);
+    }
+
+    // The ball.
+    GameObject* ball = CreateObject("Player");
+    ball->tag = "Player";
+    ball->layer = layers::Player;
+    auto* sphere = ball->AddComponent<SphereCollider>();
+    sphere->radius = 0.5f;
+    auto* rigid = ball->AddComponent<Rigidbody>();
+    auto* pc = ball->AddComponent<PlayerController>();
+    GameObject* model = Visual("Model", &ball->transform(), a.sphere, a.ball, Vector3(0.0f), Vector3(1.0f));
+    GameObject* magnetFx = Visual("Magnet", &ball->transform(), a.torus, a.magnet, Vector3(0.0f), Vector3(1.6f));
+    magnetFx->transform().SetLocalEulerAngles({90.0f, 0.0f, 0.0f});
+    GameObject* trail = Visual("Trail", &ball->transform(), a.cube, a.trail, {0.0f, 0.0f, -1.0f}, {0.25f, 0.25f, 1.5f});
+    trail->SetActive(false);
+    GameObject* explode = CreateObject("Explode", &ball->transform());
+    auto* burst = explode->AddComponent<ParticleSystem>();
+    burst->startLifetime = 1.0f;
+    burst->startSpeed = 5.0f;
+    burst->startSize = 0.3f;
+    burst->burstCount = 24;
+    burst->startColor = a.ball->color;
+    burst->playOnAwake = false;
+    pc->magnet = magnetFx;
+    pc->trail = trail;
+    pc->playerExplode = burst;
+    pc->rigid = rigid;
+    pc->meshRender = model->GetComponent<MeshRenderer>();
+    pc->meshFilter = model->GetComponent<MeshFilter>();
+    pc->sphereCollider = sphere;
+
+    // The camera, behind and above the ball.
+    GameObject* cam = CreateObject("Main Camera");
+    cam->transform().SetPosition({0.0f, 5.0f, -8.0f});
+    cam->transform().SetEulerAngles({22.0f, 0.0f, 0.0f});
+    cam->AddComponent<Camera>();
+    pc->cameraControl = cam->AddComponent<CameraController>();
+
+    CreateObject("SwipeInput")->AddComponent<MobileInputSwipe>();
+
+    // The finishing platform: a long floor so the ball rolls on while the screen fades, and the wall.
+    GameObject* end = CreateObject("EndPlatform");
+    auto* endControl = end->AddComponent<EndPlatformController>();
+    GameObject* floor = Visual("Floor", &end->transform(), a.cube, a.endFloor,
+                               {0.0f, -kCellHeight * 0.5f, -kTileDepth * 0.5f + 20.0f}, {6.0f, kCellHeight, 40.0f});
+    floor->layer = layers::Ground;
+    floor->AddComponent<BoxCollider>();
+    GameObject* wall = Visual("EndWall", &end->transform(), a.cube, a.endWall, {0.0f, 1.5f, 4.0f}, {6.0f, 3.5f, 0.5f});
+    wall->tag = "EndWall";
+    wall->layer = layers::EndPlatform;
+    wall->AddComponent<BoxCollider>();
+    GameObject* caption = CreateObject("Caption", &end->transform());
+    caption->transform().SetLocalPosition({0.0f, 4.5f, 4.0f});
+    auto* text = caption->AddComponent<TextMesh>();
+    text->characterSize = 1.2f;
+    endControl->nextLevelText = text;
+
+    // The recycler rides behind the ball, clear of it.
+    GameObject* reseter = CreateObject("ObjectReseter");
+    reseter->layer = layers::Recycler;
+    auto* sweep = reseter->AddComponent<BoxCollider>();
+    sweep->size = {20.0f, 40.0f, 6.0f};
+    sweep->isTrigger = true;
+    reseter->AddComponent<ObjectReseter>();
+    auto* follow = reseter->AddComponent<FollowBehind>();
+    follow->target = &ball->transform();
+    follow->zOffset = -6.5f;  // spans 3.5 to 9.5 units behind the ball's centre
+    reseter->transform().SetPosition({0.0f, 0.0f, -6.5f});
+
+    // The controller and its templates.
+    GameObject* gmObject = CreateObject("GameManager");
+    auto* gm = gmObject->AddComponent<GameManager>();
+    gm->savedLevels = a.levels.savedLevels;
+    gm->levelsData = a.levels.levels;
+    gm->endPlatformControl = endControl;
+    gm->platformPrefab = Prefab(MakeTile);
+    gm->obstaclePrefab = Prefab(MakeObstacle);
+    gm->coinPrefab = Prefab([] { return MakeItem(ItemType::COIN); });
+    gm->magnetPrefab = Prefab([] { return MakeItem(ItemType::MAGNET); });
+    gm->coinExplodePrefab = Prefab(MakeCoinBurst);
+    gm->groundMaterial = a.ground;
+    gm->obstacleMaterial = a.obstacle;
+    gm->player = &ball->transform();
+}

@@ -1,0 +1,13 @@
+#pragma once
+// The app's screen list. "Gameplay" sits at position 1.
+namespace screens {
+constexpr const char* Splash = "Splash";
+constexpr const char* Gameplay = "Gameplay";
+constexpr const char* Character = "Character";
+constexpr const char* Exit = "Exit";
+
+// Registers every screen in list order. Needs the game assets loaded.
+void RegisterAll();
+// Builds the gameplay screen's objects (also used by tests).
+void BuildGameplay();
+}  // namespace screens

@@ -1,0 +1,149 @@
+#include "game_flow/game_manager.h"
+
+#include "game_flow/end_platform_controller.h"
+#include "platform/device/trace.h"
+#include "platform/prefs/prefs.h"
+#include "player/player_controller.h"
+
+using namespace platform;
+
+GameManager* GameManager::instance_ = nullptr;
+int GameManager::CurrentLevel = 0;
+bool GameManager::IsRestart = false;
+ClassEvent<GameState> GameManager::GameStateChanged;
+
+const char* GameStateName(GameState s) {
+    switch (s) {
+        case GameState::Prepare: return "Prepare";
+        case GameState::Playing: return "Playing";
+        case GameState::Pause: return "Pause";
+        case GameState::Revive: return "Revive";
+        case GameState::GameOver: return "GameOver";
+        case GameState::PassLevel: return "PassLevel";
+    }
+    return "?";
+}
+
+void GameManager::Awake() {
+    // The newest controller wins.
+    if (instance_ && instance_ != this) DestroyImmediate(&instance_->gameObject());
+    instance_ = this;
+}
+
+void GameManager::OnDestroy() {
+    if (instance_ == this) instance_ = nullptr;
+}
+
+void GameManager::SetGameState(GameState value) {
+    if (value == gameState) return;
+    gameState = value;
+    Trace::Event("state", {{"name", GameStateName(value)}});
+    GameStateChanged.Raise(value);
+}
+
+void GameManager::Start() {
+    Application::SetTargetFrameRate(60);
+    SetGameState(GameState::Prepare);
+    if (endPlatformControl) endPlatformControl->gameObject().SetActive(false);
+    isRevived = false;
+    reviveWaitTime_ = reviveWaitTime;
+    MeasurePlatform();
+    if (!IsRestart) {
+        if (!Prefs::HasKey(MaxPassedLevel_PPK)) Prefs::SetInt(MaxPassedLevel_PPK, 1);
+        CurrentLevel = Prefs::GetInt(MaxPassedLevel_PPK, 1);
+    }
+    if (testingLevel != 0) CurrentLevel = testingLevel;
+    ChooseLevelData();
+    LayStartPlatforms();
+    if (IsRestart) PlayingGame();
+}
+
+void GameManager::PlayingGame() {
+    SetGameState(GameState::Playing);
+    StartSequence(PlayBackgroundMusic(0.5f));
+    IsRestart = false;
+    if (player) {
+        Vector3 p = player->position();
+        player->SetPosition({0.0f, p.y, p.z});
+    }
+    Time::SetTimeScale(1.0f);
+}
+
+void GameManager::PauseGame() {
+    SetGameState(GameState::Pause);
+    StartSequence(PauseBackgroundMusic(0.0f));
+}
+
+void GameManager::UnPauseGame() {
+    SetGameState(GameState::Playing);
+    StartSequence(PlayBackgroundMusic(0.5f));
+}
+
+void GameManager::Revive() {
+    SetGameState(GameState::Revive);
+    StartSequence(PauseBackgroundMusic(0.5f));
+}
+
+void GameManager::GameOver() {
+    SetGameState(GameState::GameOver);
+    StartSequence(PauseBackgroundMusic(0.5f));
+    IsRestart = true;
+    CurrentLevel = Prefs::GetInt(MaxPassedLevel_PPK, 0);
+}
+
+void GameManager::SetContinueGame() {
+    isRevived = true;
+    PlayingGame();
+}
+
+void GameManager::PassLevel() {
+    SetGameState(GameState::PassLevel);
+    StartSequence(PauseBackgroundMusic(0.5f));
+    // The level-passed sound joins with the sound service.
+    IsRestart = true;
+    if (endPlatformControl) endPlatformControl->HandlePlayHitEndWall();
+    // The UI fade joins with the UI manager.
+    StartSequence(WaitAndReloadScene(uIFadingTime));
+    if (testingLevel == 0) {
+        for (int level : savedLevels) {
+            if (level == CurrentLevel && level > Prefs::GetInt(MaxPassedLevel_PPK, 0)) {
+                Prefs::SetInt(MaxPassedLevel_PPK, CurrentLevel);
+                break;
+            }
+        }
+    }
+    CurrentLevel = CurrentLevel + 1;
+}
+
+void GameManager::LoadScene(const std::string& sceneName, float delay) {
+    StartSequence(LoadingScene(sceneName, delay));
+}
+
+void GameManager::StartBackgroundMusic(float delay) { StartSequence(PlayBackgroundMusic(delay)); }
+void GameManager::StopBackgroundMusic(float delay) { StartSequence(PauseBackgroundMusic(delay)); }
+
+void GameManager::ReStart() { SceneManager::LoadScene(SceneManager::activeSceneIndex()); }
+
+Sequence GameManager::PlayBackgroundMusic(float delay) {
+    co_await Seconds{delay};
+    // Looping background music starts here once the sound service exists.
+}
+
+Sequence GameManager::PauseBackgroundMusic(float delay) {
+    co_await Seconds{delay};
+    // The music stops here once the sound service exists.
+}
+
+Sequence GameManager::WaitAndReloadScene(float delay) {
+    co_await Seconds{delay};
+    StartSequence(LoadingScene(SceneManager::activeSceneName(), 0.0f));
+}
+
+Sequence GameManager::LoadingScene(std::string name, float delay) {
+    co_await Seconds{delay};
+    SceneManager::LoadScene(name);
+}
+
+Sequence GameManager::PlayParticle(ParticleSystem* effect) {
+    co_await Seconds{effect->startLifetime};
+}

@@ -1,0 +1,442 @@
+#include "game_flow/level_table.h"
+
+#include <algorithm>
+#include <climits>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <set>
+#include <sstream>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/device/debug.h"
+
+namespace {
+
+using nlohmann::json;
+
+constexpr int kOpenEnded = INT32_MAX;
+
+std::string Join(const std::string& path, const std::string& key) { return path.empty() ? key : path + "." + key; }
+
+std::string Index(const std::string& path, std::size_t index) {
+    return path + "[" + std::to_string(index) + "]";
+}
+
+std::string ShowFloat(float value) {
+    std::ostringstream out;
+    out << value;
+    return out.str();
+}
+
+// Turns "[json.exception.parse_error.101] parse error at line 3, column 5: syntax error ..." into
+// "line 3 column 5: syntax error ...".
+std::string DescribeParseError(const json::parse_error& error) {
+    const std::string text = error.what();
+    const std::string marker = "at line ";
+    const std::size_t at = text.find(marker);
+    if (at != std::string::npos) {
+        std::size_t pos = at + marker.size();
+        const std::size_t lineEnd = text.find(", column ", pos);
+        if (lineEnd != std::string::npos) {
+            const std::string line = text.substr(pos, lineEnd - pos);
+            pos = lineEnd + std::string(", column ").size();
+            const std::size_t columnEnd = text.find(": ", pos);
+            if (columnEnd != std::string::npos) {
+                return "line " + line + " column " + text.substr(pos, columnEnd - pos) + ": " +
+                       text.substr(columnEnd + 2);
+            }
+        }
+    }
+    const std::size_t bracket = text.find("] ");
+    return "byte " + std::to_string(error.byte) + ": " +
+           (bracket == std::string::npos ? text : text.substr(bracket + 2));
+}
+
+// "[json.exception.out_of_range.406] number overflow parsing '1e999'" with the place of that number.
+std::string DescribeOverflow(const json::out_of_range& error, const std::string& text) {
+    std::string message = error.what();
+    const std::size_t bracket = message.find("] ");
+    if (bracket != std::string::npos) message = message.substr(bracket + 2);
+    const std::size_t open = message.find('\'');
+    const std::size_t close = message.rfind('\'');
+    if (open == std::string::npos || close <= open + 1) return message;
+    const std::size_t at = text.find(message.substr(open + 1, close - open - 1));
+    if (at == std::string::npos) return message;
+    int line = 1;
+    std::size_t lineStart = 0;
+    for (std::size_t i = 0; i < at; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            lineStart = i + 1;
+        }
+    }
+    return "line " + std::to_string(line) + " column " + std::to_string(at - lineStart + 1) + ": " + message;
+}
+
+class TableReader {
+public:
+    TableReader(std::string fileName, int emptyPlatformNumber)
+        : fileName_(std::move(fileName)), emptyPlatformNumber_(emptyPlatformNumber) {}
+
+    json Parse(const std::string& text) const {
+        // nlohmann keeps the last of repeated keys without a word; a repeated key in a hand-edited
+        // table is a copy-paste slip, so the parse tracks where it is and refuses them.
+        struct Frame {
+            bool isObject;
+            std::string path;
+            std::set<std::string> keys;
+            std::string key;
+            std::size_t count = 0;
+        };
+        std::vector<Frame> stack;
+        auto enterValue = [&stack]() -> std::string {
+            if (stack.empty()) return "";
+            Frame& top = stack.back();
+            if (top.isObject) return Join(top.path, top.key);
+            return Index(top.path, top.count++);
+        };
+        auto callback = [&](int, json::parse_event_t event, json& parsed) -> bool {
+            switch (event) {
+                case json::parse_event_t::object_start:
+                case json::parse_event_t::array_start: {
+                    std::string path = enterValue();
+                    stack.push_back(Frame{event == json::parse_event_t::object_start, std::move(path), {}, {}});
+                    break;
+                }
+                case json::parse_event_t::object_end:
+                case json::parse_event_t::array_end:
+                    if (!stack.empty()) stack.pop_back();
+                    break;
+                case json::parse_event_t::key: {
+                    Frame& top = stack.back();
+                    top.key = parsed.get<std::string>();
+                    if (!top.keys.insert(top.key).second) Fail(Join(top.path, top.key), "appears more than once");
+                    break;
+                }
+                case json::parse_event_t::value:
+                    enterValue();
+                    break;
+            }
+            return true;
+        };
+        try {
+            return json::parse(text, callback);
+        } catch (const json::parse_error& error) {
+            throw LevelTableError(fileName_ + ": " + DescribeParseError(error));
+        } catch (const json::out_of_range& error) {
+            // A number too large for a double; the parser names the number but not where it stands.
+            throw LevelTableError(fileName_ + ": " + DescribeOverflow(error, text));
+        }
+    }
+
+    LevelTable Read(const json& root) const {
+        const std::string top = "top level";
+        if (!root.is_object()) Fail(top, "must be an object with \"savedLevels\" and \"levels\"");
+        CheckKeys(root, "", {"savedLevels", "levels"});
+
+        LevelTable table;
+        table.savedLevels = ReadSavedLevels(Member(root, "", "savedLevels"), "savedLevels");
+
+        const json& levels = Member(root, "", "levels");
+        if (!levels.is_array()) Fail("levels", "must be an array of rows");
+        if (levels.empty()) Fail("levels", "must hold at least one row");
+        for (std::size_t i = 0; i < levels.size(); ++i) {
+            table.levels.push_back(ReadRow(levels[i], Index("levels", i)));
+        }
+        table.warnings = CoverageWarnings(table.levels);
+        return table;
+    }
+
+private:
+    [[noreturn]] void Fail(const std::string& path, const std::string& what) const {
+        throw LevelTableError(fileName_ + ": " + path + ": " + what);
+    }
+
+    void CheckKeys(const json& object, const std::string& path, std::initializer_list<const char*> known) const {
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            const bool isKnown =
+                std::any_of(known.begin(), known.end(), [&](const char* name) { return it.key() == name; });
+            if (!isKnown) Fail(Join(path, it.key()), "unknown key");
+        }
+    }
+
+    const json& Member(const json& object, const std::string& path, const char* key) const {
+        const auto it = object.find(key);
+        if (it == object.end()) Fail(Join(path, key), "missing");
+        return *it;
+    }
+
+    const json& Object(const json& parent, const std::string& parentPath, const char* key,
+                       std::initializer_list<const char*> known) const {
+        const json& value = Member(parent, parentPath, key);
+        const std::string path = Join(parentPath, key);
+        if (!value.is_object()) Fail(path, "must be an object");
+        CheckKeys(value, path, known);
+        return value;
+    }
+
+    float Float(const json& parent, const std::string& parentPath, const char* key) const {
+        const json& value = Member(parent, parentPath, key);
+        const std::string path = Join(parentPath, key);
+        if (!value.is_number()) Fail(path, "must be a number");
+        // Narrowing a double beyond float's range is undefined, so test before converting.
+        const double wide = value.get<double>();
+        if (!(std::fabs(wide) <= static_cast<double>(FLT_MAX))) Fail(path, "is out of range");
+        return static_cast<float>(wide);
+    }
+
+    int Int(const json& value, const std::string& path) const {
+        if (!value.is_number_integer()) Fail(path, "must be a whole number");
+        if (value.is_number_unsigned()) {
+            if (value.get<std::uint64_t>() > static_cast<std::uint64_t>(INT32_MAX)) Fail(path, "is out of range");
+        } else {
+            const std::int64_t v = value.get<std::int64_t>();
+            if (v < INT32_MIN || v > INT32_MAX) Fail(path, "is out of range");
+        }
+        return value.get<int>();
+    }
+
+    int Int(const json& parent, const std::string& parentPath, const char* key) const {
+        return Int(Member(parent, parentPath, key), Join(parentPath, key));
+    }
+
+    void Positive(float value, const std::string& path) const {
+        if (!(value > 0.0f)) Fail(path, "must be positive");
+    }
+
+    void Probability(float value, const std::string& path) const {
+        if (value < 0.0f || value > 1.0f) Fail(path, "must be between 0 and 1");
+    }
+
+    void NotBelow(float value, float minimum, const std::string& path, const char* minimumName) const {
+        if (value < minimum) {
+            Fail(path, std::string("must not be below ") + minimumName + " (" + ShowFloat(minimum) + ")");
+        }
+    }
+
+    std::vector<int> ReadSavedLevels(const json& value, const std::string& path) const {
+        if (!value.is_array()) Fail(path, "must be an array of level numbers");
+        std::vector<int> levels;
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            const std::string itemPath = Index(path, i);
+            const int level = Int(value[i], itemPath);
+            if (level <= 0) Fail(itemPath, "must be positive");
+            if (!levels.empty() && level <= levels.back()) {
+                Fail(itemPath, "must be above the checkpoint before it (" + std::to_string(levels.back()) + ")");
+            }
+            levels.push_back(level);
+        }
+        return levels;
+    }
+
+    LevelData ReadRow(const json& row, const std::string& path) const {
+        if (!row.is_object()) Fail(path, "must be an object");
+        CheckKeys(row, path,
+                  {"MinLevelNumber", "MaxLevelNumber", "MinBallSpeed", "MaxBallSpeed", "BallTurnTime",
+                   "MinPlatformNumber", "MaxPlatformNumber", "CoinFrequency", "MagnetFrequency", "ObstacleData",
+                   "PlatformSpaceData", "GroundColors", "ObstacleColors", "ObstacleMovingTypes"});
+        LevelData data;
+
+        data.MinLevelNumber = Int(row, path, "MinLevelNumber");
+        const json& maxLevel = Member(row, path, "MaxLevelNumber");
+        const std::string maxLevelPath = Join(path, "MaxLevelNumber");
+        data.MaxLevelNumber = maxLevel.is_null() ? kOpenEnded : Int(maxLevel, maxLevelPath);
+        // An empty range is a row that can never be chosen: surely not what was meant.
+        if (data.MaxLevelNumber <= data.MinLevelNumber) {
+            Fail(maxLevelPath, "must be above MinLevelNumber (" + std::to_string(data.MinLevelNumber) + ")");
+        }
+
+        data.MinBallSpeed = Float(row, path, "MinBallSpeed");
+        Positive(data.MinBallSpeed, Join(path, "MinBallSpeed"));
+        data.MaxBallSpeed = Float(row, path, "MaxBallSpeed");
+        Positive(data.MaxBallSpeed, Join(path, "MaxBallSpeed"));
+        NotBelow(data.MaxBallSpeed, data.MinBallSpeed, Join(path, "MaxBallSpeed"), "MinBallSpeed");
+        data.BallTurnTime = Float(row, path, "BallTurnTime");
+        Positive(data.BallTurnTime, Join(path, "BallTurnTime"));
+
+        data.MinPlatformNumber = Int(row, path, "MinPlatformNumber");
+        if (data.MinPlatformNumber <= emptyPlatformNumber_) {
+            Fail(Join(path, "MinPlatformNumber"), "must be above " + std::to_string(emptyPlatformNumber_) +
+                                                      ", the number of empty start tiles");
+        }
+        data.MaxPlatformNumber = Int(row, path, "MaxPlatformNumber");
+        if (data.MaxPlatformNumber < data.MinPlatformNumber) {
+            Fail(Join(path, "MaxPlatformNumber"),
+                 "must not be below MinPlatformNumber (" + std::to_string(data.MinPlatformNumber) + ")");
+        }
+
+        data.CoinFrequency = Float(row, path, "CoinFrequency");
+        Probability(data.CoinFrequency, Join(path, "CoinFrequency"));
+        data.MagnetFrequency = Float(row, path, "MagnetFrequency");
+        Probability(data.MagnetFrequency, Join(path, "MagnetFrequency"));
+
+        data.ObstacleData = ReadObstacleData(row, path);
+        data.PlatformSpaceData = ReadPlatformSpaceData(row, path);
+
+        data.GroundColors = ReadColors(row, path, "GroundColors");
+        data.ObstacleColors = ReadColors(row, path, "ObstacleColors");
+        data.ObstacleMovingTypes = ReadMovingTypes(row, path, data.ObstacleData.MovingObstacleFrequency > 0.0f);
+        return data;
+    }
+
+    ObstacleData ReadObstacleData(const json& row, const std::string& rowPath) const {
+        const json& object =
+            Object(row, rowPath, "ObstacleData",
+                   {"MinObstacleZScale", "MaxObstacleZScale", "ObstacleFrequency", "MinObstacleMovingSpeed",
+                    "MaxObstacleMovingSpeed", "MovingObstacleFrequency"});
+        const std::string path = Join(rowPath, "ObstacleData");
+        ObstacleData data;
+        data.MinObstacleZScale = Float(object, path, "MinObstacleZScale");
+        Positive(data.MinObstacleZScale, Join(path, "MinObstacleZScale"));
+        data.MaxObstacleZScale = Float(object, path, "MaxObstacleZScale");
+        NotBelow(data.MaxObstacleZScale, data.MinObstacleZScale, Join(path, "MaxObstacleZScale"),
+                 "MinObstacleZScale");
+        data.ObstacleFrequency = Float(object, path, "ObstacleFrequency");
+        Probability(data.ObstacleFrequency, Join(path, "ObstacleFrequency"));
+        data.MinObstacleMovingSpeed = Float(object, path, "MinObstacleMovingSpeed");
+        data.MaxObstacleMovingSpeed = Float(object, path, "MaxObstacleMovingSpeed");
+        data.MovingObstacleFrequency = Float(object, path, "MovingObstacleFrequency");
+        Probability(data.MovingObstacleFrequency, Join(path, "MovingObstacleFrequency"));
+        // The speeds only matter once obstacles slide; a still obstacle may leave them at zero.
+        if (data.MovingObstacleFrequency > 0.0f && !(data.MinObstacleMovingSpeed > 0.0f)) {
+            Fail(Join(path, "MinObstacleMovingSpeed"), "must be positive when MovingObstacleFrequency is above 0");
+        }
+        NotBelow(data.MaxObstacleMovingSpeed, data.MinObstacleMovingSpeed, Join(path, "MaxObstacleMovingSpeed"),
+                 "MinObstacleMovingSpeed");
+        return data;
+    }
+
+    PlatformSpaceData ReadPlatformSpaceData(const json& row, const std::string& rowPath) const {
+        const json& object = Object(row, rowPath, "PlatformSpaceData",
+                                    {"MinPlatformSpace", "MaxPlatformSpace", "SpacingPlatformFrequency"});
+        const std::string path = Join(rowPath, "PlatformSpaceData");
+        PlatformSpaceData data;
+        data.MinPlatformSpace = Float(object, path, "MinPlatformSpace");
+        if (data.MinPlatformSpace < 0.0f) Fail(Join(path, "MinPlatformSpace"), "must not be negative");
+        data.MaxPlatformSpace = Float(object, path, "MaxPlatformSpace");
+        NotBelow(data.MaxPlatformSpace, data.MinPlatformSpace, Join(path, "MaxPlatformSpace"), "MinPlatformSpace");
+        data.SpacingPlatformFrequency = Float(object, path, "SpacingPlatformFrequency");
+        Probability(data.SpacingPlatformFrequency, Join(path, "SpacingPlatformFrequency"));
+        return data;
+    }
+
+    static int HexDigit(char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    }
+
+    platform::Color ReadColor(const json& value, const std::string& path) const {
+        const char* const expected = "must be a colour \"#RRGGBB\" or \"#RRGGBBAA\"";
+        if (!value.is_string()) Fail(path, expected);
+        const std::string& text = value.get_ref<const std::string&>();
+        if ((text.size() != 7 && text.size() != 9) || text[0] != '#') Fail(path, expected);
+        float channels[4] = {0, 0, 0, 1};
+        for (std::size_t i = 1, channel = 0; i < text.size(); i += 2, ++channel) {
+            const int high = HexDigit(text[i]);
+            const int low = HexDigit(text[i + 1]);
+            if (high < 0 || low < 0) Fail(path, expected);
+            channels[channel] = static_cast<float>(high * 16 + low) / 255.0f;
+        }
+        return platform::Color{channels[0], channels[1], channels[2], channels[3]};
+    }
+
+    std::shared_ptr<const std::vector<platform::Color>> ReadColors(const json& row, const std::string& rowPath,
+                                                                    const char* key) const {
+        const json& value = Member(row, rowPath, key);
+        const std::string path = Join(rowPath, key);
+        if (!value.is_array()) Fail(path, "must be an array of colours");
+        if (value.empty()) Fail(path, "must hold at least one colour");
+        std::vector<platform::Color> colors;
+        for (std::size_t i = 0; i < value.size(); ++i) colors.push_back(ReadColor(value[i], Index(path, i)));
+        return std::make_shared<const std::vector<platform::Color>>(std::move(colors));
+    }
+
+    std::shared_ptr<const std::vector<LerpType>> ReadMovingTypes(const json& row, const std::string& rowPath,
+                                                                  bool obstaclesSlide) const {
+        const json& value = Member(row, rowPath, "ObstacleMovingTypes");
+        const std::string path = Join(rowPath, "ObstacleMovingTypes");
+        if (!value.is_array()) Fail(path, "must be an array of easing kinds");
+        if (value.empty() && obstaclesSlide) {
+            Fail(path, "must hold at least one easing kind when ObstacleData.MovingObstacleFrequency is above 0");
+        }
+        std::vector<LerpType> types;
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            const std::string itemPath = Index(path, i);
+            if (!value[i].is_string()) Fail(itemPath, "must be the name of an easing kind, e.g. \"EaseInOutQuad\"");
+            const std::string& name = value[i].get_ref<const std::string&>();
+            LerpType type = LerpType::Liner;
+            if (!LerpTypeFromName(name, type)) Fail(itemPath, "unknown easing kind \"" + name + "\"");
+            types.push_back(type);
+        }
+        return std::make_shared<const std::vector<LerpType>>(std::move(types));
+    }
+
+    // Levels from 1 on that no row covers would give a track of start tiles only, which cannot be passed.
+    std::vector<std::string> CoverageWarnings(const std::vector<LevelData>& rows) const {
+        constexpr std::int64_t kEndless = std::int64_t{INT32_MAX} + 1;
+        std::vector<std::pair<std::int64_t, std::int64_t>> spans;
+        for (const LevelData& row : rows) {
+            const std::int64_t first = std::max<std::int64_t>(row.MinLevelNumber, 1);
+            const std::int64_t end = row.MaxLevelNumber == kOpenEnded ? kEndless : row.MaxLevelNumber;
+            if (end > first) spans.emplace_back(first, end);
+        }
+        std::sort(spans.begin(), spans.end());
+
+        std::vector<std::string> warnings;
+        std::int64_t next = 1;  // first level not yet known to be covered
+        for (const auto& [first, end] : spans) {
+            if (first > next) {
+                const std::int64_t last = first - 1;
+                warnings.push_back(fileName_ + ": " +
+                                   (last == next ? "level " + std::to_string(next) + " is"
+                                                 : "levels " + std::to_string(next) + " to " +
+                                                       std::to_string(last) + " are") +
+                                   " covered by no row");
+            }
+            next = std::max(next, end);
+        }
+        if (next < kEndless) {
+            warnings.push_back(fileName_ + ": levels from " + std::to_string(next) + " on are covered by no row");
+        }
+        return warnings;
+    }
+
+    std::string fileName_;
+    int emptyPlatformNumber_;
+};
+
+}  // namespace
+
+LevelTable ParseLevelTable(const std::string& jsonText, const std::string& fileName, int emptyPlatformNumber) {
+    const TableReader reader(fileName, emptyPlatformNumber);
+    return reader.Read(reader.Parse(jsonText));
+}
+
+LevelTable LoadLevelTable(const std::string& path, int emptyPlatformNumber) {
+    std::string fileName = std::filesystem::path(path).filename().string();
+    if (fileName.empty()) fileName = path;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw LevelTableError(fileName + ": cannot be opened (" + path + ")");
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) throw LevelTableError(fileName + ": cannot be read (" + path + ")");
+
+    LevelTable table = ParseLevelTable(text.str(), fileName, emptyPlatformNumber);
+    for (const std::string& warning : table.warnings) platform::Debug::Log(warning);
+    return table;
+}
+
+const LevelData* FindLevelRow(const std::vector<LevelData>& rows, int level) {
+    for (const LevelData& row : rows) {
+        if (row.MinLevelNumber <= level && level < row.MaxLevelNumber) return &row;
+    }
+    return nullptr;
+}

@@ -1,0 +1,162 @@
+#pragma once
+// Objects, their transforms and components.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include <glm/mat4x4.hpp>
+
+#include "platform/core/math.h"
+#include "platform/core/sequence.h"
+
+namespace platform {
+
+class GameObject;
+class Collider;
+class Component;
+
+class Transform {
+public:
+    explicit Transform(GameObject& owner) : owner_(owner) {}
+
+    GameObject& gameObject() const { return owner_; }
+
+    const Vector3& localPosition() const { return localPosition_; }
+    void SetLocalPosition(const Vector3& p) { localPosition_ = p; }
+    const Vector3& localEulerAngles() const { return localEuler_; }
+    void SetLocalEulerAngles(const Vector3& e) { localEuler_ = e; }
+    const Vector3& localScale() const { return localScale_; }
+    void SetLocalScale(const Vector3& s) { localScale_ = s; }
+
+    Vector3 position() const;
+    void SetPosition(const Vector3& p);
+    // World Euler angles; parents are assumed to rotate about at most one axis (true of every screen).
+    Vector3 eulerAngles() const;
+    void SetEulerAngles(const Vector3& e);
+    // Product of the scales up the hierarchy, rotation ignored (what colliders use).
+    Vector3 lossyScale() const;
+    glm::mat4 localToWorld() const;
+
+    void Translate(const Vector3& d) { SetPosition(position() + d); }
+
+    Transform* parent() const { return parent_; }
+    // Keeps the world position when `keepWorld`, else the local values stay.
+    void SetParent(Transform* parent, bool keepWorld = false);
+    const std::vector<Transform*>& children() const { return children_; }
+    std::size_t childCount() const { return children_.size(); }
+    Transform* GetChild(std::size_t i) const { return children_[i]; }
+
+private:
+    friend class Runtime;
+    GameObject& owner_;
+    Vector3 localPosition_{0.0f};
+    Vector3 localEuler_{0.0f};
+    Vector3 localScale_{1.0f};
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+};
+
+class Component {
+public:
+    virtual ~Component() = default;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+
+    // Hooks, in the order the runtime may call them.
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void OnDisable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void OnTriggerEnter(Collider& /*other*/) {}
+    virtual void OnDestroy() {}
+    // Start and Update run in ascending order; ties in creation order.
+    virtual int ExecutionOrder() const { return 0; }
+
+    GameObject& gameObject() const { return *owner_; }
+    Transform& transform() const;
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool e);
+    bool isActiveAndEnabled() const;
+    bool isDestroyed() const { return destroyed_; }
+
+    // Runs the sequence at once up to its first wait; it then belongs to this component's object.
+    SequenceHandle StartSequence(Sequence s);
+    void StopSequence(SequenceHandle h);
+    void StopAllSequences();
+
+protected:
+    Component() = default;
+
+private:
+    friend class Runtime;
+    friend class GameObject;
+    GameObject* owner_ = nullptr;
+    uint64_t creationId_ = 0;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
+    bool destroyed_ = false;
+};
+
+class GameObject {
+public:
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+
+    std::string name;
+    std::string tag;
+    int layer = 0;
+
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const;
+    void SetActive(bool active);
+    bool destroyed() const { return destroyed_; }
+
+    template <typename T, typename... A>
+    T* AddComponent(A&&... args) {
+        static_assert(std::is_base_of_v<Component, T>);
+        auto c = std::unique_ptr<T>(new T(std::forward<A>(args)...));
+        T* raw = c.get();
+        Attach(std::move(c));
+        return raw;
+    }
+    template <typename T>
+    T* GetComponent() const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) return t;
+        return nullptr;
+    }
+    // Self first, then children depth-first; inactive objects included only when asked.
+    template <typename T>
+    T* GetComponentInChildren(bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy()) return nullptr;
+        if (auto* t = GetComponent<T>()) return t;
+        for (Transform* child : transform_.children())
+            if (auto* t = child->gameObject().GetComponentInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+private:
+    friend class Runtime;
+    explicit GameObject(std::string n) : name(std::move(n)), transform_(*this) {}
+    void Attach(std::unique_ptr<Component> c);
+
+    Transform transform_;
+    std::vector<std::unique_ptr<Component>> components_;
+    bool activeSelf_ = true;
+    bool awakeDone_ = false;   // hooks of this object ran at least once (created and made active)
+    bool destroyed_ = false;
+    bool persistent_ = false;  // survives screen loads
+    bool constructing_ = false;
+};
+
+}  // namespace platform

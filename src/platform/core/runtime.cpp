@@ -1,0 +1,600 @@
+#include "platform/core/runtime.h"
+
+#include <algorithm>
+#include <glm/gtc/matrix_transform.hpp>
+#include <new>
+
+#include "platform/device/trace.h"
+#include "platform/physics/physics.h"
+#include "platform/prefs/prefs.h"
+
+namespace platform {
+
+// ---------------------------------------------------------------- sequence frames
+
+namespace {
+constexpr std::size_t kFrameGranule = 64;
+constexpr std::size_t kFrameClasses = 64;  // frames up to 4 KiB are recycled
+struct FreeNode {
+    FreeNode* next;
+};
+FreeNode* gFreeFrames[kFrameClasses] = {};
+}  // namespace
+
+void* AllocateSequenceFrame(std::size_t size) {
+    std::size_t cls = (size + kFrameGranule - 1) / kFrameGranule;
+    if (cls < kFrameClasses && gFreeFrames[cls]) {
+        FreeNode* n = gFreeFrames[cls];
+        gFreeFrames[cls] = n->next;
+        return n;
+    }
+    return ::operator new(cls < kFrameClasses ? cls * kFrameGranule : size);
+}
+
+void FreeSequenceFrame(void* p, std::size_t size) {
+    std::size_t cls = (size + kFrameGranule - 1) / kFrameGranule;
+    if (cls < kFrameClasses) {
+        auto* n = static_cast<FreeNode*>(p);
+        n->next = gFreeFrames[cls];
+        gFreeFrames[cls] = n;
+        return;
+    }
+    ::operator delete(p);
+}
+
+void detail::BeginWait(Sequence::promise_type& p, WaitKind kind, double seconds) {
+    Runtime& rt = Runtime::Get();
+    p.wait = kind;
+    p.waitFrame = rt.frameCount;
+    if (kind == WaitKind::GameSeconds) p.due = rt.time + seconds;
+    if (kind == WaitKind::RealSeconds) p.due = rt.unscaledTime + seconds;
+}
+
+// ---------------------------------------------------------------- transform
+
+namespace {
+glm::mat4 Rotation(const Vector3& eulerDegrees) {
+    // Applied about z, then x, then y.
+    glm::mat4 m(1.0f);
+    m = glm::rotate(m, glm::radians(eulerDegrees.y), Vector3(0, 1, 0));
+    m = glm::rotate(m, glm::radians(eulerDegrees.x), Vector3(1, 0, 0));
+    m = glm::rotate(m, glm::radians(eulerDegrees.z), Vector3(0, 0, 1));
+    return m;
+}
+}  // namespace
+
+glm::mat4 Transform::localToWorld() const {
+    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * Rotation(localEuler_);
+    local = glm::scale(local, localScale_);
+    return parent_ ? parent_->localToWorld() * local : local;
+}
+
+Vector3 Transform::position() const {
+    if (!parent_) return localPosition_;
+    return Vector3(parent_->localToWorld() * glm::vec4(localPosition_, 1.0f));
+}
+
+void Transform::SetPosition(const Vector3& p) {
+    if (!parent_) {
+        localPosition_ = p;
+        return;
+    }
+    localPosition_ = Vector3(glm::inverse(parent_->localToWorld()) * glm::vec4(p, 1.0f));
+}
+
+Vector3 Transform::eulerAngles() const { return parent_ ? parent_->eulerAngles() + localEuler_ : localEuler_; }
+
+void Transform::SetEulerAngles(const Vector3& e) { localEuler_ = parent_ ? e - parent_->eulerAngles() : e; }
+
+Vector3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
+
+void Transform::SetParent(Transform* parent, bool keepWorld) {
+    Vector3 world = position();
+    if (parent_) std::erase(parent_->children_, this);
+    parent_ = parent;
+    if (parent_) parent_->children_.push_back(this);
+    if (keepWorld) SetPosition(world);
+}
+
+// ---------------------------------------------------------------- components and objects
+
+Transform& Component::transform() const { return owner_->transform(); }
+
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && !destroyed_ && owner_->activeInHierarchy();
+}
+
+void Component::SetEnabled(bool e) {
+    if (enabled_ == e) return;
+    enabled_ = e;
+    Runtime::Get().OnEnabledChanged(*this);
+}
+
+SequenceHandle Component::StartSequence(Sequence s) { return Runtime::Get().StartSequence(*this, std::move(s)); }
+void Component::StopSequence(SequenceHandle h) { Runtime::Get().StopSequence(h); }
+void Component::StopAllSequences() { Runtime::Get().StopSequencesOf(owner_, this); }
+
+bool GameObject::activeInHierarchy() const {
+    for (const Transform* t = &transform_; t; t = t->parent())
+        if (!t->gameObject().activeSelf_) return false;
+    return true;
+}
+
+void GameObject::SetActive(bool active) {
+    if (activeSelf_ == active || destroyed_) return;
+    bool was = activeInHierarchy();
+    activeSelf_ = active;
+    Runtime::Get().OnActiveChanged(*this, was);
+}
+
+void GameObject::Attach(std::unique_ptr<Component> c) {
+    Component* raw = c.get();
+    raw->owner_ = this;
+    components_.push_back(std::move(c));
+    Runtime::Get().OnComponentAttached(raw);
+}
+
+// ---------------------------------------------------------------- runtime
+
+namespace {
+Runtime* gRuntime = nullptr;
+}
+
+Runtime::Runtime() {
+    objects_.reserve(1024);
+    ordered_.reserve(4096);
+    sequences_.reserve(512);
+    destroyQueue_.reserve(64);
+}
+
+Runtime& Runtime::Get() {
+    if (!gRuntime) gRuntime = new Runtime();
+    return *gRuntime;
+}
+
+void Runtime::Reset() {
+    Runtime& rt = Get();
+    for (auto& o : rt.objects_)
+        if (!o->destroyed_ && !o->transform_.parent()) rt.DestroyNow(o.get());
+    for (auto& s : rt.sequences_)
+        if (s.handle) s.handle.destroy();
+    rt.sequences_.clear();
+    rt.ReclaimDestroyed();
+    rt.objects_.clear();
+    rt.ordered_.clear();
+    rt.newComponents_.clear();
+    rt.constructed_.clear();
+    rt.destroyQueue_.clear();
+    rt.screens.clear();
+    rt.activeScreen = -1;
+    rt.deltaTime = rt.unscaledDeltaTime = 0;
+    rt.timeScale = 1;
+    rt.time = rt.unscaledTime = 0;
+    rt.frameCount = 0;
+    rt.targetFrameRate = -1;
+    rt.quitRequested = false;
+    rt.constructionDepth_ = 0;
+    rt.pendingLoad_ = -1;
+    rt.inFrame_ = false;
+    rt.runningSequence_ = SIZE_MAX;
+    rt.backend_ = {};
+    Physics::Reset();
+}
+
+std::size_t Runtime::objectCount() const {
+    std::size_t n = 0;
+    for (auto& o : objects_) n += o->destroyed_ ? 0 : 1;
+    return n;
+}
+
+std::size_t Runtime::liveSequenceCount() const {
+    std::size_t n = 0;
+    for (auto& s : sequences_) n += s.handle && !s.cancelled ? 1 : 0;
+    return n;
+}
+
+GameObject* Runtime::NewObject(const std::string& name, Transform* parent) {
+    objects_.push_back(std::unique_ptr<GameObject>(new GameObject(name)));
+    GameObject* o = objects_.back().get();
+    if (parent) o->transform_.SetParent(parent);
+    if (constructionDepth_ > 0) {
+        o->constructing_ = true;
+        constructed_.push_back(o);
+    }
+    return o;
+}
+
+void Runtime::OnComponentAttached(Component* c) {
+    c->creationId_ = nextComponentId_++;
+    newComponents_.push_back(c);
+    GameObject& o = c->gameObject();
+    if (!o.constructing_ && o.activeInHierarchy()) {
+        c->awoken_ = true;
+        c->Awake();
+        if (c->enabled_ && !c->enabledCalled_ && !c->destroyed_ && o.activeInHierarchy()) {
+            c->enabledCalled_ = true;
+            c->OnEnable();
+        }
+    }
+}
+
+void Runtime::EndConstruction() {
+    if (--constructionDepth_ > 0) return;
+    std::vector<GameObject*> built;
+    built.swap(constructed_);
+    for (GameObject* o : built) o->constructing_ = false;
+    for (GameObject* o : built) {
+        if (o->destroyed_ || !o->activeInHierarchy()) continue;
+        RunAwakeAndEnable(*o);
+    }
+}
+
+void Runtime::RunAwakeAndEnable(GameObject& o) {
+    o.awakeDone_ = true;
+    // Index loop: a hook may add components to its own object.
+    for (std::size_t i = 0; i < o.components_.size(); ++i) {
+        Component* c = o.components_[i].get();
+        if (c->destroyed_) continue;
+        if (!c->awoken_) {
+            c->awoken_ = true;
+            c->Awake();
+        }
+        if (o.destroyed_ || !o.activeInHierarchy()) return;
+        if (c->enabled_ && !c->enabledCalled_) {
+            c->enabledCalled_ = true;
+            c->OnEnable();
+        }
+        if (o.destroyed_ || !o.activeInHierarchy()) return;
+    }
+}
+
+void Runtime::SetHierarchyActive(GameObject& o, bool active) {
+    if (o.destroyed_ || o.constructing_) return;
+    if (active) {
+        RunAwakeAndEnable(o);
+    } else {
+        for (std::size_t i = 0; i < o.components_.size(); ++i) {
+            Component* c = o.components_[i].get();
+            if (c->enabledCalled_) {
+                c->enabledCalled_ = false;
+                c->OnDisable();
+            }
+        }
+        StopSequencesOf(&o);
+    }
+    for (std::size_t i = 0; i < o.transform_.children().size(); ++i) {
+        GameObject& child = o.transform_.children()[i]->gameObject();
+        if (child.activeSelf_ && child.activeInHierarchy() == active) SetHierarchyActive(child, active);
+    }
+}
+
+void Runtime::OnActiveChanged(GameObject& o, bool wasActive) {
+    bool now = o.activeInHierarchy();
+    if (now == wasActive || o.constructing_) return;
+    SetHierarchyActive(o, now);
+}
+
+void Runtime::OnEnabledChanged(Component& c) {
+    GameObject& o = c.gameObject();
+    if (o.constructing_ || c.destroyed_ || !o.activeInHierarchy()) return;
+    if (c.enabled_ && !c.enabledCalled_) {
+        if (!c.awoken_) {
+            c.awoken_ = true;
+            c.Awake();
+        }
+        c.enabledCalled_ = true;
+        c.OnEnable();
+    } else if (!c.enabled_ && c.enabledCalled_) {
+        c.enabledCalled_ = false;
+        c.OnDisable();
+    }
+}
+
+// ---------------------------------------------------------------- sequences
+
+SequenceHandle Runtime::StartSequence(Component& host, Sequence s) {
+    Sequence::Handle h = s.Release();
+    if (!h) return {};
+    GameObject& o = host.gameObject();
+    if (o.destroyed_ || !o.activeInHierarchy()) {
+        // Like starting a routine on an inactive object: nothing runs.
+        h.destroy();
+        return {};
+    }
+    uint64_t id = nextSequenceId_++;
+    sequences_.push_back(SeqEntry{id, h, &o, &host, false, false});
+    Resume(sequences_.size() - 1);
+    return {id};
+}
+
+void Runtime::Resume(std::size_t index) {
+    std::size_t previous = runningSequence_;
+    runningSequence_ = index;
+    sequences_[index].running = true;
+    Sequence::Handle h = sequences_[index].handle;
+    h.promise().wait = WaitKind::None;
+    h.resume();
+    SeqEntry& e = sequences_[index];  // the vector may have grown meanwhile
+    e.running = false;
+    runningSequence_ = previous;
+    if (e.cancelled || h.done()) {
+        h.destroy();
+        e.handle = {};
+        sequencesDirty_ = true;
+    }
+}
+
+void Runtime::StopSequence(SequenceHandle handle) {
+    if (!handle) return;
+    for (auto& e : sequences_) {
+        if (e.id != handle.id || !e.handle) continue;
+        if (e.running) {
+            e.cancelled = true;  // destroyed once it has suspended
+        } else {
+            e.handle.destroy();
+            e.handle = {};
+            sequencesDirty_ = true;
+        }
+        return;
+    }
+}
+
+void Runtime::StopSequencesOf(const GameObject* o, const Component* only) {
+    for (auto& e : sequences_) {
+        if (!e.handle || e.host != o || (only && e.hostComponent != only)) continue;
+        if (e.running) {
+            e.cancelled = true;
+        } else {
+            e.handle.destroy();
+            e.handle = {};
+            sequencesDirty_ = true;
+        }
+    }
+}
+
+void Runtime::ResumeSequences(bool endOfFrame) {
+    const std::size_t n = sequences_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        SeqEntry& e = sequences_[i];
+        if (!e.handle || e.running || e.cancelled) continue;
+        const auto& p = e.handle.promise();
+        bool ready = false;
+        if (endOfFrame) {
+            ready = p.wait == WaitKind::EndOfFrame;
+        } else if (p.waitFrame < frameCount) {
+            switch (p.wait) {
+                case WaitKind::NextFrame: ready = true; break;
+                case WaitKind::GameSeconds: ready = time >= p.due; break;
+                case WaitKind::RealSeconds: ready = unscaledTime >= p.due; break;
+                default: break;
+            }
+        }
+        if (ready) Resume(i);
+    }
+    CompactSequences();
+}
+
+void Runtime::CompactSequences() {
+    if (!sequencesDirty_ || runningSequence_ != SIZE_MAX) return;
+    std::erase_if(sequences_, [](const SeqEntry& e) { return !e.handle; });
+    sequencesDirty_ = false;
+}
+
+// ---------------------------------------------------------------- destroying
+
+void Runtime::DestroyNow(GameObject* o) {
+    if (!o || o->destroyed_) return;
+    // Children first, so a parent's OnDestroy still sees a consistent tree above it.
+    while (!o->transform_.children().empty()) {
+        Transform* child = o->transform_.children().back();
+        DestroyNow(&child->gameObject());
+    }
+    for (auto& c : o->components_) {
+        if (c->enabledCalled_) {
+            c->enabledCalled_ = false;
+            c->OnDisable();
+        }
+    }
+    StopSequencesOf(o);
+    for (auto& c : o->components_) {
+        if (c->awoken_) c->OnDestroy();
+        c->destroyed_ = true;
+    }
+    o->destroyed_ = true;
+    o->transform_.SetParent(nullptr);
+    needsReclaim_ = true;
+}
+
+void Runtime::DestroyLater(GameObject* o) {
+    if (o && !o->destroyed_ && std::find(destroyQueue_.begin(), destroyQueue_.end(), o) == destroyQueue_.end())
+        destroyQueue_.push_back(o);
+}
+
+void Runtime::ReclaimDestroyed() {
+    if (!needsReclaim_ || runningSequence_ != SIZE_MAX) return;
+    std::erase_if(ordered_, [](Component* c) { return c->destroyed_; });
+    std::erase_if(newComponents_, [](Component* c) { return c->destroyed_; });
+    std::erase_if(destroyQueue_, [](GameObject* o) { return o->destroyed_; });
+    Physics::ForgetDestroyed();
+    std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->destroyed_; });
+    needsReclaim_ = false;
+}
+
+// ---------------------------------------------------------------- screens
+
+void Runtime::LoadNow(int index) {
+    pendingLoad_ = -1;
+    if (index < 0 || index >= static_cast<int>(screens.size())) return;
+    // Snapshot: destroying may run hooks that touch objects_.
+    std::vector<GameObject*> roots;
+    for (auto& o : objects_)
+        if (!o->destroyed_ && !o->persistent_ && !o->transform_.parent()) roots.push_back(o.get());
+    for (GameObject* o : roots) DestroyNow(o);
+    ReclaimDestroyed();
+    activeScreen = index;
+    Trace::Event("screen", {{"name", screens[index].name}});
+    BeginConstruction();
+    screens[index].builder();
+    EndConstruction();
+}
+
+void Runtime::DoPendingLoad() {
+    if (pendingLoad_ >= 0) LoadNow(pendingLoad_);
+}
+
+// ---------------------------------------------------------------- the frame
+
+void Runtime::MergeNewComponents() {
+    if (newComponents_.empty()) return;
+    for (Component* c : newComponents_)
+        if (!c->destroyed_) ordered_.push_back(c);
+    newComponents_.clear();
+    std::sort(ordered_.begin(), ordered_.end(), [](const Component* a, const Component* b) {
+        int oa = a->ExecutionOrder(), ob = b->ExecutionOrder();
+        return oa != ob ? oa < ob : a->creationId_ < b->creationId_;
+    });
+}
+
+void Runtime::RunPendingStarts() {
+    for (std::size_t i = 0; i < ordered_.size(); ++i) {
+        Component* c = ordered_[i];
+        if (c->started_ || c->destroyed_ || !c->isActiveAndEnabled()) continue;
+        c->started_ = true;
+        c->Start();
+    }
+}
+
+void Runtime::RunUpdates() {
+    for (std::size_t i = 0; i < ordered_.size(); ++i) {
+        Component* c = ordered_[i];
+        if (!c->started_ || c->destroyed_ || !c->isActiveAndEnabled()) continue;
+        c->Update();
+    }
+}
+
+void Runtime::Step(float unscaledDelta) {
+    inFrame_ = true;
+    // 1. Time. A hitch must not tunnel the ball through an obstacle.
+    unscaledDeltaTime = std::clamp(unscaledDelta, 0.0f, 0.1f);
+    deltaTime = unscaledDeltaTime * timeScale;
+    time += deltaTime;
+    unscaledTime += unscaledDeltaTime;
+    ++frameCount;
+    Trace::SetFrame(frameCount);
+    // 2. Input.
+    if (backend_.pollInput) backend_.pollInput();
+    // 3. Starts.
+    MergeNewComponents();
+    RunPendingStarts();
+    // 4. Updates.
+    RunUpdates();
+    // 5. Sequences.
+    ResumeSequences(false);
+    // 6. Trigger contacts.
+    Physics::ProcessTriggerContacts();
+    // 7. Render, then end-of-frame sequences.
+    if (backend_.render) backend_.render();
+    ResumeSequences(true);
+    // 8. Deferred destroys and screen loads.
+    std::vector<GameObject*> doomed;
+    doomed.swap(destroyQueue_);
+    for (GameObject* o : doomed) DestroyNow(o);
+    destroyQueue_.swap(doomed);
+    destroyQueue_.clear();
+    DoPendingLoad();
+    ReclaimDestroyed();
+    Prefs::Tick(unscaledDeltaTime);
+    inFrame_ = false;
+}
+
+// ---------------------------------------------------------------- free functions
+
+GameObject* CreateObject(const std::string& name, Transform* parent) {
+    return Runtime::Get().NewObject(name, parent);
+}
+
+GameObject* Instantiate(const Template& t, const Vector3& position, const Vector3& eulerAngles) {
+    Runtime& rt = Runtime::Get();
+    rt.BeginConstruction();
+    GameObject* root = t();
+    if (root) {
+        root->transform().SetPosition(position);
+        root->transform().SetEulerAngles(eulerAngles);
+    }
+    rt.EndConstruction();
+    return root;
+}
+
+Prefab::Prefab(Template make) : make_(std::move(make)) {
+    Runtime& rt = Runtime::Get();
+    rt.BeginConstruction();
+    original_ = make_();
+    if (original_) {
+        original_->name += " (template)";
+        original_->SetActive(false);
+    }
+    rt.EndConstruction();
+}
+
+GameObject* Prefab::Instantiate(const Vector3& position, const Vector3& eulerAngles) const {
+    return platform::Instantiate(make_, position, eulerAngles);
+}
+
+void Destroy(GameObject* o) { Runtime::Get().DestroyLater(o); }
+void DestroyImmediate(GameObject* o) { Runtime::Get().DestroyNow(o); }
+
+void DontDestroyOnLoad(GameObject* o) {
+    if (!o) return;
+    while (o->transform().parent()) o = &o->transform().parent()->gameObject();
+    Runtime::Get().MarkPersistent(o);
+}
+
+// Time, Application, Screen, SceneManager: thin views of the runtime.
+float Time::deltaTime() { return Runtime::Get().deltaTime; }
+float Time::unscaledDeltaTime() { return Runtime::Get().unscaledDeltaTime; }
+double Time::time() { return Runtime::Get().time; }
+double Time::unscaledTime() { return Runtime::Get().unscaledTime; }
+float Time::timeScale() { return Runtime::Get().timeScale; }
+void Time::SetTimeScale(float s) { Runtime::Get().timeScale = std::max(0.0f, s); }
+int64_t Time::frameCount() { return Runtime::Get().frameCount; }
+
+void Application::SetTargetFrameRate(int fps) { Runtime::Get().targetFrameRate = fps; }
+int Application::targetFrameRate() { return Runtime::Get().targetFrameRate; }
+void Application::Quit() { Runtime::Get().quitRequested = true; }
+bool Application::quitRequested() { return Runtime::Get().quitRequested; }
+
+int Screen::width() { return Runtime::Get().screenWidth; }
+int Screen::height() { return Runtime::Get().screenHeight; }
+void Screen::SetSize(int w, int h) {
+    Runtime::Get().screenWidth = w;
+    Runtime::Get().screenHeight = h;
+}
+
+void SceneManager::Register(const std::string& name, ScreenBuilder builder) {
+    Runtime::Get().screens.push_back({name, std::move(builder)});
+}
+void SceneManager::LoadScene(const std::string& name) {
+    int i = IndexOf(name);
+    if (i >= 0) LoadScene(i);
+}
+void SceneManager::LoadScene(int index) {
+    Runtime& rt = Runtime::Get();
+    if (rt.inFrame())
+        rt.RequestLoad(index);
+    else
+        rt.LoadNow(index);
+}
+std::string SceneManager::activeSceneName() {
+    Runtime& rt = Runtime::Get();
+    return rt.activeScreen >= 0 ? rt.screens[rt.activeScreen].name : std::string();
+}
+int SceneManager::activeSceneIndex() { return Runtime::Get().activeScreen; }
+int SceneManager::sceneCount() { return static_cast<int>(Runtime::Get().screens.size()); }
+int SceneManager::IndexOf(const std::string& name) {
+    auto& s = Runtime::Get().screens;
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if (s[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+}  // namespace platform

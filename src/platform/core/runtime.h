@@ -1,0 +1,176 @@
+#pragma once
+// The frame loop and everything it owns: objects, the order of hooks, sequences, screens, time.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/object.h"
+#include "platform/core/sequence.h"
+
+namespace platform {
+
+// A template builds a fresh object tree and returns its root.
+using Template = std::function<GameObject*()>;
+// A screen's layout: builds every object of the screen.
+using ScreenBuilder = std::function<void()>;
+
+class Time {
+public:
+    static float deltaTime();
+    static float unscaledDeltaTime();
+    static double time();            // game time since start, frozen while timeScale is 0
+    static double unscaledTime();    // real time since start
+    static float timeScale();
+    static void SetTimeScale(float s);
+    static int64_t frameCount();
+};
+
+class Application {
+public:
+    static void SetTargetFrameRate(int fps);
+    static int targetFrameRate();
+    static void Quit();
+    static bool quitRequested();
+};
+
+class Screen {
+public:
+    static int width();
+    static int height();
+    static void SetSize(int w, int h);
+};
+
+class SceneManager {
+public:
+    // Screens are registered once per run, in list order.
+    static void Register(const std::string& name, ScreenBuilder builder);
+    // Loads happen at the end of the current frame (or at once when no frame is running).
+    static void LoadScene(const std::string& name);
+    static void LoadScene(int index);
+    static std::string activeSceneName();
+    static int activeSceneIndex();
+    static int sceneCount();
+    static int IndexOf(const std::string& name);  // -1 when unknown
+};
+
+// Creating and destroying objects.
+GameObject* CreateObject(const std::string& name, Transform* parent = nullptr);
+GameObject* Instantiate(const Template& t, const Vector3& position, const Vector3& eulerAngles = Vector3(0.0f));
+void Destroy(GameObject* o);           // at the end of the frame
+void DestroyImmediate(GameObject* o);  // hooks run now; memory is reclaimed at the end of the frame
+void DontDestroyOnLoad(GameObject* o);
+
+// A template object of a screen: an inactive original that can be measured, and the factory that builds
+// fresh copies of it.
+class Prefab {
+public:
+    Prefab() = default;
+    // Builds the original at once, inactive, as an object of the current screen.
+    explicit Prefab(Template make);
+    GameObject* original() const { return original_; }
+    explicit operator bool() const { return static_cast<bool>(make_); }
+    GameObject* Instantiate(const Vector3& position, const Vector3& eulerAngles = Vector3(0.0f)) const;
+
+private:
+    Template make_;
+    GameObject* original_ = nullptr;
+};
+
+class Runtime {
+public:
+    // Hooks a backend plugs in.
+    struct Backend {
+        std::function<void()> pollInput;  // step 2: feed this frame's input events
+        std::function<void()> render;     // step 7
+    };
+
+    static Runtime& Get();
+    // Back to a blank runtime (tests, and between runs): destroys everything, forgets screens.
+    static void Reset();
+
+    void SetBackend(Backend b) { backend_ = std::move(b); }
+    // One whole frame; `unscaledDelta` is capped at 0.1 s.
+    void Step(float unscaledDelta);
+    bool inFrame() const { return inFrame_; }
+
+    std::size_t objectCount() const;
+    std::size_t liveSequenceCount() const;
+    // Every live object, in creation order (inactive included).
+    template <typename F>
+    void ForEachObject(F&& f) const {
+        for (auto& o : objects_)
+            if (!o->destroyed_) f(*o);
+    }
+
+    // --- internal to the runtime ---
+    GameObject* NewObject(const std::string& name, Transform* parent);
+    void OnComponentAttached(Component* c);
+    void OnActiveChanged(GameObject& o, bool wasActive);
+    void OnEnabledChanged(Component& c);
+    SequenceHandle StartSequence(Component& host, Sequence s);
+    void StopSequence(SequenceHandle h);
+    void StopSequencesOf(const GameObject* o, const Component* only = nullptr);
+    void DestroyNow(GameObject* o);
+    void DestroyLater(GameObject* o);
+    void BeginConstruction() { ++constructionDepth_; }
+    void EndConstruction();
+    void RequestLoad(int index) { pendingLoad_ = index; }
+    void MarkPersistent(GameObject* o) { o->persistent_ = true; }
+    void LoadNow(int index);
+    void DoPendingLoad();
+
+    struct ScreenEntry {
+        std::string name;
+        ScreenBuilder builder;
+    };
+    std::vector<ScreenEntry> screens;
+    int activeScreen = -1;
+
+    // Time state.
+    float deltaTime = 0, unscaledDeltaTime = 0, timeScale = 1;
+    double time = 0, unscaledTime = 0;
+    int64_t frameCount = 0;
+    int targetFrameRate = -1;
+    bool quitRequested = false;
+    int screenWidth = 540, screenHeight = 960;
+
+private:
+    Runtime();
+    struct SeqEntry {
+        uint64_t id;
+        Sequence::Handle handle;
+        GameObject* host;
+        const Component* hostComponent;
+        bool cancelled;
+        bool running;
+    };
+    void RunAwakeAndEnable(GameObject& o);
+    void SetHierarchyActive(GameObject& o, bool active);
+    void RunPendingStarts();
+    void RunUpdates();
+    void ResumeSequences(bool endOfFrame);
+    void Resume(std::size_t index);
+    void CompactSequences();
+    void MergeNewComponents();
+    void ReclaimDestroyed();
+
+    Backend backend_;
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<Component*> ordered_;       // by (execution order, creation); null = destroyed
+    std::vector<Component*> newComponents_; // merged into ordered_ at the start of the next frame
+    std::vector<GameObject*> constructed_;  // objects built under construction, hooks pending
+    std::vector<SeqEntry> sequences_;
+    std::vector<GameObject*> destroyQueue_;
+    uint64_t nextComponentId_ = 1;
+    uint64_t nextSequenceId_ = 1;
+    int constructionDepth_ = 0;
+    int pendingLoad_ = -1;
+    bool inFrame_ = false;
+    bool needsReclaim_ = false;
+    std::size_t runningSequence_ = SIZE_MAX;
+    bool sequencesDirty_ = false;
+};
+
+}  // namespace platform

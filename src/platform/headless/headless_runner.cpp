@@ -1,0 +1,50 @@
+#include "platform/headless/headless_runner.h"
+
+#include "platform/core/runtime.h"
+#include "platform/device/debug.h"
+#include "platform/device/trace.h"
+#include "platform/input/input.h"
+
+namespace platform {
+
+int64_t RunHeadless(const HeadlessConfig& config) {
+    Runtime& rt = Runtime::Get();
+    std::size_t next = 0;
+    bool quit = false;
+    rt.SetBackend({[&] {
+                       if (config.beforeInput) config.beforeInput();
+                       // A line for frame 0 takes effect in the first frame.
+                       while (next < config.script.size() && config.script[next].frame <= rt.frameCount) {
+                           const ScriptEvent& e = config.script[next++];
+                           switch (e.kind) {
+                               case ScriptKind::Down: Input::QueuePointerDown(e.x, e.y); break;
+                               case ScriptKind::Move: Input::QueuePointerMove(e.x, e.y); break;
+                               case ScriptKind::Up:
+                               case ScriptKind::Tap: Input::QueuePointerUp(e.x, e.y); break;
+                               case ScriptKind::KeyBack: Input::QueueBackKey(); break;
+                               case ScriptKind::Quit: quit = true; break;
+                               case ScriptKind::Capture:
+                                   Trace::Event("capture", {{"file", e.text}, {"written", false}});
+                                   Debug::Log("capture " + e.text + ": headless runs draw nothing, no file written");
+                                   break;
+                               case ScriptKind::Click: {
+                                   bool pressed = config.click && config.click(e.text);
+                                   Trace::Event("click", {{"element", e.text}, {"pressed", pressed}});
+                                   break;
+                               }
+                           }
+                       }
+                       Input::BeginFrame();
+                   },
+                   nullptr});
+    const float dt = 1.0f / 60.0f;
+    int64_t ran = 0;
+    while (!quit && !rt.quitRequested && (!config.frames || ran < *config.frames)) {
+        rt.Step(dt);
+        ++ran;
+    }
+    rt.SetBackend({});
+    return ran;
+}
+
+}  // namespace platform

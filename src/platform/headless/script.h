@@ -1,0 +1,35 @@
+#pragma once
+// Scripted input for headless (and demo) runs: one action a line, "FRAME ACTION ARGS".
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+enum class ScriptKind { Down, Move, Up, Tap, Click, KeyBack, Capture, Quit };
+
+struct ScriptEvent {
+    int64_t frame;
+    ScriptKind kind;
+    float x = 0, y = 0;  // pixels, origin bottom-left, y up
+    std::string text;    // Click: the element's name; Capture: the file, as written
+    int line = 0;        // the script line it came from
+};
+
+// what() is "FILE:LINE: what is wrong", or "FILE: ..." when the file itself can't be read.
+class ScriptError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// Parses a whole script; swipes and taps come out expanded into Down/Move/Up, so the result never
+// holds ScriptKind::Tap. Sorted by frame; events of one frame keep script order. `fileName` is only
+// used in messages. The screen size places swipes and bounds every position.
+std::vector<ScriptEvent> ParseScript(const std::string& text, const std::string& fileName, int screenWidth,
+                                     int screenHeight);
+
+// Reads and parses the file at `path`; an unreadable file is a ScriptError naming it.
+std::vector<ScriptEvent> LoadScript(const std::string& path, int screenWidth, int screenHeight);
+
+}  // namespace platform

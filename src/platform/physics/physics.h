@@ -1,0 +1,75 @@
+#pragma once
+// Colliders, ray casts and trigger contacts. Boxes are world-aligned: position and scale, no rotation.
+#include <cstdint>
+
+#include "platform/core/math.h"
+#include "platform/core/object.h"
+
+namespace platform {
+
+class Collider : public Component {
+public:
+    Collider();
+    ~Collider() override;
+    bool isTrigger = false;
+    virtual Bounds bounds() const = 0;
+    // Exact containment, used to skip colliders that hold a ray's origin.
+    virtual bool ContainsPoint(const Vector3& p) const = 0;
+    // Distance along a unit ray to the surface, or negative when missed within maxDistance.
+    virtual float IntersectRay(const Vector3& origin, const Vector3& dir, float maxDistance) const = 0;
+    uint32_t colliderId() const { return id_; }
+
+private:
+    uint32_t id_;
+};
+
+class BoxCollider : public Collider {
+public:
+    Vector3 center{0.0f};
+    Vector3 size{1.0f};
+    Bounds bounds() const override;
+    bool ContainsPoint(const Vector3& p) const override { return bounds().Contains(p); }
+    float IntersectRay(const Vector3& origin, const Vector3& dir, float maxDistance) const override;
+};
+
+class SphereCollider : public Collider {
+public:
+    Vector3 center{0.0f};
+    float radius = 0.5f;
+    Vector3 worldCenter() const;
+    float worldRadius() const;
+    Bounds bounds() const override;
+    bool ContainsPoint(const Vector3& p) const override;
+    float IntersectRay(const Vector3& origin, const Vector3& dir, float maxDistance) const override;
+};
+
+// Held by the ball; the motion is always written directly, never simulated.
+class Rigidbody : public Component {
+public:
+    bool isKinematic = true;
+    bool useGravity = false;
+};
+
+struct RaycastHit {
+    Collider* collider = nullptr;
+    Vector3 point{0.0f};
+    float distance = 0;
+};
+
+class Physics {
+public:
+    static constexpr uint32_t AllLayers = 0xffffffffu;
+    // Nearest hit along the ray; colliders that contain the origin are not hit.
+    static bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
+                        uint32_t layerMask = AllLayers, bool hitTriggers = true);
+    static void SetLayerCollision(int layerA, int layerB, bool collide);
+    static bool LayersCollide(int layerA, int layerB);
+
+    // Runtime side.
+    static void ProcessTriggerContacts();
+    static void ForgetDestroyed();
+    static void Reset();
+    static std::size_t colliderCount();
+};
+
+}  // namespace platform

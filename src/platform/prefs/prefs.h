@@ -1,0 +1,46 @@
+#pragma once
+// The persistent key-value preference store: one JSON file, prefs.json, in the data directory.
+#include <filesystem>
+#include <map>
+#include <string>
+#include <variant>
+
+namespace platform {
+
+// One store for the process. The game reads and writes through the static API; the runtime opens it
+// on the data directory, ticks it every frame and closes it at quit.
+//
+// The file is replaced atomically (temporary file, fsync, rename, fsync of the directory), so a crash
+// leaves either the old or the new file. A file that is not a JSON object is moved aside as
+// prefs.json.damaged-N and play goes on from defaults; an entry that is neither a 32-bit integer nor
+// a string is ignored with a log line but written back untouched, so nothing the user had is lost.
+class Prefs {
+  public:
+    using Value = std::variant<int, std::string>;
+
+    static bool HasKey(const std::string& key);
+    // A key holding a string reads as the default.
+    static int GetInt(const std::string& key, int defaultValue = 0);
+    static void SetInt(const std::string& key, int value);
+    // A key holding an integer reads as the default.
+    static std::string GetString(const std::string& key, const std::string& defaultValue = "");
+    static void SetString(const std::string& key, const std::string& value);
+    static void DeleteKey(const std::string& key);
+    // Writes now if anything changed since the last write. A failed write is logged and the changes
+    // stay pending for the next Save or Tick.
+    static void Save();
+
+    // Runtime side. Before Open the store lives in memory only; values set then are kept and written
+    // to the file once one is open.
+    static void Open(const std::filesystem::path& dataDir);  // creates the directory if needed
+    // Flushes unsaved changes about one second (unscaled time) after the last change.
+    static void Tick(float unscaledDeltaTime);
+    // Saves and forgets everything (quit, and between tests).
+    static void Close();
+    // Every readable key, sorted, for the run summary.
+    static const std::map<std::string, Value>& All();
+    // dataDir/"prefs.json", or empty before Open.
+    static std::filesystem::path FilePath();
+};
+
+}  // namespace platform

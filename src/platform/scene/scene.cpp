@@ -1,0 +1,186 @@
+#include "platform/scene/scene.h"
+
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/core/runtime.h"
+
+namespace platform {
+
+namespace {
+constexpr float kPi = 3.14159265358979f;
+
+void AddQuad(Mesh& m, Vector3 a, Vector3 b, Vector3 c, Vector3 d, Vector3 n) {
+    auto base = static_cast<uint16_t>(m.vertices.size());
+    for (const Vector3& p : {a, b, c, d}) m.vertices.push_back({p, n});
+    for (uint16_t i : {0, 1, 2, 0, 2, 3}) m.indices.push_back(static_cast<uint16_t>(base + i));
+}
+}  // namespace
+
+void Mesh::RecalculateBounds() {
+    if (vertices.empty()) {
+        bounds = {};
+        return;
+    }
+    Vector3 lo = vertices[0].position, hi = lo;
+    for (auto& v : vertices) {
+        lo = glm::min(lo, v.position);
+        hi = glm::max(hi, v.position);
+    }
+    bounds = Bounds::FromMinMax(lo, hi);
+}
+
+std::shared_ptr<Mesh> Mesh::Cube() {
+    auto m = std::make_shared<Mesh>();
+    m->name = "cube";
+    const float h = 0.5f;
+    AddQuad(*m, {-h, -h, h}, {h, -h, h}, {h, h, h}, {-h, h, h}, {0, 0, 1});
+    AddQuad(*m, {h, -h, -h}, {-h, -h, -h}, {-h, h, -h}, {h, h, -h}, {0, 0, -1});
+    AddQuad(*m, {h, -h, h}, {h, -h, -h}, {h, h, -h}, {h, h, h}, {1, 0, 0});
+    AddQuad(*m, {-h, -h, -h}, {-h, -h, h}, {-h, h, h}, {-h, h, -h}, {-1, 0, 0});
+    AddQuad(*m, {-h, h, h}, {h, h, h}, {h, h, -h}, {-h, h, -h}, {0, 1, 0});
+    AddQuad(*m, {-h, -h, -h}, {h, -h, -h}, {h, -h, h}, {-h, -h, h}, {0, -1, 0});
+    m->RecalculateBounds();
+    return m;
+}
+
+std::shared_ptr<Mesh> Mesh::Sphere(int rings, int segments) {
+    auto m = std::make_shared<Mesh>();
+    m->name = "sphere";
+    for (int r = 0; r <= rings; ++r) {
+        float phi = kPi * r / rings;
+        for (int s = 0; s <= segments; ++s) {
+            float theta = 2 * kPi * s / segments;
+            Vector3 n(std::sin(phi) * std::cos(theta), std::cos(phi), std::sin(phi) * std::sin(theta));
+            m->vertices.push_back({n * 0.5f, n});
+        }
+    }
+    for (int r = 0; r < rings; ++r)
+        for (int s = 0; s < segments; ++s) {
+            auto a = static_cast<uint16_t>(r * (segments + 1) + s);
+            auto b = static_cast<uint16_t>(a + segments + 1);
+            for (uint16_t i : {a, b, static_cast<uint16_t>(a + 1), static_cast<uint16_t>(a + 1), b,
+                               static_cast<uint16_t>(b + 1)})
+                m->indices.push_back(i);
+        }
+    m->RecalculateBounds();
+    return m;
+}
+
+std::shared_ptr<Mesh> Mesh::Cylinder(int segments) {
+    auto m = std::make_shared<Mesh>();
+    m->name = "cylinder";
+    for (int s = 0; s < segments; ++s) {
+        float a0 = 2 * kPi * s / segments, a1 = 2 * kPi * (s + 1) / segments;
+        Vector3 p0(0.5f * std::cos(a0), 0, 0.5f * std::sin(a0)), p1(0.5f * std::cos(a1), 0, 0.5f * std::sin(a1));
+        Vector3 up(0, 0.5f, 0);
+        AddQuad(*m, p1 - up, p0 - up, p0 + up, p1 + up, Normalize((p0 + p1) * 0.5f));
+        auto base = static_cast<uint16_t>(m->vertices.size());
+        m->vertices.push_back({up, {0, 1, 0}});
+        m->vertices.push_back({p1 + up, {0, 1, 0}});
+        m->vertices.push_back({p0 + up, {0, 1, 0}});
+        m->vertices.push_back({-up, {0, -1, 0}});
+        m->vertices.push_back({p0 - up, {0, -1, 0}});
+        m->vertices.push_back({p1 - up, {0, -1, 0}});
+        for (uint16_t i = 0; i < 6; ++i) m->indices.push_back(static_cast<uint16_t>(base + i));
+    }
+    m->RecalculateBounds();
+    return m;
+}
+
+std::shared_ptr<Mesh> Mesh::Torus(float ringRadius, float tubeRadius, int rings, int sides) {
+    auto m = std::make_shared<Mesh>();
+    m->name = "torus";
+    for (int r = 0; r <= rings; ++r) {
+        float u = 2 * kPi * r / rings;
+        Vector3 centre(ringRadius * std::cos(u), ringRadius * std::sin(u), 0);
+        for (int s = 0; s <= sides; ++s) {
+            float v = 2 * kPi * s / sides;
+            Vector3 n(std::cos(v) * std::cos(u), std::cos(v) * std::sin(u), std::sin(v));
+            m->vertices.push_back({centre + n * tubeRadius, n});
+        }
+    }
+    for (int r = 0; r < rings; ++r)
+        for (int s = 0; s < sides; ++s) {
+            auto a = static_cast<uint16_t>(r * (sides + 1) + s);
+            auto b = static_cast<uint16_t>(a + sides + 1);
+            for (uint16_t i : {a, b, static_cast<uint16_t>(a + 1), static_cast<uint16_t>(a + 1), b,
+                               static_cast<uint16_t>(b + 1)})
+                m->indices.push_back(i);
+        }
+    m->RecalculateBounds();
+    return m;
+}
+
+Bounds MeshRenderer::bounds() const {
+    if (!filter_ || filter_->isDestroyed()) filter_ = gameObject().GetComponent<MeshFilter>();
+    const Transform& t = transform();
+    if (!filter_ || !filter_->sharedMesh) return {t.position(), Vector3(0.0f)};
+    const Bounds& local = filter_->sharedMesh->bounds;
+    glm::mat4 m = t.localToWorld();
+    Vector3 lo(1e30f), hi(-1e30f);
+    for (int i = 0; i < 8; ++i) {
+        Vector3 corner = local.center + local.extents() * Vector3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1);
+        Vector3 w(m * glm::vec4(corner, 1.0f));
+        lo = glm::min(lo, w);
+        hi = glm::max(hi, w);
+    }
+    return Bounds::FromMinMax(lo, hi);
+}
+
+void ParticleSystem::Play() {
+    playing_ = true;
+    elapsed_ = 0;
+}
+void ParticleSystem::Stop() { playing_ = false; }
+void ParticleSystem::OnEnable() {
+    if (playOnAwake) Play();
+}
+void ParticleSystem::Update() {
+    if (!playing_) return;
+    elapsed_ += Time::deltaTime();
+    if (elapsed_ >= startLifetime) playing_ = false;
+}
+Vector3 ParticleSystem::ParticlePosition(int i) const {
+    // A fixed fan of directions: the same burst every time, no random draws taken from the game.
+    float golden = 2.39996323f;
+    float y = 1.0f - (i + 0.5f) * 2.0f / static_cast<float>(std::max(1, burstCount));
+    float r = std::sqrt(std::max(0.0f, 1.0f - y * y));
+    Vector3 dir(r * std::cos(golden * i), std::abs(y), r * std::sin(golden * i));
+    return transform().position() + dir * startSpeed * elapsed_;
+}
+
+namespace {
+Camera* gMainCamera = nullptr;
+}
+Camera* Camera::main() { return gMainCamera; }
+void Camera::Awake() { gMainCamera = this; }
+void Camera::OnDestroy() {
+    if (gMainCamera == this) gMainCamera = nullptr;
+}
+
+namespace {
+glm::mat4 RotationOf(const Transform& t) {
+    Vector3 e = t.eulerAngles();
+    glm::mat4 m(1.0f);
+    m = glm::rotate(m, glm::radians(e.y), Vector3(0, 1, 0));
+    m = glm::rotate(m, glm::radians(e.x), Vector3(1, 0, 0));
+    m = glm::rotate(m, glm::radians(e.z), Vector3(0, 0, 1));
+    return m;
+}
+}  // namespace
+
+Vector3 Camera::forward() const { return Vector3(RotationOf(transform()) * glm::vec4(0, 0, 1, 0)); }
+Vector3 Camera::up() const { return Vector3(RotationOf(transform()) * glm::vec4(0, 1, 0, 0)); }
+Vector3 Camera::right() const { return Vector3(RotationOf(transform()) * glm::vec4(1, 0, 0, 0)); }
+
+Vector3 Camera::ScreenToWorldPoint(const Vector3& screen) const {
+    float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+    float ndcX = w > 0 ? screen.x / w * 2.0f - 1.0f : 0.0f;
+    float ndcY = h > 0 ? screen.y / h * 2.0f - 1.0f : 0.0f;
+    float halfH = screen.z * std::tan(glm::radians(fieldOfView) * 0.5f);
+    float halfW = halfH * (h > 0 ? w / h : 1.0f);
+    return transform().position() + forward() * screen.z + right() * (ndcX * halfW) + up() * (ndcY * halfH);
+}
+
+}  // namespace platform

@@ -1,0 +1,107 @@
+#pragma once
+// What is drawn: shared meshes and materials, renderers, 3D text, particle effects, the camera.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/math.h"
+#include "platform/core/object.h"
+
+namespace platform {
+
+struct Vertex {
+    Vector3 position;
+    Vector3 normal;
+};
+
+// Generated once per run and shared by every renderer that shows it.
+class Mesh {
+public:
+    std::string name;
+    Bounds bounds;  // local
+    std::vector<Vertex> vertices;
+    std::vector<uint16_t> indices;
+
+    static std::shared_ptr<Mesh> Cube();                       // 1 x 1 x 1, centred
+    static std::shared_ptr<Mesh> Sphere(int rings = 12, int segments = 18);  // diameter 1
+    static std::shared_ptr<Mesh> Cylinder(int segments = 20);  // diameter 1, height 1, axis y
+    static std::shared_ptr<Mesh> Torus(float ringRadius = 0.5f, float tubeRadius = 0.12f, int rings = 24,
+                                       int sides = 10);         // ring in the x-y plane
+    void RecalculateBounds();
+};
+
+class Material {
+public:
+    explicit Material(std::string n, Color c = {}) : name(std::move(n)), color(c) {}
+    std::string name;
+    Color color;
+    bool unlit = false;
+};
+
+class MeshFilter : public Component {
+public:
+    std::shared_ptr<Mesh> sharedMesh;
+};
+
+class MeshRenderer : public Component {
+public:
+    std::shared_ptr<Material> sharedMaterial;
+    // World-space box around the mesh of this object's MeshFilter; empty at the position without one.
+    Bounds bounds() const;
+
+private:
+    mutable MeshFilter* filter_ = nullptr;
+};
+
+class TextMesh : public Component {
+public:
+    std::string text;
+    Color color{1, 1, 1, 1};
+    float characterSize = 1.0f;  // world height of a line
+};
+
+// A burst of particles, simulated here and drawn by the backend.
+class ParticleSystem : public Component {
+public:
+    float startLifetime = 1.0f;  // seconds a particle lives (the lifetime multiplier)
+    float startSpeed = 3.0f;
+    float startSize = 0.2f;
+    int burstCount = 16;
+    Color startColor{1, 1, 1, 1};
+    bool playOnAwake = true;
+
+    void Play();
+    void Stop();
+    bool isPlaying() const { return playing_; }
+    float elapsed() const { return elapsed_; }
+    // Particle i's position at the current moment, for drawing.
+    Vector3 ParticlePosition(int i) const;
+
+    void OnEnable() override;
+    void Update() override;
+
+private:
+    bool playing_ = false;
+    float elapsed_ = 0;
+};
+
+class Camera : public Component {
+public:
+    float fieldOfView = 60.0f;  // vertical, degrees
+    float nearClip = 0.3f;
+    float farClip = 200.0f;
+    Color backgroundColor{0.08f, 0.09f, 0.16f, 1};
+
+    static Camera* main();
+    // Screen pixels (origin bottom left) to a world point `depth` units in front of the camera.
+    Vector3 ScreenToWorldPoint(const Vector3& screen) const;
+    Vector3 forward() const;
+    Vector3 up() const;
+    Vector3 right() const;
+
+    void Awake() override;
+    void OnDestroy() override;
+};
+
+}  // namespace platform

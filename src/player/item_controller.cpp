@@ -1,0 +1,8 @@
+#include "player/item_controller.h"
+
+using namespace platform;
+
+Vector3 ItemController::GetSize() {
+    if (!meshRender) meshRender = gameObject().GetComponentInChildren<MeshRenderer>(true);
+    return meshRender ? meshRender->bounds().size : Vector3(0.0f);
+}

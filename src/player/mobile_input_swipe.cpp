@@ -1,0 +1,48 @@
+#include "player/mobile_input_swipe.h"
+
+#include <cmath>
+
+#include "platform/input/input.h"
+
+using namespace platform;
+
+MobileInputSwipe* MobileInputSwipe::instance_ = nullptr;
+
+void MobileInputSwipe::Update() {
+    tap = swipeLeft = swipeRight = swipeUp = swipeDown = false;
+
+    if (Input::GetMouseButtonDown(0)) {
+        tap = true;
+        startTouch = Input::mousePosition();
+    } else if (Input::GetMouseButtonUp(0)) {
+        Reset();
+    }
+
+    if (Input::touchCount() > 0) {
+        TouchPhase phase = Input::GetTouch(0).phase;
+        if (phase == TouchPhase::Began) {
+            tap = true;
+            startTouch = Input::mousePosition();
+        } else if (phase == TouchPhase::Ended || phase == TouchPhase::Canceled) {
+            Reset();
+        }
+    }
+
+    swipeDelta = Vector2(0.0f);
+    if (startTouch != Vector2(0.0f)) {
+        if (Input::touchCount() > 0)
+            swipeDelta = Input::GetTouch(0).position - startTouch;
+        else if (Input::GetMouseButton(0))
+            swipeDelta = Input::mousePosition() - startTouch;
+    }
+
+    if (Length(swipeDelta) > DEADZON) {
+        float x = swipeDelta.x, y = swipeDelta.y;
+        if (std::abs(x) > std::abs(y)) {
+            (x < 0 ? swipeLeft : swipeRight) = true;
+        } else {
+            (y < 0 ? swipeDown : swipeUp) = true;
+        }
+        Reset();
+    }
+}

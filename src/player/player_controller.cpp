@@ -1,0 +1,197 @@
+#include "player/player_controller.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "game_flow/game_manager.h"
+#include "game_flow/layers.h"
+#include "platform/core/runtime.h"
+#include "platform/device/debug.h"
+#include "platform/device/trace.h"
+#include "platform/input/input.h"
+#include "player/mobile_input_swipe.h"
+
+using namespace platform;
+
+PlayerController* PlayerController::instance_ = nullptr;
+ClassEvent<PlayerState> PlayerController::PlayerStateChanged;
+
+const char* PlayerStateName(PlayerState s) {
+    switch (s) {
+        case PlayerState::Prepare: return "Prepare";
+        case PlayerState::Living: return "Living";
+        case PlayerState::Die: return "Die";
+    }
+    return "?";
+}
+
+namespace {
+// Shortest plain decimal text that reads back as the same float ("0.1", not "1e-01").
+std::string PlainDecimal(float v) {
+    char buf[64];
+    for (int digits = 0; digits <= 9; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*f", digits, static_cast<double>(v));
+        if (std::strtof(buf, nullptr) == v) return buf;
+    }
+    return buf;
+}
+
+bool PointerPressed() {
+    if (Input::GetMouseButtonDown(0)) return true;
+    return Input::touchCount() > 0 && Input::GetTouch(0).phase == TouchPhase::Began;
+}
+bool PointerReleased() {
+    if (Input::GetMouseButtonUp(0)) return true;
+    if (Input::touchCount() == 0) return false;
+    TouchPhase p = Input::GetTouch(0).phase;
+    return p == TouchPhase::Ended || p == TouchPhase::Canceled;
+}
+}  // namespace
+
+void PlayerController::Awake() {
+    // The newest ball wins.
+    if (instance_ && instance_ != this) DestroyImmediate(&instance_->gameObject());
+    instance_ = this;
+}
+
+void PlayerController::OnDestroy() {
+    if (instance_ == this) instance_ = nullptr;
+}
+
+void PlayerController::OnEnable() {
+    GameManager::GameStateChanged.Subscribe(this, [this](GameState s) { GameManager_GameStateChanged(s); });
+}
+
+void PlayerController::OnDisable() { GameManager::GameStateChanged.Unsubscribe(this); }
+
+void PlayerController::Start() {
+    Time::SetTimeScale(1.0f);
+    SetPlayerState(PlayerState::Prepare);
+    // The selected character's look joins with the character screen; until then the ball keeps its own.
+    if (playerExplode) playerExplode->gameObject().SetActive(false);
+    if (magnet) magnet->SetActive(false);
+    currentJumpVelocity = 0;
+}
+
+void PlayerController::SetPlayerState(PlayerState value) {
+    if (value == playerState) return;
+    playerState = value;
+    Trace::Event("player", {{"name", PlayerStateName(value)}});
+    PlayerStateChanged.Raise(value);
+}
+
+Vector3 PlayerController::GetSize() const { return meshRender ? meshRender->bounds().size : Vector3(0.0f); }
+
+float PlayerController::ProbeLength() const { return GetSize().y * 0.5f + 0.1f; }
+
+void PlayerController::EnableMagnetMode() {
+    if (isOnMagnetMode) return;
+    isOnMagnetMode = true;
+    if (magnet) magnet->SetActive(true);
+    StartSequence(CountDownMagnetMode());
+}
+
+void PlayerController::PlayerLiving() {
+    SetPlayerState(PlayerState::Living);
+    if (GameManager::Instance() && GameManager::Instance()->IsRevived()) StartSequence(EnablePlayer());
+}
+
+void PlayerController::PlayerDie() { SetPlayerState(PlayerState::Die); }
+
+void PlayerController::GameManager_GameStateChanged(GameState obj) {
+    if (obj == GameState::Playing) PlayerLiving();
+}
+
+Vector3 PlayerController::PointerWorld() const {
+    Vector2 p = Input::mousePosition();
+    Camera* cam = Camera::main();
+    return cam ? cam->ScreenToWorldPoint({p.x, p.y, 10.0f}) : Vector3(p.x, p.y, 10.0f);
+}
+
+void PlayerController::Update() {
+    GameManager* gm = GameManager::Instance();
+    // 1. Only a living ball moves, and pause holds it.
+    if (playerState != PlayerState::Living || !gm || gm->GetGameState() == GameState::Pause) return;
+    const float dt = Time::deltaTime();
+    Transform& t = transform();
+
+    // 2. Press.
+    if (PointerPressed()) {
+        isTouchDown = true;
+        mouseDownPos = PointerWorld();
+    }
+    // 3. Release: a lane change or a jump.
+    if (PointerReleased() && isTouchDown) {
+        isTouchDown = false;
+        Vector3 p = PointerWorld();
+        const Vector3& d = mouseDownPos;
+        // Difference of the absolute values, not the absolute difference.
+        float dx = std::abs(std::abs(p.x) - std::abs(d.x));
+        if (dx >= thresholdX) {
+            if (!isMovingOnXAxis) StartSequence(MovingOnXAxis(p.x < d.x ? Vector3(-1, 0, 0) : Vector3(1, 0, 0)));
+        } else {
+            auto* swipe = MobileInputSwipe::instance();
+            if (t.position().y == 0.0f || (swipe && swipe->SwipeUP())) {
+                Debug::Log("jumpppp");
+                float dy = std::abs(std::abs(p.y) - std::abs(d.y));
+                if (dy >= thresholdY) {
+                    Debug::Log("Jump:-" + PlainDecimal(thresholdY));
+                    // The jump sound joins with the sound service.
+                    currentJumpVelocity = dy * jumpVelocity;
+                    if (currentJumpVelocity >= maxJumpVelocity) currentJumpVelocity = maxJumpVelocity;
+                }
+            }
+        }
+    }
+    // 4. Vertical speed: gravity down to a terminal speed equal to it.
+    if (currentJumpVelocity > fallingSpeed)
+        currentJumpVelocity += fallingSpeed * dt;
+    else
+        currentJumpVelocity = fallingSpeed;
+    // 5. Move.
+    Vector3 pos = t.position();
+    float h = pos.y + currentJumpVelocity * dt + 0.5f * fallingSpeed * dt * dt;
+    if (h <= 0.0f) h = 0.0f;
+    t.SetPosition({pos.x, h, pos.z + movingSpeed * dt});
+    // 6. Rolling look: 20 degrees per unit travelled.
+    modelAngles.x += movingSpeed * 20.0f * dt;
+    if (meshRender) meshRender->transform().SetEulerAngles(modelAngles);
+    // 7. Ground probe.
+    const float L = ProbeLength();
+    const Vector3 origin = t.position();
+    RaycastHit hit;
+    bool hasHit = Physics::Raycast(origin, {0, -1, 0}, hit, L, layers::BallProbeMask);
+    // 8. A gap under a ball on the ground.
+    if (h == 0.0f && !hasHit) {
+        if (isFlashing) return;
+        DieByFalling();
+        return;
+    }
+    // 9. Contacts: only obstacles count from below.
+    if (hasHit && hit.collider->gameObject().tag != "Finish") hasHit = false;
+    if (!hasHit) hasHit = Physics::Raycast(origin, {0, 0, 1}, hit, L, layers::BallProbeMask);
+    if (!hasHit) return;
+    const std::string& tag = hit.collider->gameObject().tag;
+    if (tag == "Finish" && !isFlashing) {
+        DieByObstacle();
+    } else if (tag == "EndWall" && gm->GetGameState() == GameState::Playing) {
+        gm->PassLevel();
+    }
+}
+
+void PlayerController::DieByFalling() {
+    SetPlayerState(PlayerState::Die);
+    Debug::Log("outttttt");
+    // The UI's note, the screenshot and the fall sound join with their services.
+    StartSequence(AdsLoad());
+    StartSequence(HandleFallDown());
+}
+
+void PlayerController::DieByObstacle() {
+    StartSequence(AdsLoad());
+    Debug::Log("outttttt2");
+    SetPlayerState(PlayerState::Die);
+    StartSequence(HandleHitObstacle());
+}

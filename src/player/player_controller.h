@@ -1,0 +1,89 @@
+#pragma once
+// The ball: rolls forward by itself, changes lane on sideways drags, jumps on vertical ones, and probes
+// the ground and the way ahead with short rays.
+#include "game_flow/game_state.h"
+#include "platform/core/event.h"
+#include "platform/core/object.h"
+#include "platform/physics/physics.h"
+#include "platform/scene/scene.h"
+#include "player/player_state.h"
+
+class CameraController;
+
+class PlayerController : public platform::Component {
+public:
+    static PlayerController* Instance() { return instance_; }
+    static platform::ClassEvent<PlayerState> PlayerStateChanged;
+
+    // Configured with the screen.
+    float thresholdX = 0.2f;
+    float thresholdY = 0.1f;
+    float jumpVelocity = 10;
+    float maxJumpVelocity = 35;
+    float fallingSpeed = -50;
+    float magnetModeTime = 5;
+    float flashingTime = 1;
+    CameraController* cameraControl = nullptr;
+    platform::GameObject* magnet = nullptr;
+    platform::GameObject* trail = nullptr;
+    platform::ParticleSystem* playerExplode = nullptr;
+    platform::Rigidbody* rigid = nullptr;
+    platform::MeshRenderer* meshRender = nullptr;
+    platform::MeshFilter* meshFilter = nullptr;
+    platform::SphereCollider* sphereCollider = nullptr;
+
+    PlayerState GetPlayerState() const { return playerState; }
+    bool IsOnMagnetMode() const { return isOnMagnetMode; }
+    bool IsMovingOnXAxis() const { return isMovingOnXAxis; }
+    bool IsFlashing() const { return isFlashing; }
+    float MovingSpeed() const { return movingSpeed; }
+    float TurnTime() const { return turnTime; }
+    float CurrentJumpVelocity() const { return currentJumpVelocity; }
+
+    platform::Vector3 GetSize() const;
+    void SetMovingSpeed(float speed) { movingSpeed = speed; }
+    void SetTurnTime(float time) { turnTime = time; }
+    void EnableMagnetMode();
+    void PlayerLiving();
+    void PlayerDie();
+    void GameManager_GameStateChanged(GameState obj);
+
+    // The ray length of every probe: half the ball's height and a little more.
+    float ProbeLength() const;
+
+    // Sequences.
+    platform::Sequence MovingOnXAxis(platform::Vector3 dir);
+    platform::Sequence HandleFallDown();
+    platform::Sequence HandleHitObstacle();
+    platform::Sequence EnablePlayer();
+    platform::Sequence CountDownMagnetMode();
+    platform::Sequence AdsLoad();
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+    // Must run its first frame before the game controller's.
+    int ExecutionOrder() const override { return -100; }
+
+private:
+    void SetPlayerState(PlayerState value);
+    platform::Vector3 PointerWorld() const;
+    void DieByFalling();
+    void DieByObstacle();
+
+    static PlayerController* instance_;
+
+    PlayerState playerState = PlayerState::Die;
+    platform::Vector3 mouseDownPos{0.0f};
+    platform::Vector3 modelAngles{0.0f};
+    float movingSpeed = 0;
+    float turnTime = 0;
+    float currentJumpVelocity = 0;
+    bool isTouchDown = false;
+    bool isMovingOnXAxis = false;
+    bool isFlashing = false;
+    bool isOnMagnetMode = false;
+};

@@ -1,0 +1,130 @@
+// The ball's timed sequences: lane change, the two deaths, revive flashing, magnet mode, the ad after
+// a death.
+#include "game_flow/game_manager.h"
+#include "game_flow/layers.h"
+#include "platform/core/runtime.h"
+#include "player/player_controller.h"
+
+using namespace platform;
+
+namespace {
+bool HoldForPause() {
+    GameManager* gm = GameManager::Instance();
+    return gm && gm->GetGameState() == GameState::Pause;
+}
+
+void EndAttemptOrOfferRevive() {
+    GameManager* gm = GameManager::Instance();
+    if (!gm) return;
+    if (gm->IsRevived())
+        gm->GameOver();
+    else
+        gm->Revive();
+}
+}  // namespace
+
+Sequence PlayerController::MovingOnXAxis(Vector3 dir) {
+    isMovingOnXAxis = true;
+    float t = 0;
+    const float startX = transform().position().x;
+    float endX = startX;
+    if (dir.x < 0 && startX > -2.0f)
+        endX = startX - 2.0f;
+    else if (dir.x > 0 && startX < 2.0f)
+        endX = startX + 2.0f;
+    while (t < turnTime) {
+        while (HoldForPause()) co_await NextFrame{};
+        t += Time::deltaTime();
+        Vector3 p = transform().position();
+        transform().SetPosition({Lerp(startX, endX, t / turnTime), p.y, p.z});
+        // Side probes; a blocked move looks left whichever way the swipe went.
+        const float L = ProbeLength();
+        const Vector3 origin = transform().position();
+        const float side = startX < endX ? 1.0f : -1.0f;
+        RaycastHit hit;
+        bool hasHit = Physics::Raycast(origin, {side, 0, 0}, hit, L, layers::BallProbeMask);
+        if (!hasHit) hasHit = Physics::Raycast(origin, Normalize({side, 0, 1}), hit, L, layers::BallProbeMask);
+        if (hasHit && hit.collider->gameObject().tag == "Finish" && !isFlashing) {
+            SetPlayerState(PlayerState::Die);
+            // The screenshot and the obstacle sound join with their services.
+            StartSequence(HandleHitObstacle());
+            isMovingOnXAxis = false;
+            co_return;
+        }
+        co_await NextFrame{};
+    }
+    isMovingOnXAxis = false;
+}
+
+Sequence PlayerController::HandleFallDown() {
+    co_await NextFrame{};
+    EndAttemptOrOfferRevive();
+    const Vector3 startPos = transform().position();
+    const Vector3 endPos(startPos.x, -10.0f, startPos.z);
+    float t = 0;
+    // The ball sinks at its forward speed; a speed of 0 would never finish, so it then drops at once.
+    const float moveTime = movingSpeed > 0 ? Distance(startPos, endPos) / movingSpeed : 0.0f;
+    while (t < moveTime) {
+        t += Time::deltaTime();
+        transform().SetPosition(Lerp(startPos, endPos, t / moveTime));
+        co_await NextFrame{};
+    }
+    if (meshRender) meshRender->SetEnabled(false);
+    if (magnet) magnet->SetActive(false);
+    if (trail) trail->SetActive(false);
+    transform().SetPosition({startPos.x, 0.0f, startPos.z});
+}
+
+Sequence PlayerController::HandleHitObstacle() {
+    co_await NextFrame{};
+    EndAttemptOrOfferRevive();
+    if (meshRender) meshRender->SetEnabled(false);
+    if (magnet) magnet->SetActive(false);
+    if (trail) trail->SetActive(false);
+    float lifetime = 0;
+    if (playerExplode) {
+        playerExplode->gameObject().SetActive(true);
+        playerExplode->Play();
+        lifetime = playerExplode->startLifetime;
+    }
+    co_await Seconds{lifetime};
+    if (playerExplode) playerExplode->gameObject().SetActive(false);
+    Vector3 p = transform().position();
+    transform().SetPosition({p.x, 0.0f, p.z});
+}
+
+Sequence PlayerController::EnablePlayer() {
+    if (trail) trail->SetActive(true);
+    isFlashing = true;
+    float time2 = flashingTime;
+    const float decreaseAmount = 0.03f;
+    while (time2 > 0) {
+        time2 -= decreaseAmount;
+        if (meshRender) meshRender->SetEnabled(false);
+        co_await Seconds{decreaseAmount};
+        if (meshRender) meshRender->SetEnabled(true);
+        co_await Seconds{decreaseAmount};
+        time2 -= decreaseAmount;
+    }
+    isFlashing = false;
+}
+
+Sequence PlayerController::CountDownMagnetMode() {
+    // The magnet sound joins with the sound service.
+    float t = 0;
+    while (t < magnetModeTime) {
+        t += Time::deltaTime();
+        if (magnet) {
+            Vector3 e = magnet->transform().localEulerAngles();
+            magnet->transform().SetLocalEulerAngles(e + Vector3(0.0f, 250.0f * Time::deltaTime(), 0.0f));
+        }
+        co_await NextFrame{};
+    }
+    isOnMagnetMode = false;
+    if (magnet) magnet->SetActive(false);
+}
+
+Sequence PlayerController::AdsLoad() {
+    co_await Seconds{1.0f};
+    // The interstitial request joins with the ad components.
+}

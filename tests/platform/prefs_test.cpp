@@ -1,0 +1,465 @@
+#include "platform/prefs/prefs.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#ifdef __linux__
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#endif
+
+#include "platform/device/debug.h"
+#include "platform/device/trace.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using platform::Debug;
+using platform::Prefs;
+using platform::Trace;
+
+void WriteText(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> Names(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct FileId {
+    ino_t inode = 0;
+    timespec modified{};
+};
+FileId IdOf(const fs::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return {info.st_ino, info.st_mtim};
+}
+
+// Every test gets its own data directory (tests may run in parallel processes) and its own log.
+class PrefsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "." + info->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        root_ = fs::path(TUMBLERON_TEST_TMP) / "prefs" / (name + "-" + std::to_string(::getpid()));
+        data_ = root_ / "data";
+        fs::remove_all(root_);
+        fs::create_directories(data_);
+        Debug::SetEcho(false);
+        Debug::SetSink([this](const std::string& line) { logs_.push_back(line); });
+    }
+    void TearDown() override {
+        if (repair_) repair_();
+        Prefs::Close();
+        Trace::Close();
+        Debug::SetSink({});
+        Debug::SetEcho(true);
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+
+    fs::path File() const { return data_ / "prefs.json"; }
+    bool Logged(const std::string& fragment) const {
+        return std::any_of(logs_.begin(), logs_.end(),
+                           [&](const std::string& line) { return line.find(fragment) != std::string::npos; });
+    }
+    void StartTrace() {
+        std::string error;
+        ASSERT_TRUE(Trace::Open((root_ / "trace.jsonl").string(), error)) << error;
+    }
+    // The "prefs" events written since StartTrace.
+    std::vector<json> StopTrace() {
+        Trace::Close();
+        std::vector<json> events;
+        std::ifstream in(root_ / "trace.jsonl");
+        for (std::string line; std::getline(in, line);) {
+            json event = json::parse(line);
+            if (event["type"] == "prefs") events.push_back(event);
+        }
+        return events;
+    }
+
+    fs::path root_;
+    fs::path data_;
+    std::vector<std::string> logs_;
+    std::function<void()> repair_;  // undoes a test's damage to the directory, even when it fails
+};
+
+TEST_F(PrefsTest, ValuesSurviveCloseAndOpen) {
+    const fs::path dir = data_ / "not" / "yet";
+    Prefs::Open(dir);
+    EXPECT_EQ(Prefs::FilePath(), dir / "prefs.json");
+    Prefs::SetInt("MaxPassedLevel", 5);
+    Prefs::SetInt("Lowest", INT_MIN);
+    Prefs::SetInt("Highest", INT_MAX);
+    Prefs::SetString("KESTROVGAMES_DAILY_REWARD_TIME", "638412345678901234");
+    Prefs::SetString("Odd", "a \"quote\", ü\nline");
+    Prefs::SetString("Blank", "");
+    Prefs::Close();
+    EXPECT_EQ(Prefs::FilePath(), fs::path());
+    EXPECT_TRUE(Prefs::All().empty());
+    EXPECT_FALSE(Prefs::HasKey("MaxPassedLevel"));
+
+    // Sorted keys, two-space indents: a person can read and diff it.
+    EXPECT_EQ(ReadText(dir / "prefs.json"),
+              "{\n"
+              "  \"Blank\": \"\",\n"
+              "  \"Highest\": 2147483647,\n"
+              "  \"KESTROVGAMES_DAILY_REWARD_TIME\": \"638412345678901234\",\n"
+              "  \"Lowest\": -2147483648,\n"
+              "  \"MaxPassedLevel\": 5,\n"
+              "  \"Odd\": \"a \\\"quote\\\", ü\\nline\"\n"
+              "}\n");
+
+    Prefs::Open(dir);
+    EXPECT_EQ(Prefs::GetInt("MaxPassedLevel"), 5);
+    EXPECT_EQ(Prefs::GetInt("Lowest"), INT_MIN);
+    EXPECT_EQ(Prefs::GetInt("Highest"), INT_MAX);
+    EXPECT_EQ(Prefs::GetString("KESTROVGAMES_DAILY_REWARD_TIME"), "638412345678901234");
+    EXPECT_EQ(Prefs::GetString("Odd"), "a \"quote\", ü\nline");
+    EXPECT_TRUE(Prefs::HasKey("Blank"));
+    EXPECT_EQ(Prefs::GetString("Blank", "default"), "");
+    EXPECT_EQ(Prefs::All().size(), 6u);
+    EXPECT_TRUE(logs_.empty()) << logs_.front();
+
+    Prefs::DeleteKey("Odd");
+    Prefs::Close();
+    Prefs::Open(dir);
+    EXPECT_FALSE(Prefs::HasKey("Odd"));
+    EXPECT_EQ(Prefs::All().size(), 5u);
+}
+
+TEST_F(PrefsTest, ReadingTheOtherTypeGivesTheDefault) {
+    Prefs::SetString("text", "5");
+    Prefs::SetInt("number", 3);
+    EXPECT_EQ(Prefs::GetInt("text", 7), 7);
+    EXPECT_EQ(Prefs::GetString("number", "none"), "none");
+    EXPECT_EQ(Prefs::GetInt("missing", -4), -4);
+    EXPECT_EQ(Prefs::GetString("missing", "d"), "d");
+    EXPECT_TRUE(Prefs::HasKey("text"));
+
+    // Writing the other type replaces the value and its type.
+    Prefs::SetInt("text", 9);
+    EXPECT_EQ(Prefs::GetInt("text"), 9);
+    EXPECT_EQ(Prefs::GetString("text", "d"), "d");
+}
+
+TEST_F(PrefsTest, BeforeOpenValuesLiveInMemoryAndAreWrittenOnceOpen) {
+    WriteText(File(), R"({"a": 1, "b": 2})");
+    Prefs::SetInt("b", 3);
+    Prefs::SetString("c", "early");
+    Prefs::Save();
+    Prefs::Tick(5);
+    EXPECT_EQ(Prefs::FilePath(), fs::path());
+    EXPECT_EQ(json::parse(ReadText(File())), json::parse(R"({"a": 1, "b": 2})"));
+
+    Prefs::Open(data_);
+    EXPECT_EQ(Prefs::GetInt("a"), 1);
+    EXPECT_EQ(Prefs::GetInt("b"), 3);
+    EXPECT_EQ(Prefs::GetString("c"), "early");
+    Prefs::Save();
+    EXPECT_EQ(json::parse(ReadText(File())), json::parse(R"({"a": 1, "b": 3, "c": "early"})"));
+}
+
+struct DamagedCase {
+    const char* name;
+    std::string text;
+    const char* reason;  // part of the log line
+};
+
+class DamagedFileTest : public PrefsTest, public ::testing::WithParamInterface<DamagedCase> {};
+
+TEST_P(DamagedFileTest, IsKeptAsideAndPlayGoesOnFromDefaults) {
+    const DamagedCase& c = GetParam();
+    WriteText(File(), c.text);
+    Prefs::Open(data_);
+    ASSERT_EQ(logs_.size(), 1u);
+    EXPECT_EQ(logs_[0].rfind(File().string() + ": " + c.reason, 0), 0u) << logs_[0];
+    EXPECT_NE(logs_[0].find("kept it as prefs.json.damaged-1"), std::string::npos) << logs_[0];
+    EXPECT_EQ(Names(data_), std::vector<std::string>{"prefs.json.damaged-1"});
+    EXPECT_EQ(ReadText(data_ / "prefs.json.damaged-1"), c.text);
+    EXPECT_TRUE(Prefs::All().empty());
+    EXPECT_EQ(Prefs::GetInt("MaxPassedLevel", 1), 1);
+
+    Prefs::SetInt("MaxPassedLevel", 3);
+    Prefs::Save();
+    EXPECT_EQ(json::parse(ReadText(File())), json::parse(R"({"MaxPassedLevel": 3})"));
+    EXPECT_EQ(ReadText(data_ / "prefs.json.damaged-1"), c.text);
+
+    // Damaged again: the second copy gets the next name, the first stays as it was.
+    Prefs::Close();
+    WriteText(File(), c.text + " ");
+    Prefs::Open(data_);
+    EXPECT_EQ(Names(data_), (std::vector<std::string>{"prefs.json.damaged-1", "prefs.json.damaged-2"}));
+    EXPECT_EQ(ReadText(data_ / "prefs.json.damaged-1"), c.text);
+    EXPECT_EQ(ReadText(data_ / "prefs.json.damaged-2"), c.text + " ");
+    EXPECT_FALSE(Prefs::HasKey("MaxPassedLevel"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Prefs, DamagedFileTest,
+    ::testing::Values(DamagedCase{"NotJson", "MaxPassedLevel=5", "not valid JSON (parse error at line 1"},
+                      DamagedCase{"Truncated", R"({"MaxPassedLevel": 5)", "not valid JSON"},
+                      DamagedCase{"Empty", "", "not valid JSON"},
+                      DamagedCase{"TrailingText", R"({"a": 1} {"b": 2})", "not valid JSON"},
+                      DamagedCase{"BrokenUtf8", "{\"a\": \"\xff\"}", "not valid JSON"},
+                      DamagedCase{"NumberBeyondDouble", R"({"a": 1e400})", "not valid JSON"},
+                      DamagedCase{"Array", "[1, 2]", "not a JSON object (it is an array)"},
+                      DamagedCase{"Number", "5", "not a JSON object (it is a number)"},
+                      DamagedCase{"Null", "null", "not a JSON object (it is a null)"}),
+    [](const ::testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PrefsTest, UnreadableFileIsKeptAsideToo) {
+    fs::create_directory(File());
+    WriteText(File() / "inside", "x");
+    Prefs::Open(data_);
+    ASSERT_EQ(logs_.size(), 1u);
+    EXPECT_EQ(logs_[0], File().string() + ": cannot be read: " + std::strerror(EISDIR) +
+                            "; kept it as prefs.json.damaged-1 and started from defaults");
+    EXPECT_EQ(ReadText(data_ / "prefs.json.damaged-1" / "inside"), "x");
+    Prefs::SetInt("a", 1);
+    Prefs::Save();
+    EXPECT_EQ(Prefs::GetInt("a"), 1);
+    EXPECT_TRUE(fs::is_regular_file(File()));
+}
+
+TEST_F(PrefsTest, EntriesOfOtherTypesAreSkippedAndWrittenBackUntouched) {
+    const json original = json::parse(R"({
+        "MaxPassedLevel": 4, "name": "Ball", "zero": 0,
+        "float": 1.5, "flag": true, "nothing": null, "list": [1], "object": {"x": 1},
+        "tooBig": 2147483648, "tooSmall": -2147483649, "huge": 18446744073709551615
+    })");
+    WriteText(File(), original.dump());
+    Prefs::Open(data_);
+    EXPECT_EQ(logs_,
+              (std::vector<std::string>{
+                  "prefs.json: key \"flag\": not an integer or string, ignored",
+                  "prefs.json: key \"float\": not an integer or string, ignored",
+                  "prefs.json: key \"huge\": 18446744073709551615 is outside the 32-bit integer range, "
+                  "ignored",
+                  "prefs.json: key \"list\": not an integer or string, ignored",
+                  "prefs.json: key \"nothing\": not an integer or string, ignored",
+                  "prefs.json: key \"object\": not an integer or string, ignored",
+                  "prefs.json: key \"tooBig\": 2147483648 is outside the 32-bit integer range, ignored",
+                  "prefs.json: key \"tooSmall\": -2147483649 is outside the 32-bit integer range, ignored",
+              }));
+    EXPECT_EQ(Names(data_), std::vector<std::string>{"prefs.json"});
+    EXPECT_EQ(Prefs::GetInt("MaxPassedLevel"), 4);
+    EXPECT_EQ(Prefs::GetString("name"), "Ball");
+    EXPECT_TRUE(Prefs::HasKey("zero"));
+    EXPECT_FALSE(Prefs::HasKey("float"));
+    EXPECT_EQ(Prefs::GetInt("tooBig", -1), -1);
+    EXPECT_EQ(Prefs::All().size(), 3u);
+
+    // A save keeps what it could not read; setting such a key replaces it.
+    Prefs::SetInt("MaxPassedLevel", 6);
+    Prefs::SetInt("float", 2);
+    Prefs::Save();
+    json expected = original;
+    expected["MaxPassedLevel"] = 6;
+    expected["float"] = 2;
+    EXPECT_EQ(json::parse(ReadText(File())), expected);
+}
+
+TEST_F(PrefsTest, SavesLeaveNoTemporaryFiles) {
+    WriteText(data_ / "prefs.json.tmp-Ab12Cd", "left by a crash");
+    WriteText(data_ / "notes.txt", "the user's");
+    Prefs::Open(data_);
+    for (int i = 0; i < 3; ++i) {
+        Prefs::SetInt("n", i);
+        Prefs::Save();
+    }
+    EXPECT_EQ(Names(data_), (std::vector<std::string>{"notes.txt", "prefs.json"}));
+    EXPECT_EQ(Prefs::GetInt("n"), 2);
+}
+
+TEST_F(PrefsTest, TickFlushesAboutOneSecondAfterTheLastChange) {
+    Prefs::Open(data_);
+    Prefs::Tick(5);
+    EXPECT_FALSE(fs::exists(File()));  // nothing to write yet
+
+    Prefs::SetInt("KESTROV_COINS", 10);
+    Prefs::Tick(0.5f);
+    EXPECT_FALSE(fs::exists(File()));
+    Prefs::SetInt("KESTROV_COINS", 11);  // the wait starts again
+    Prefs::Tick(0.6f);
+    EXPECT_FALSE(fs::exists(File()));
+    for (int frame = 0; frame < 20; ++frame) Prefs::Tick(1.0f / 60);  // 0.93 s since the change
+    EXPECT_FALSE(fs::exists(File()));
+    Prefs::Tick(0.1f);
+    ASSERT_TRUE(fs::exists(File()));
+    EXPECT_EQ(json::parse(ReadText(File())), json::parse(R"({"KESTROV_COINS": 11})"));
+
+    // Once written, further ticks write nothing.
+    const FileId written = IdOf(File());
+    Prefs::Tick(5);
+    EXPECT_EQ(IdOf(File()).inode, written.inode);
+}
+
+TEST_F(PrefsTest, OnlyRealChangesAreWrittenAndTraced) {
+    Prefs::Open(data_);
+    Prefs::Save();
+    Prefs::Close();
+    EXPECT_FALSE(fs::exists(File()));  // an untouched store creates no file
+
+    WriteText(File(), R"({"MusicPreference": 1, "s": "x"})");
+    const FileId before = IdOf(File());
+    StartTrace();
+    Prefs::Open(data_);
+    Prefs::SetInt("MusicPreference", 1);
+    Prefs::SetString("s", "x");
+    Prefs::DeleteKey("missing");
+    Prefs::Save();
+    Prefs::Tick(5);
+    Prefs::Close();
+    const FileId after = IdOf(File());
+    EXPECT_EQ(after.inode, before.inode);
+    EXPECT_EQ(after.modified.tv_sec, before.modified.tv_sec);
+    EXPECT_EQ(after.modified.tv_nsec, before.modified.tv_nsec);
+    EXPECT_TRUE(StopTrace().empty());
+
+    StartTrace();
+    Prefs::Open(data_);
+    Prefs::SetInt("MusicPreference", 0);
+    Prefs::SetInt("MusicPreference", 0);
+    Prefs::SetString("MusicPreference", "0");  // same text, other type: a change
+    Prefs::DeleteKey("s");
+    Prefs::DeleteKey("s");
+    const std::vector<json> events = StopTrace();
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0]["key"], "MusicPreference");
+    EXPECT_EQ(events[0]["value"], 0);
+    EXPECT_EQ(events[1]["value"], "0");
+    EXPECT_EQ(events[2]["key"], "s");
+    EXPECT_TRUE(events[2]["value"].is_null());
+}
+
+TEST_F(PrefsTest, BrokenUtf8IsStoredWithReplacementCharacters) {
+    Prefs::Open(data_);
+    Prefs::SetString("name", "Ball\xff");
+    EXPECT_TRUE(Logged("Prefs: value of key \"name\" is not valid UTF-8"));
+    EXPECT_EQ(Prefs::GetString("name"), "Ball\xEF\xBF\xBD");
+    Prefs::SetInt("k\xc3", 1);
+    EXPECT_EQ(Prefs::GetInt("k\xc3"), 1);  // the same key reaches the same entry
+    Prefs::Close();
+    Prefs::Open(data_);
+    EXPECT_EQ(Prefs::GetString("name"), "Ball\xEF\xBF\xBD");
+    EXPECT_EQ(Prefs::GetInt("k\xc3"), 1);
+}
+
+// A way to make writing fail, and what the log then says.
+struct WriteFailure {
+    const char* name;
+    // Breaks writing in `dir`; returns the expected part of the log line, or "" when this machine
+    // can't do it. Sets `repair` to undo it.
+    std::function<std::string(const fs::path& dir, std::function<void()>& repair)> breakWrites;
+};
+
+#ifdef __linux__
+bool SetImmutable(const fs::path& dir, bool on) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return ok;
+}
+#endif
+
+std::string ReadOnlyDirectory(const fs::path& dir, std::function<void()>& repair) {
+    if (::geteuid() != 0) {
+        fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+        repair = [dir] { fs::permissions(dir, fs::perms::owner_all); };
+        return std::string("create a temporary file in ") + dir.string() + ": " + std::strerror(EACCES);
+    }
+#ifdef __linux__
+    // Permissions don't stop root; the immutable flag does, where the filesystem has it.
+    if (SetImmutable(dir, true)) {
+        repair = [dir] { SetImmutable(dir, false); };
+        return std::string("create a temporary file in ") + dir.string() + ": " + std::strerror(EPERM);
+    }
+#endif
+    return "";
+}
+
+std::string FileSizeLimit(const fs::path&, std::function<void()>& repair) {
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 4;
+    std::signal(SIGXFSZ, SIG_IGN);
+    if (::setrlimit(RLIMIT_FSIZE, &small) != 0) return "";
+    repair = [old] { ::setrlimit(RLIMIT_FSIZE, &old); };
+    return std::string("write the temporary file: ") + std::strerror(EFBIG);
+}
+
+class WriteFailureTest : public PrefsTest, public ::testing::WithParamInterface<WriteFailure> {};
+
+TEST_P(WriteFailureTest, KeepsTheOldFileAndTheChangesUntilAWriteWorks) {
+    const std::string original = "{\n  \"KESTROV_COINS\": 40\n}\n";
+    WriteText(File(), original);
+    Prefs::Open(data_);
+    Prefs::SetInt("KESTROV_COINS", 55);
+
+    const std::string expected = GetParam().breakWrites(data_, repair_);
+    if (expected.empty()) GTEST_SKIP() << "can't make writing fail this way here";
+    Prefs::Save();
+    // Retries from Tick don't repeat the same line every second.
+    Prefs::Tick(1.5f);
+    Prefs::Tick(1.5f);
+    repair_();
+    repair_ = nullptr;
+
+    ASSERT_EQ(logs_.size(), 1u);
+    EXPECT_EQ(logs_[0], File().string() + ": could not save (" + expected +
+                            "); the changes are kept in memory and saving will be retried");
+    EXPECT_EQ(ReadText(File()), original);
+    EXPECT_EQ(Names(data_), std::vector<std::string>{"prefs.json"});
+    EXPECT_EQ(Prefs::GetInt("KESTROV_COINS"), 55);
+
+    Prefs::Tick(1.5f);  // the pending change goes out on the next try
+    EXPECT_EQ(json::parse(ReadText(File())), json::parse(R"({"KESTROV_COINS": 55})"));
+    EXPECT_EQ(Names(data_), std::vector<std::string>{"prefs.json"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Prefs, WriteFailureTest,
+                         ::testing::Values(WriteFailure{"ReadOnlyDirectory", ReadOnlyDirectory},
+                                           WriteFailure{"FileSizeLimit", FileSizeLimit}),
+                         [](const ::testing::TestParamInfo<WriteFailure>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
