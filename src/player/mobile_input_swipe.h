@@ -17,6 +17,10 @@ public:
     bool SwipeDown() const { return swipeDown; }
 
     void Awake() override { instance_ = this; }
+    // A destroyed detector must not be read through a dangling pointer: its flags then read as false.
+    void OnDestroy() override {
+        if (instance_ == this) instance_ = nullptr;
+    }
     void Update() override;
 
 private:
@@ -24,7 +28,7 @@ private:
         swipeDelta = platform::Vector2(0.0f);
         startTouch = platform::Vector2(0.0f);
     }
-    // The newest detector; not cleared on destruction.
+    // The newest detector.
     static MobileInputSwipe* instance_;
     bool tap = false, swipeLeft = false, swipeRight = false, swipeUp = false, swipeDown = false;
     platform::Vector2 swipeDelta{0.0f};

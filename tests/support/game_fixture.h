@@ -1,0 +1,62 @@
+#pragma once
+// Builds the real gameplay screen on the headless runtime for unit tests.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/game_assets.h"
+#include "app/screens/screens.h"
+#include "game_flow/game_manager.h"
+#include "platform/core/random.h"
+#include "platform/core/runtime.h"
+#include "platform/device/debug.h"
+#include "platform/input/input.h"
+#include "platform/prefs/prefs.h"
+#include "player/player_controller.h"
+
+class GameFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::Runtime::Reset();
+        platform::Input::Reset();
+        platform::Prefs::Close();
+        platform::Random::ClearScripted();
+        platform::Random::Seed(1234);
+        platform::Debug::SetEcho(false);
+        platform::Debug::SetSink([this](const std::string& line) { log.push_back(line); });
+        GameManager::CurrentLevel = 0;
+        GameManager::IsRestart = false;
+        if (!GameAssets::Loaded()) GameAssets::Load(TUMBLERON_ASSET_DIR);
+        platform::Screen::SetSize(540, 960);
+        screens::RegisterAll();
+    }
+    void TearDown() override {
+        platform::Runtime::Reset();
+        platform::Input::Reset();
+        platform::Prefs::Close();
+        platform::Random::ClearScripted();
+        platform::Debug::SetSink({});
+        platform::Debug::SetEcho(true);
+        GameManager::CurrentLevel = 0;
+        GameManager::IsRestart = false;
+    }
+    // Loads "Gameplay"; nothing has run its first frame yet, so the controller's configuration can still be
+    // changed before Step().
+    GameManager* LoadGameplay() {
+        platform::SceneManager::LoadScene(screens::Gameplay);
+        return GameManager::Instance();
+    }
+    void Step(int frames = 1) {
+        for (int i = 0; i < frames; ++i) {
+            platform::Input::BeginFrame();
+            platform::Runtime::Get().Step(1.0f / 60.0f);
+        }
+    }
+    bool Logged(const std::string& line) const {
+        for (auto& l : log)
+            if (l == line) return true;
+        return false;
+    }
+    std::vector<std::string> log;
+};
