@@ -1,10 +1,10 @@
 # make test     - install packages, build, run every test (plain and sanitized)
-# make play     - install packages, build, start the game
+# make headless - install packages, build, watch the built-in player in a headless run
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build test test-plain test-asan format format-check play headless bench clean
+.PHONY: deps configure build test test-plain test-asan format format-check headless bench clean
 
 deps:
 	tools/deps.sh
@@ -27,9 +27,6 @@ format-check: deps
 	tools/check-format.sh
 
 test: format-check test-plain test-asan
-
-play: build
-	$(BUILD)/tumbleron
 
 headless: build
 	$(BUILD)/tumbleron --headless --autoplay --frames 3600 --trace -
