@@ -23,16 +23,20 @@ double WaveTimes(float factor, float angle) {
 }
 
 constexpr std::array<const char*, 16> kNames = {
-    "Liner",         "EaseInQuad",     "EaseOutQuad",    "EaseInOutQuad", "EaseInCubic",    "EaseOutCubic",
-    "EaseInOutCubic", "EaseInQuart",   "EaseOutQuart",   "EaseInOutQuart", "EaseInQuint",   "EaseOutQuint",
+    "Liner",          "EaseInQuad",    "EaseOutQuad",    "EaseInOutQuad",    "EaseInCubic", "EaseOutCubic",
+    "EaseInOutCubic", "EaseInQuart",   "EaseOutQuart",   "EaseInOutQuart",   "EaseInQuint", "EaseOutQuint",
     "EaseInOutQuint", "EaseInElastic", "EaseOutElastic", "EaseInOutElastic",
 };
 
 }  // namespace
 
-float EasyType::Liner(float t) { return t; }
+float EasyType::Liner(float t) {
+    return t;
+}
 
-float EasyType::EaseInQuad(float t) { return t * t; }
+float EasyType::EaseInQuad(float t) {
+    return t * t;
+}
 
 float EasyType::EaseOutQuad(float t) {
     const float rest = 2.0f - t;
@@ -170,22 +174,38 @@ float EasyType::EaseInOutElastic(float t) {
 
 float EasyType::MatchedLerpType(LerpType lerpType, float t) {
     switch (lerpType) {
-        case LerpType::Liner: return Liner(t);
-        case LerpType::EaseInQuad: return EaseInQuad(t);
-        case LerpType::EaseOutQuad: return EaseOutQuad(t);
-        case LerpType::EaseInOutQuad: return EaseInOutQuad(t);
-        case LerpType::EaseInCubic: return EaseInCubic(t);
-        case LerpType::EaseOutCubic: return EaseOutCubic(t);
-        case LerpType::EaseInOutCubic: return EaseInOutCubic(t);
-        case LerpType::EaseInQuart: return EaseInQuart(t);
-        case LerpType::EaseOutQuart: return EaseOutQuart(t);
-        case LerpType::EaseInOutQuart: return EaseInOutQuart(t);
-        case LerpType::EaseInQuint: return EaseInQuint(t);
-        case LerpType::EaseOutQuint: return EaseOutQuint(t);
-        case LerpType::EaseInOutQuint: return EaseInOutQuint(t);
-        case LerpType::EaseInElastic: return EaseInElastic(t);
-        case LerpType::EaseOutElastic: return EaseOutElastic(t);
-        case LerpType::EaseInOutElastic: return EaseInOutElastic(t);
+        case LerpType::Liner:
+            return Liner(t);
+        case LerpType::EaseInQuad:
+            return EaseInQuad(t);
+        case LerpType::EaseOutQuad:
+            return EaseOutQuad(t);
+        case LerpType::EaseInOutQuad:
+            return EaseInOutQuad(t);
+        case LerpType::EaseInCubic:
+            return EaseInCubic(t);
+        case LerpType::EaseOutCubic:
+            return EaseOutCubic(t);
+        case LerpType::EaseInOutCubic:
+            return EaseInOutCubic(t);
+        case LerpType::EaseInQuart:
+            return EaseInQuart(t);
+        case LerpType::EaseOutQuart:
+            return EaseOutQuart(t);
+        case LerpType::EaseInOutQuart:
+            return EaseInOutQuart(t);
+        case LerpType::EaseInQuint:
+            return EaseInQuint(t);
+        case LerpType::EaseOutQuint:
+            return EaseOutQuint(t);
+        case LerpType::EaseInOutQuint:
+            return EaseInOutQuint(t);
+        case LerpType::EaseInElastic:
+            return EaseInElastic(t);
+        case LerpType::EaseOutElastic:
+            return EaseOutElastic(t);
+        case LerpType::EaseInOutElastic:
+            return EaseInOutElastic(t);
     }
     return t;
 }

@@ -25,7 +25,7 @@ enum class LerpType : int32_t {
 };
 
 class EasyType {
-public:
+  public:
     static float Liner(float t);
     static float EaseInQuad(float t);
     static float EaseOutQuad(float t);

@@ -9,7 +9,7 @@
 struct ObstacleData {
     float MinObstacleZScale = 0;  // depth scale of a tile's obstacles, drawn per tile
     float MaxObstacleZScale = 0;
-    float ObstacleFrequency = 0;  // chance per ground cell
+    float ObstacleFrequency = 0;       // chance per ground cell
     float MinObstacleMovingSpeed = 0;  // world units per second
     float MaxObstacleMovingSpeed = 0;
     float MovingObstacleFrequency = 0;  // chance that a placed obstacle slides
@@ -26,7 +26,7 @@ struct LevelData {
     int MaxLevelNumber = 0;  // excluded
     float MinBallSpeed = 0;  // world units per second, both bounds included
     float MaxBallSpeed = 0;
-    float BallTurnTime = 0;  // seconds per lane change
+    float BallTurnTime = 0;     // seconds per lane change
     int MinPlatformNumber = 0;  // tiles, included
     int MaxPlatformNumber = 0;  // excluded; equal bounds give MinPlatformNumber
     float CoinFrequency = 0;    // chance per free ground cell

@@ -1,8 +1,8 @@
 #include "game_flow/level_table.h"
 
 #include <algorithm>
-#include <climits>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -22,7 +22,9 @@ using nlohmann::json;
 
 constexpr int kOpenEnded = INT32_MAX;
 
-std::string Join(const std::string& path, const std::string& key) { return path.empty() ? key : path + "." + key; }
+std::string Join(const std::string& path, const std::string& key) {
+    return path.empty() ? key : path + "." + key;
+}
 
 std::string Index(const std::string& path, std::size_t index) {
     return path + "[" + std::to_string(index) + "]";
@@ -80,7 +82,7 @@ std::string DescribeOverflow(const json::out_of_range& error, const std::string&
 }
 
 class TableReader {
-public:
+  public:
     TableReader(std::string fileName, int emptyPlatformNumber)
         : fileName_(std::move(fileName)), emptyPlatformNumber_(emptyPlatformNumber) {}
 
@@ -106,7 +108,8 @@ public:
                 case json::parse_event_t::object_start:
                 case json::parse_event_t::array_start: {
                     std::string path = enterValue();
-                    stack.push_back(Frame{event == json::parse_event_t::object_start, std::move(path), {}, {}});
+                    stack.push_back(
+                        Frame{event == json::parse_event_t::object_start, std::move(path), {}, {}});
                     break;
                 }
                 case json::parse_event_t::object_end:
@@ -116,7 +119,8 @@ public:
                 case json::parse_event_t::key: {
                     Frame& top = stack.back();
                     top.key = parsed.get<std::string>();
-                    if (!top.keys.insert(top.key).second) Fail(Join(top.path, top.key), "appears more than once");
+                    if (!top.keys.insert(top.key).second)
+                        Fail(Join(top.path, top.key), "appears more than once");
                     break;
                 }
                 case json::parse_event_t::value:
@@ -153,12 +157,13 @@ public:
         return table;
     }
 
-private:
+  private:
     [[noreturn]] void Fail(const std::string& path, const std::string& what) const {
         throw LevelTableError(fileName_ + ": " + path + ": " + what);
     }
 
-    void CheckKeys(const json& object, const std::string& path, std::initializer_list<const char*> known) const {
+    void CheckKeys(const json& object, const std::string& path,
+                   std::initializer_list<const char*> known) const {
         for (auto it = object.begin(); it != object.end(); ++it) {
             const bool isKnown =
                 std::any_of(known.begin(), known.end(), [&](const char* name) { return it.key() == name; });
@@ -194,7 +199,8 @@ private:
     int Int(const json& value, const std::string& path) const {
         if (!value.is_number_integer()) Fail(path, "must be a whole number");
         if (value.is_number_unsigned()) {
-            if (value.get<std::uint64_t>() > static_cast<std::uint64_t>(INT32_MAX)) Fail(path, "is out of range");
+            if (value.get<std::uint64_t>() > static_cast<std::uint64_t>(INT32_MAX))
+                Fail(path, "is out of range");
         } else {
             const std::int64_t v = value.get<std::int64_t>();
             if (v < INT32_MIN || v > INT32_MAX) Fail(path, "is out of range");
@@ -228,7 +234,8 @@ private:
             const int level = Int(value[i], itemPath);
             if (level <= 0) Fail(itemPath, "must be positive");
             if (!levels.empty() && level <= levels.back()) {
-                Fail(itemPath, "must be above the checkpoint before it (" + std::to_string(levels.back()) + ")");
+                Fail(itemPath,
+                     "must be above the checkpoint before it (" + std::to_string(levels.back()) + ")");
             }
             levels.push_back(level);
         }
@@ -237,10 +244,11 @@ private:
 
     LevelData ReadRow(const json& row, const std::string& path) const {
         if (!row.is_object()) Fail(path, "must be an object");
-        CheckKeys(row, path,
-                  {"MinLevelNumber", "MaxLevelNumber", "MinBallSpeed", "MaxBallSpeed", "BallTurnTime",
-                   "MinPlatformNumber", "MaxPlatformNumber", "CoinFrequency", "MagnetFrequency", "ObstacleData",
-                   "PlatformSpaceData", "GroundColors", "ObstacleColors", "ObstacleMovingTypes"});
+        CheckKeys(
+            row, path,
+            {"MinLevelNumber", "MaxLevelNumber", "MinBallSpeed", "MaxBallSpeed", "BallTurnTime",
+             "MinPlatformNumber", "MaxPlatformNumber", "CoinFrequency", "MagnetFrequency", "ObstacleData",
+             "PlatformSpaceData", "GroundColors", "ObstacleColors", "ObstacleMovingTypes"});
         LevelData data;
 
         data.MinLevelNumber = Int(row, path, "MinLevelNumber");
@@ -281,7 +289,8 @@ private:
 
         data.GroundColors = ReadColors(row, path, "GroundColors");
         data.ObstacleColors = ReadColors(row, path, "ObstacleColors");
-        data.ObstacleMovingTypes = ReadMovingTypes(row, path, data.ObstacleData.MovingObstacleFrequency > 0.0f);
+        data.ObstacleMovingTypes =
+            ReadMovingTypes(row, path, data.ObstacleData.MovingObstacleFrequency > 0.0f);
         return data;
     }
 
@@ -305,10 +314,11 @@ private:
         Probability(data.MovingObstacleFrequency, Join(path, "MovingObstacleFrequency"));
         // The speeds only matter once obstacles slide; a still obstacle may leave them at zero.
         if (data.MovingObstacleFrequency > 0.0f && !(data.MinObstacleMovingSpeed > 0.0f)) {
-            Fail(Join(path, "MinObstacleMovingSpeed"), "must be positive when MovingObstacleFrequency is above 0");
+            Fail(Join(path, "MinObstacleMovingSpeed"),
+                 "must be positive when MovingObstacleFrequency is above 0");
         }
-        NotBelow(data.MaxObstacleMovingSpeed, data.MinObstacleMovingSpeed, Join(path, "MaxObstacleMovingSpeed"),
-                 "MinObstacleMovingSpeed");
+        NotBelow(data.MaxObstacleMovingSpeed, data.MinObstacleMovingSpeed,
+                 Join(path, "MaxObstacleMovingSpeed"), "MinObstacleMovingSpeed");
         return data;
     }
 
@@ -320,7 +330,8 @@ private:
         data.MinPlatformSpace = Float(object, path, "MinPlatformSpace");
         if (data.MinPlatformSpace < 0.0f) Fail(Join(path, "MinPlatformSpace"), "must not be negative");
         data.MaxPlatformSpace = Float(object, path, "MaxPlatformSpace");
-        NotBelow(data.MaxPlatformSpace, data.MinPlatformSpace, Join(path, "MaxPlatformSpace"), "MinPlatformSpace");
+        NotBelow(data.MaxPlatformSpace, data.MinPlatformSpace, Join(path, "MaxPlatformSpace"),
+                 "MinPlatformSpace");
         data.SpacingPlatformFrequency = Float(object, path, "SpacingPlatformFrequency");
         Probability(data.SpacingPlatformFrequency, Join(path, "SpacingPlatformFrequency"));
         return data;
@@ -348,8 +359,9 @@ private:
         return platform::Color{channels[0], channels[1], channels[2], channels[3]};
     }
 
-    std::shared_ptr<const std::vector<platform::Color>> ReadColors(const json& row, const std::string& rowPath,
-                                                                    const char* key) const {
+    std::shared_ptr<const std::vector<platform::Color>> ReadColors(const json& row,
+                                                                   const std::string& rowPath,
+                                                                   const char* key) const {
         const json& value = Member(row, rowPath, key);
         const std::string path = Join(rowPath, key);
         if (!value.is_array()) Fail(path, "must be an array of colours");
@@ -360,17 +372,19 @@ private:
     }
 
     std::shared_ptr<const std::vector<LerpType>> ReadMovingTypes(const json& row, const std::string& rowPath,
-                                                                  bool obstaclesSlide) const {
+                                                                 bool obstaclesSlide) const {
         const json& value = Member(row, rowPath, "ObstacleMovingTypes");
         const std::string path = Join(rowPath, "ObstacleMovingTypes");
         if (!value.is_array()) Fail(path, "must be an array of easing kinds");
         if (value.empty() && obstaclesSlide) {
-            Fail(path, "must hold at least one easing kind when ObstacleData.MovingObstacleFrequency is above 0");
+            Fail(path,
+                 "must hold at least one easing kind when ObstacleData.MovingObstacleFrequency is above 0");
         }
         std::vector<LerpType> types;
         for (std::size_t i = 0; i < value.size(); ++i) {
             const std::string itemPath = Index(path, i);
-            if (!value[i].is_string()) Fail(itemPath, "must be the name of an easing kind, e.g. \"EaseInOutQuad\"");
+            if (!value[i].is_string())
+                Fail(itemPath, "must be the name of an easing kind, e.g. \"EaseInOutQuad\"");
             const std::string& name = value[i].get_ref<const std::string&>();
             LerpType type = LerpType::Liner;
             if (!LerpTypeFromName(name, type)) Fail(itemPath, "unknown easing kind \"" + name + "\"");
@@ -404,7 +418,8 @@ private:
             next = std::max(next, end);
         }
         if (next < kEndless) {
-            warnings.push_back(fileName_ + ": levels from " + std::to_string(next) + " on are covered by no row");
+            warnings.push_back(fileName_ + ": levels from " + std::to_string(next) +
+                               " on are covered by no row");
         }
         return warnings;
     }
@@ -415,7 +430,8 @@ private:
 
 }  // namespace
 
-LevelTable ParseLevelTable(const std::string& jsonText, const std::string& fileName, int emptyPlatformNumber) {
+LevelTable ParseLevelTable(const std::string& jsonText, const std::string& fileName,
+                           int emptyPlatformNumber) {
     const TableReader reader(fileName, emptyPlatformNumber);
     return reader.Read(reader.Parse(jsonText));
 }

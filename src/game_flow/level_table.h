@@ -19,7 +19,7 @@
 
 // what() is "file: path.to.field: what is wrong", or "file: line L column C: ..." for broken JSON.
 class LevelTableError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

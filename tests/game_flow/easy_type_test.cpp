@@ -23,22 +23,38 @@ using Curve = float (*)(float);
 
 Curve NamedCurve(LerpType type) {
     switch (type) {
-        case LerpType::Liner: return &EasyType::Liner;
-        case LerpType::EaseInQuad: return &EasyType::EaseInQuad;
-        case LerpType::EaseOutQuad: return &EasyType::EaseOutQuad;
-        case LerpType::EaseInOutQuad: return &EasyType::EaseInOutQuad;
-        case LerpType::EaseInCubic: return &EasyType::EaseInCubic;
-        case LerpType::EaseOutCubic: return &EasyType::EaseOutCubic;
-        case LerpType::EaseInOutCubic: return &EasyType::EaseInOutCubic;
-        case LerpType::EaseInQuart: return &EasyType::EaseInQuart;
-        case LerpType::EaseOutQuart: return &EasyType::EaseOutQuart;
-        case LerpType::EaseInOutQuart: return &EasyType::EaseInOutQuart;
-        case LerpType::EaseInQuint: return &EasyType::EaseInQuint;
-        case LerpType::EaseOutQuint: return &EasyType::EaseOutQuint;
-        case LerpType::EaseInOutQuint: return &EasyType::EaseInOutQuint;
-        case LerpType::EaseInElastic: return &EasyType::EaseInElastic;
-        case LerpType::EaseOutElastic: return &EasyType::EaseOutElastic;
-        case LerpType::EaseInOutElastic: return &EasyType::EaseInOutElastic;
+        case LerpType::Liner:
+            return &EasyType::Liner;
+        case LerpType::EaseInQuad:
+            return &EasyType::EaseInQuad;
+        case LerpType::EaseOutQuad:
+            return &EasyType::EaseOutQuad;
+        case LerpType::EaseInOutQuad:
+            return &EasyType::EaseInOutQuad;
+        case LerpType::EaseInCubic:
+            return &EasyType::EaseInCubic;
+        case LerpType::EaseOutCubic:
+            return &EasyType::EaseOutCubic;
+        case LerpType::EaseInOutCubic:
+            return &EasyType::EaseInOutCubic;
+        case LerpType::EaseInQuart:
+            return &EasyType::EaseInQuart;
+        case LerpType::EaseOutQuart:
+            return &EasyType::EaseOutQuart;
+        case LerpType::EaseInOutQuart:
+            return &EasyType::EaseInOutQuart;
+        case LerpType::EaseInQuint:
+            return &EasyType::EaseInQuint;
+        case LerpType::EaseOutQuint:
+            return &EasyType::EaseOutQuint;
+        case LerpType::EaseInOutQuint:
+            return &EasyType::EaseInOutQuint;
+        case LerpType::EaseInElastic:
+            return &EasyType::EaseInElastic;
+        case LerpType::EaseOutElastic:
+            return &EasyType::EaseOutElastic;
+        case LerpType::EaseInOutElastic:
+            return &EasyType::EaseInOutElastic;
     }
     return nullptr;
 }
@@ -48,7 +64,8 @@ Curve NamedCurve(LerpType type) {
 std::vector<float> SampleTimes() {
     std::vector<float> times;
     for (int i = -32; i <= 96; ++i) times.push_back(static_cast<float>(i) / 64.0f);
-    for (float t : {0.1f, 0.3f, 0.7f, 0.9f, 1.0f / 3.0f, 0.999f, 0.001f, 0.4999f, 0.5001f}) times.push_back(t);
+    for (float t : {0.1f, 0.3f, 0.7f, 0.9f, 1.0f / 3.0f, 0.999f, 0.001f, 0.4999f, 0.5001f})
+        times.push_back(t);
     times.push_back(std::nextafter(0.5f, 0.0f));
     times.push_back(std::nextafter(0.5f, 1.0f));
     return times;
@@ -62,10 +79,18 @@ float R(double value) {
     volatile double step = value;
     return static_cast<float>(step);
 }
-float Mul(float a, float b) { return R(static_cast<double>(a) * b); }
-float Add(float a, float b) { return R(static_cast<double>(a) + b); }
-float Sub(float a, float b) { return R(static_cast<double>(a) - b); }
-float Div(float a, float b) { return R(static_cast<double>(a) / b); }
+float Mul(float a, float b) {
+    return R(static_cast<double>(a) * b);
+}
+float Add(float a, float b) {
+    return R(static_cast<double>(a) + b);
+}
+float Sub(float a, float b) {
+    return R(static_cast<double>(a) - b);
+}
+float Div(float a, float b) {
+    return R(static_cast<double>(a) / b);
+}
 // Kept out of reach of constant folding so the reference uses the same sine as the game at run time.
 double Sine(double x) {
     volatile double argument = x;
@@ -84,32 +109,42 @@ float PowerTimes(float start, float x, int factors) {  // start·x·x·…, left
 float Reference(LerpType type, float t) {
     const float f = Sub(t, 1.0f);
     switch (type) {
-        case LerpType::Liner: return t;
-        case LerpType::EaseInQuad: return PowerTimes(t, t, 1);
-        case LerpType::EaseOutQuad: return Mul(Sub(2.0f, t), t);
+        case LerpType::Liner:
+            return t;
+        case LerpType::EaseInQuad:
+            return PowerTimes(t, t, 1);
+        case LerpType::EaseOutQuad:
+            return Mul(Sub(2.0f, t), t);
         case LerpType::EaseInOutQuad:
             if (t < 0.5f) return Mul(Add(t, t), t);
             return Sub(Mul(Sub(4.0f, Add(t, t)), t), 1.0f);
-        case LerpType::EaseInCubic: return PowerTimes(t, t, 2);
-        case LerpType::EaseOutCubic: return Add(PowerTimes(f, f, 2), 1.0f);
+        case LerpType::EaseInCubic:
+            return PowerTimes(t, t, 2);
+        case LerpType::EaseOutCubic:
+            return Add(PowerTimes(f, f, 2), 1.0f);
         case LerpType::EaseInOutCubic: {
             if (t < 0.5f) return PowerTimes(4.0f, t, 3);
             const float g = Sub(Mul(2.0f, t), 2.0f);
             return Add(Mul(Mul(g, f), g), 1.0f);
         }
-        case LerpType::EaseInQuart: return PowerTimes(t, t, 3);
-        case LerpType::EaseOutQuart: return Sub(1.0f, PowerTimes(f, f, 3));
+        case LerpType::EaseInQuart:
+            return PowerTimes(t, t, 3);
+        case LerpType::EaseOutQuart:
+            return Sub(1.0f, PowerTimes(f, f, 3));
         case LerpType::EaseInOutQuart:
             if (t < 0.5f) return PowerTimes(8.0f, t, 4);
             return Add(PowerTimes(-8.0f, f, 4), 1.0f);
-        case LerpType::EaseInQuint: return PowerTimes(t, t, 4);
-        case LerpType::EaseOutQuint: return Add(PowerTimes(f, f, 4), 1.0f);
+        case LerpType::EaseInQuint:
+            return PowerTimes(t, t, 4);
+        case LerpType::EaseOutQuint:
+            return Add(PowerTimes(f, f, 4), 1.0f);
         case LerpType::EaseInOutQuint:
             if (t < 0.5f) return PowerTimes(16.0f, t, 5);
             return Add(PowerTimes(16.0f, f, 5), 1.0f);
         case LerpType::EaseInElastic:
             return Elastic(Sub(0.04f, Div(0.04f, t)), Mul(25.0f, t), true);
-        case LerpType::EaseOutElastic: return Elastic(Div(Mul(0.04f, t), f), Mul(25.0f, f), false);
+        case LerpType::EaseOutElastic:
+            return Elastic(Div(Mul(0.04f, t), f), Mul(25.0f, f), false);
         case LerpType::EaseInOutElastic: {
             const float u = Sub(t, 0.5f);
             if (u < 0.0f) return Elastic(Add(0.02f, Div(0.01f, u)), Mul(50.0f, u), false);
@@ -120,7 +155,8 @@ float Reference(LerpType type, float t) {
 }
 
 bool IsSingular(LerpType type, float t) {
-    return (type == LerpType::EaseInElastic && t == 0.0f) || (type == LerpType::EaseOutElastic && t == 1.0f) ||
+    return (type == LerpType::EaseInElastic && t == 0.0f) ||
+           (type == LerpType::EaseOutElastic && t == 1.0f) ||
            (type == LerpType::EaseInOutElastic && t == 0.5f);
 }
 

@@ -38,7 +38,8 @@ json Row(int minLevel, json maxLevel, bool sliding) {
           {"MinObstacleMovingSpeed", sliding ? 2.0 : 0.0},
           {"MaxObstacleMovingSpeed", sliding ? 3.5 : 0.0},
           {"MovingObstacleFrequency", sliding ? 0.25 : 0.0}}},
-        {"PlatformSpaceData", {{"MinPlatformSpace", 2.0}, {"MaxPlatformSpace", 3.0}, {"SpacingPlatformFrequency", 0.2}}},
+        {"PlatformSpaceData",
+         {{"MinPlatformSpace", 2.0}, {"MaxPlatformSpace", 3.0}, {"SpacingPlatformFrequency", 0.2}}},
         {"GroundColors", json::array({"#FF8000", "#00000080"})},
         {"ObstacleColors", json::array({"#1a2B3c"})},
         {"ObstacleMovingTypes", sliding ? json::array({"EaseInOutQuad", "EaseOutElastic"}) : json::array()},
@@ -49,11 +50,14 @@ json Row(int minLevel, json maxLevel, bool sliding) {
 json ValidTable() {
     return {
         {"savedLevels", json::array({5, 10, 20})},
-        {"levels", json::array({Row(1, 5, false), Row(5, 10, true), Row(10, 20, true), Row(20, nullptr, true)})},
+        {"levels",
+         json::array({Row(1, 5, false), Row(5, 10, true), Row(10, 20, true), Row(20, nullptr, true)})},
     };
 }
 
-LevelTable Parse(const json& doc) { return ParseLevelTable(doc.dump(), "levels.json"); }
+LevelTable Parse(const json& doc) {
+    return ParseLevelTable(doc.dump(), "levels.json");
+}
 
 std::string ErrorOf(const std::string& text, int emptyPlatformNumber = 3) {
     try {
@@ -102,7 +106,8 @@ TEST(LevelTable, ParsesEveryField) {
 
     ASSERT_TRUE(row.GroundColors);
     ASSERT_EQ(row.GroundColors->size(), 2u);
-    EXPECT_EQ((*row.GroundColors)[0], (platform::Color{1.0f, 128 / 255.0f, 0.0f, 1.0f}));  // alpha defaults to 1
+    EXPECT_EQ((*row.GroundColors)[0],
+              (platform::Color{1.0f, 128 / 255.0f, 0.0f, 1.0f}));  // alpha defaults to 1
     EXPECT_EQ((*row.GroundColors)[1], (platform::Color{0.0f, 0.0f, 0.0f, 128 / 255.0f}));
     ASSERT_TRUE(row.ObstacleColors);
     EXPECT_EQ(*row.ObstacleColors,  // hex digits in either case
@@ -157,19 +162,25 @@ TEST(LevelTable, RefusesBadValuesNamingTheField) {
     const Case cases[] = {
         // Colours and easing kinds that a chosen row must have.
         {"/levels/0/GroundColors", json::array(), "levels[0].GroundColors: must hold at least one colour"},
-        {"/levels/2/ObstacleColors", json::array(), "levels[2].ObstacleColors: must hold at least one colour"},
+        {"/levels/2/ObstacleColors", json::array(),
+         "levels[2].ObstacleColors: must hold at least one colour"},
         {"/levels/1/ObstacleMovingTypes", json::array(),
          "levels[1].ObstacleMovingTypes: must hold at least one easing kind when "
          "ObstacleData.MovingObstacleFrequency is above 0"},
         {"/levels/0/ObstacleData/MovingObstacleFrequency", 0.1,
-         "levels[0].ObstacleData.MinObstacleMovingSpeed: must be positive when MovingObstacleFrequency is above 0"},
+         "levels[0].ObstacleData.MinObstacleMovingSpeed: must be positive when MovingObstacleFrequency is "
+         "above 0"},
         {"/levels/1/ObstacleData/MinObstacleMovingSpeed", -1.0,
-         "levels[1].ObstacleData.MinObstacleMovingSpeed: must be positive when MovingObstacleFrequency is above 0"},
+         "levels[1].ObstacleData.MinObstacleMovingSpeed: must be positive when MovingObstacleFrequency is "
+         "above 0"},
         {"/levels/1/ObstacleData/MaxObstacleMovingSpeed", 1.5,
          "levels[1].ObstacleData.MaxObstacleMovingSpeed: must not be below MinObstacleMovingSpeed (2)"},
-        {"/levels/1/GroundColors/1", "#12345", "levels[1].GroundColors[1]: must be a colour \"#RRGGBB\" or \"#RRGGBBAA\""},
-        {"/levels/1/GroundColors/0", "#GG0000", "levels[1].GroundColors[0]: must be a colour \"#RRGGBB\" or \"#RRGGBBAA\""},
-        {"/levels/1/GroundColors/0", "FF0000FF", "levels[1].GroundColors[0]: must be a colour \"#RRGGBB\" or \"#RRGGBBAA\""},
+        {"/levels/1/GroundColors/1", "#12345",
+         "levels[1].GroundColors[1]: must be a colour \"#RRGGBB\" or \"#RRGGBBAA\""},
+        {"/levels/1/GroundColors/0", "#GG0000",
+         "levels[1].GroundColors[0]: must be a colour \"#RRGGBB\" or \"#RRGGBBAA\""},
+        {"/levels/1/GroundColors/0", "FF0000FF",
+         "levels[1].GroundColors[0]: must be a colour \"#RRGGBB\" or \"#RRGGBBAA\""},
         {"/levels/1/ObstacleColors/0", 16711680,
          "levels[1].ObstacleColors[0]: must be a colour \"#RRGGBB\" or \"#RRGGBBAA\""},
         {"/levels/2/ObstacleMovingTypes/1", "EaseInOutQaud",
@@ -182,9 +193,12 @@ TEST(LevelTable, RefusesBadValuesNamingTheField) {
         {"/levels/3/MaxBallSpeed", 7.5, "levels[3].MaxBallSpeed: must not be below MinBallSpeed (8)"},
         {"/levels/2/BallTurnTime", 0.0, "levels[2].BallTurnTime: must be positive"},
         {"/levels/1/MaxLevelNumber", 5, "levels[1].MaxLevelNumber: must be above MinLevelNumber (5)"},
-        {"/levels/1/MinPlatformNumber", 3, "levels[1].MinPlatformNumber: must be above 3, the number of empty start tiles"},
-        {"/levels/1/MaxPlatformNumber", 19, "levels[1].MaxPlatformNumber: must not be below MinPlatformNumber (20)"},
-        {"/levels/0/ObstacleData/MinObstacleZScale", 0.0, "levels[0].ObstacleData.MinObstacleZScale: must be positive"},
+        {"/levels/1/MinPlatformNumber", 3,
+         "levels[1].MinPlatformNumber: must be above 3, the number of empty start tiles"},
+        {"/levels/1/MaxPlatformNumber", 19,
+         "levels[1].MaxPlatformNumber: must not be below MinPlatformNumber (20)"},
+        {"/levels/0/ObstacleData/MinObstacleZScale", 0.0,
+         "levels[0].ObstacleData.MinObstacleZScale: must be positive"},
         {"/levels/0/ObstacleData/MaxObstacleZScale", 0.5,
          "levels[0].ObstacleData.MaxObstacleZScale: must not be below MinObstacleZScale (0.8)"},
         {"/levels/0/PlatformSpaceData/MinPlatformSpace", -0.5,
@@ -211,7 +225,8 @@ TEST(LevelTable, RefusesBadValuesNamingTheField) {
         {"/levels/0/ObstacleData", json::array(), "levels[0].ObstacleData: must be an object"},
         {"/levels/0/PlatformSpaceData", 2.0, "levels[0].PlatformSpaceData: must be an object"},
         {"/levels/0/GroundColors", "#FFFFFF", "levels[0].GroundColors: must be an array of colours"},
-        {"/levels/0/ObstacleMovingTypes", "Liner", "levels[0].ObstacleMovingTypes: must be an array of easing kinds"},
+        {"/levels/0/ObstacleMovingTypes", "Liner",
+         "levels[0].ObstacleMovingTypes: must be an array of easing kinds"},
         {"/levels/2/MinBalSpeed", 9.0, "levels[2].MinBalSpeed: unknown key"},
         {"/levels/0/ObstacleData/Frequency", 0.1, "levels[0].ObstacleData.Frequency: unknown key"},
         {"/level", json::array(), "level: unknown key"},
@@ -238,7 +253,8 @@ TEST(LevelTable, RefusesBadValuesNamingTheField) {
         } else {
             doc[pointer] = c.value;
         }
-        EXPECT_EQ(ErrorOf(doc.dump()), std::string("levels.json: ") + c.expected) << c.pointer << " = " << c.value;
+        EXPECT_EQ(ErrorOf(doc.dump()), std::string("levels.json: ") + c.expected)
+            << c.pointer << " = " << c.value;
     }
 }
 
@@ -256,16 +272,19 @@ TEST(LevelTable, RefusesBrokenDocuments) {
     repeated.insert(repeated.find('{', at) + 1, "\"MaxPlatformSpace\":4,");
 
     const Case cases[] = {
-        {"not an object", "[1, 2]", "levels.json: top level: must be an object with \"savedLevels\" and \"levels\""},
+        {"not an object", "[1, 2]",
+         "levels.json: top level: must be an object with \"savedLevels\" and \"levels\""},
         {"repeated top-level key", R"({"savedLevels": [], "savedLevels": [5], "levels": []})",
          "levels.json: savedLevels: appears more than once"},
         {"repeated key deep in a row", repeated,
          "levels.json: levels[2].PlatformSpaceData.MaxPlatformSpace: appears more than once"},
         {"stray comma", "{\n  \"savedLevels\": [5,\n    10,, 15]\n}",
-         "levels.json: line 3 column 8: syntax error while parsing value - unexpected ','; expected '[', '{', "
+         "levels.json: line 3 column 8: syntax error while parsing value - unexpected ','; expected '[', "
+         "'{', "
          "or a literal"},
-        {"empty file", "", "levels.json: line 1 column 1: syntax error while parsing value - unexpected end of "
-                           "input; expected '[', '{', or a literal"},
+        {"empty file", "",
+         "levels.json: line 1 column 1: syntax error while parsing value - unexpected end of "
+         "input; expected '[', '{', or a literal"},
         {"number beyond double", "{\n  \"savedLevels\": [1e999]}",
          "levels.json: line 2 column 19: number overflow parsing '1e999'"},
     };
@@ -292,27 +311,31 @@ TEST(LevelTable, WarnsAboutLevelsNoRowCovers) {
         {"single missing level", {{1, 5}, {6, nullptr}}, {"levels.json: level 5 is covered by no row"}},
         {"no open-ended row", {{1, 5}, {5, 101}}, {"levels.json: levels from 101 on are covered by no row"}},
         {"late first row", {{3, nullptr}}, {"levels.json: levels 1 to 2 are covered by no row"}},
-        {"gap and end", {{1, 3}, {4, 10}}, {"levels.json: level 3 is covered by no row",
-                                            "levels.json: levels from 10 on are covered by no row"}},
+        {"gap and end",
+         {{1, 3}, {4, 10}},
+         {"levels.json: level 3 is covered by no row",
+          "levels.json: levels from 10 on are covered by no row"}},
         {"rows out of order", {{10, 20}, {1, 10}, {20, nullptr}}, {}},
         {"overlapping rows", {{0, 10}, {3, 6}, {5, nullptr}}, {}},
-        {"rows below level 1 do not count", {{-5, 1}, {2, nullptr}},
+        {"rows below level 1 do not count",
+         {{-5, 1}, {2, nullptr}},
          {"levels.json: level 1 is covered by no row"}},
     };
     for (const Case& c : cases) {
         json doc = ValidTable();
         doc["levels"] = json::array();
-        for (const auto& [minLevel, maxLevel] : c.ranges) doc["levels"].push_back(Row(minLevel, maxLevel, false));
+        for (const auto& [minLevel, maxLevel] : c.ranges)
+            doc["levels"].push_back(Row(minLevel, maxLevel, false));
         EXPECT_EQ(Parse(doc).warnings, c.expected) << c.name;
     }
 }
 
 class LevelTableFile : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = std::filesystem::temp_directory_path() /
-               ("level_table_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+               ("level_table_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir_);
         platform::Debug::SetEcho(false);
         platform::Debug::SetSink([this](const std::string& line) { log_.push_back(line); });
@@ -373,7 +396,8 @@ TEST(ShippedLevelTable, LoadsCleanlyAndCoversEveryLevel) {
     EXPECT_TRUE(table.warnings.empty()) << ::testing::PrintToString(table.warnings);
     ASSERT_FALSE(table.levels.empty());
     EXPECT_EQ(table.levels.back().MaxLevelNumber, INT32_MAX);
-    for (int level = 1; level <= 1000; ++level) ASSERT_NE(FindLevelRow(table.levels, level), nullptr) << level;
+    for (int level = 1; level <= 1000; ++level)
+        ASSERT_NE(FindLevelRow(table.levels, level), nullptr) << level;
     for (int level : table.savedLevels) EXPECT_NE(FindLevelRow(table.levels, level), nullptr) << level;
 }
 
@@ -397,8 +421,8 @@ TEST(ShippedLevelTable, StaysPlayable) {
         for (const platform::Color& ground : *row.GroundColors) {
             for (const platform::Color& obstacle : *row.ObstacleColors) {
                 EXPECT_GE(Contrast(ground, obstacle), 3.0)
-                    << "ground " << ground.r << "," << ground.g << "," << ground.b << " obstacle " << obstacle.r
-                    << "," << obstacle.g << "," << obstacle.b;
+                    << "ground " << ground.r << "," << ground.g << "," << ground.b << " obstacle "
+                    << obstacle.r << "," << obstacle.g << "," << obstacle.b;
             }
         }
     }
