@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <vector>
 
@@ -10,7 +11,7 @@ namespace platform {
 // for the next raise.
 template <typename... Args>
 class Event {
-public:
+  public:
     using Handler = std::function<void(Args...)>;
 
     // `key` identifies the subscription for Unsubscribe (usually the subscriber's `this`).
@@ -42,7 +43,7 @@ public:
         return n;
     }
 
-private:
+  private:
     struct Entry {
         const void* key;
         Handler fn;
@@ -53,7 +54,8 @@ private:
         std::erase_if(handlers_, [](const Entry& e) { return !e.live; });
         dirty_ = false;
     }
-    std::vector<Entry> handlers_;
+    // A deque: subscribing during a raise must not move the handler that is running.
+    std::deque<Entry> handlers_;
     int raising_ = 0;
     bool dirty_ = false;
 };
@@ -61,8 +63,10 @@ private:
 // A class-wide event that starts with one handler doing nothing, so raising never meets an empty list.
 template <typename... Args>
 class ClassEvent : public Event<Args...> {
-public:
-    ClassEvent() { this->Subscribe(nullptr, [](Args...) {}); }
+  public:
+    ClassEvent() {
+        this->Subscribe(nullptr, [](Args...) {});
+    }
 };
 
 }  // namespace platform

@@ -16,12 +16,24 @@ struct Color {
     bool operator==(const Color&) const = default;
 };
 
-inline float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
-inline float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
-inline Vector3 Lerp(const Vector3& a, const Vector3& b, float t) { return a + (b - a) * Clamp01(t); }
-inline int RoundToInt(float v) { return static_cast<int>(std::nearbyint(v)); }  // halves go to even
-inline float Distance(const Vector3& a, const Vector3& b) { return glm::distance(a, b); }
-inline float Length(const Vector2& v) { return glm::length(v); }
+inline float Clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
+inline float Lerp(float a, float b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
+inline Vector3 Lerp(const Vector3& a, const Vector3& b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
+inline int RoundToInt(float v) {
+    return static_cast<int>(std::nearbyint(v));
+}  // halves go to even
+inline float Distance(const Vector3& a, const Vector3& b) {
+    return glm::distance(a, b);
+}
+inline float Length(const Vector2& v) {
+    return glm::length(v);
+}
 inline Vector3 Normalize(const Vector3& v) {
     float len = glm::length(v);
     return len > 1e-5f ? v / len : Vector3(0.0f);

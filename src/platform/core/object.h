@@ -19,7 +19,7 @@ class Collider;
 class Component;
 
 class Transform {
-public:
+  public:
     explicit Transform(GameObject& owner) : owner_(owner) {}
 
     GameObject& gameObject() const { return owner_; }
@@ -49,7 +49,7 @@ public:
     std::size_t childCount() const { return children_.size(); }
     Transform* GetChild(std::size_t i) const { return children_[i]; }
 
-private:
+  private:
     friend class Runtime;
     GameObject& owner_;
     Vector3 localPosition_{0.0f};
@@ -60,7 +60,7 @@ private:
 };
 
 class Component {
-public:
+  public:
     virtual ~Component() = default;
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
@@ -88,10 +88,10 @@ public:
     void StopSequence(SequenceHandle h);
     void StopAllSequences();
 
-protected:
+  protected:
     Component() = default;
 
-private:
+  private:
     friend class Runtime;
     friend class GameObject;
     GameObject* owner_ = nullptr;
@@ -104,7 +104,7 @@ private:
 };
 
 class GameObject {
-public:
+  public:
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
 
@@ -145,7 +145,7 @@ public:
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
-private:
+  private:
     friend class Runtime;
     explicit GameObject(std::string n) : name(std::move(n)), transform_(*this) {}
     void Attach(std::unique_ptr<Component> c);
@@ -153,7 +153,7 @@ private:
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
     bool activeSelf_ = true;
-    bool awakeDone_ = false;   // hooks of this object ran at least once (created and made active)
+    bool awakeDone_ = false;  // hooks of this object ran at least once (created and made active)
     bool destroyed_ = false;
     bool persistent_ = false;  // survives screen loads
     bool constructing_ = false;

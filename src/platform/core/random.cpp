@@ -59,13 +59,19 @@ void Random::SeedFromEntropy() {
     Seed((static_cast<uint64_t>(rd()) << 32) ^ rd());
 }
 
-uint64_t Random::CurrentSeed() { return S().seed; }
+uint64_t Random::CurrentSeed() {
+    return S().seed;
+}
 
 void Random::SetScripted(std::vector<float> values) {
     S().scripted = std::move(values);
     S().next = 0;
 }
-void Random::ClearScripted() { SetScripted({}); }
-std::size_t Random::ScriptedLeft() { return S().scripted.size() - S().next; }
+void Random::ClearScripted() {
+    SetScripted({});
+}
+std::size_t Random::ScriptedLeft() {
+    return S().scripted.size() - S().next;
+}
 
 }  // namespace platform

@@ -6,7 +6,7 @@ namespace platform {
 
 // The one shared random source. The runtime seeds it (entropy, or --seed); the game never does.
 class Random {
-public:
+  public:
     // Uniform in [0, 1], both ends included.
     static float value();
     // Uniform in [a, b], both ends included.

@@ -82,11 +82,17 @@ void Transform::SetPosition(const Vector3& p) {
     localPosition_ = Vector3(glm::inverse(parent_->localToWorld()) * glm::vec4(p, 1.0f));
 }
 
-Vector3 Transform::eulerAngles() const { return parent_ ? parent_->eulerAngles() + localEuler_ : localEuler_; }
+Vector3 Transform::eulerAngles() const {
+    return parent_ ? parent_->eulerAngles() + localEuler_ : localEuler_;
+}
 
-void Transform::SetEulerAngles(const Vector3& e) { localEuler_ = parent_ ? e - parent_->eulerAngles() : e; }
+void Transform::SetEulerAngles(const Vector3& e) {
+    localEuler_ = parent_ ? e - parent_->eulerAngles() : e;
+}
 
-Vector3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
+Vector3 Transform::lossyScale() const {
+    return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+}
 
 void Transform::SetParent(Transform* parent, bool keepWorld) {
     Vector3 world = position();
@@ -98,7 +104,9 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
 
 // ---------------------------------------------------------------- components and objects
 
-Transform& Component::transform() const { return owner_->transform(); }
+Transform& Component::transform() const {
+    return owner_->transform();
+}
 
 bool Component::isActiveAndEnabled() const {
     return enabled_ && !destroyed_ && owner_->activeInHierarchy();
@@ -110,9 +118,15 @@ void Component::SetEnabled(bool e) {
     Runtime::Get().OnEnabledChanged(*this);
 }
 
-SequenceHandle Component::StartSequence(Sequence s) { return Runtime::Get().StartSequence(*this, std::move(s)); }
-void Component::StopSequence(SequenceHandle h) { Runtime::Get().StopSequence(h); }
-void Component::StopAllSequences() { Runtime::Get().StopSequencesOf(owner_, this); }
+SequenceHandle Component::StartSequence(Sequence s) {
+    return Runtime::Get().StartSequence(*this, std::move(s));
+}
+void Component::StopSequence(SequenceHandle h) {
+    Runtime::Get().StopSequence(h);
+}
+void Component::StopAllSequences() {
+    Runtime::Get().StopSequencesOf(owner_, this);
+}
 
 bool GameObject::activeInHierarchy() const {
     for (const Transform* t = &transform_; t; t = t->parent())
@@ -154,8 +168,11 @@ Runtime& Runtime::Get() {
 
 void Runtime::Reset() {
     Runtime& rt = Get();
+    // Snapshot: destroy hooks may create objects.
+    std::vector<GameObject*> roots;
     for (auto& o : rt.objects_)
-        if (!o->destroyed_ && !o->transform_.parent()) rt.DestroyNow(o.get());
+        if (!o->destroyed_ && !o->transform_.parent()) roots.push_back(o.get());
+    for (GameObject* o : roots) rt.DestroyNow(o);
     for (auto& s : rt.sequences_)
         if (s.handle) s.handle.destroy();
     rt.sequences_.clear();
@@ -363,10 +380,17 @@ void Runtime::ResumeSequences(bool endOfFrame) {
             ready = p.wait == WaitKind::EndOfFrame;
         } else if (p.waitFrame < frameCount) {
             switch (p.wait) {
-                case WaitKind::NextFrame: ready = true; break;
-                case WaitKind::GameSeconds: ready = time >= p.due; break;
-                case WaitKind::RealSeconds: ready = unscaledTime >= p.due; break;
-                default: break;
+                case WaitKind::NextFrame:
+                    ready = true;
+                    break;
+                case WaitKind::GameSeconds:
+                    ready = time >= p.due;
+                    break;
+                case WaitKind::RealSeconds:
+                    ready = unscaledTime >= p.due;
+                    break;
+                default:
+                    break;
             }
         }
         if (ready) Resume(i);
@@ -396,17 +420,19 @@ void Runtime::DestroyNow(GameObject* o) {
         }
     }
     StopSequencesOf(o);
+    // Marked first, so a sequence started from OnDestroy is refused rather than outliving its host.
+    o->destroyed_ = true;
     for (auto& c : o->components_) {
         if (c->awoken_) c->OnDestroy();
         c->destroyed_ = true;
     }
-    o->destroyed_ = true;
     o->transform_.SetParent(nullptr);
     needsReclaim_ = true;
 }
 
 void Runtime::DestroyLater(GameObject* o) {
-    if (o && !o->destroyed_ && std::find(destroyQueue_.begin(), destroyQueue_.end(), o) == destroyQueue_.end())
+    if (o && !o->destroyed_ &&
+        std::find(destroyQueue_.begin(), destroyQueue_.end(), o) == destroyQueue_.end())
         destroyQueue_.push_back(o);
 }
 
@@ -496,10 +522,8 @@ void Runtime::Step(float unscaledDelta) {
     if (backend_.render) backend_.render();
     ResumeSequences(true);
     // 8. Deferred destroys and screen loads.
-    std::vector<GameObject*> doomed;
-    doomed.swap(destroyQueue_);
-    for (GameObject* o : doomed) DestroyNow(o);
-    destroyQueue_.swap(doomed);
+    // By index: destroy hooks may queue more destroys, which happen in this same pass.
+    for (std::size_t i = 0; i < destroyQueue_.size(); ++i) DestroyNow(destroyQueue_[i]);
     destroyQueue_.clear();
     DoPendingLoad();
     ReclaimDestroyed();
@@ -540,8 +564,12 @@ GameObject* Prefab::Instantiate(const Vector3& position, const Vector3& eulerAng
     return platform::Instantiate(make_, position, eulerAngles);
 }
 
-void Destroy(GameObject* o) { Runtime::Get().DestroyLater(o); }
-void DestroyImmediate(GameObject* o) { Runtime::Get().DestroyNow(o); }
+void Destroy(GameObject* o) {
+    Runtime::Get().DestroyLater(o);
+}
+void DestroyImmediate(GameObject* o) {
+    Runtime::Get().DestroyNow(o);
+}
 
 void DontDestroyOnLoad(GameObject* o) {
     if (!o) return;
@@ -550,21 +578,47 @@ void DontDestroyOnLoad(GameObject* o) {
 }
 
 // Time, Application, Screen, SceneManager: thin views of the runtime.
-float Time::deltaTime() { return Runtime::Get().deltaTime; }
-float Time::unscaledDeltaTime() { return Runtime::Get().unscaledDeltaTime; }
-double Time::time() { return Runtime::Get().time; }
-double Time::unscaledTime() { return Runtime::Get().unscaledTime; }
-float Time::timeScale() { return Runtime::Get().timeScale; }
-void Time::SetTimeScale(float s) { Runtime::Get().timeScale = std::max(0.0f, s); }
-int64_t Time::frameCount() { return Runtime::Get().frameCount; }
+float Time::deltaTime() {
+    return Runtime::Get().deltaTime;
+}
+float Time::unscaledDeltaTime() {
+    return Runtime::Get().unscaledDeltaTime;
+}
+double Time::time() {
+    return Runtime::Get().time;
+}
+double Time::unscaledTime() {
+    return Runtime::Get().unscaledTime;
+}
+float Time::timeScale() {
+    return Runtime::Get().timeScale;
+}
+void Time::SetTimeScale(float s) {
+    Runtime::Get().timeScale = std::max(0.0f, s);
+}
+int64_t Time::frameCount() {
+    return Runtime::Get().frameCount;
+}
 
-void Application::SetTargetFrameRate(int fps) { Runtime::Get().targetFrameRate = fps; }
-int Application::targetFrameRate() { return Runtime::Get().targetFrameRate; }
-void Application::Quit() { Runtime::Get().quitRequested = true; }
-bool Application::quitRequested() { return Runtime::Get().quitRequested; }
+void Application::SetTargetFrameRate(int fps) {
+    Runtime::Get().targetFrameRate = fps;
+}
+int Application::targetFrameRate() {
+    return Runtime::Get().targetFrameRate;
+}
+void Application::Quit() {
+    Runtime::Get().quitRequested = true;
+}
+bool Application::quitRequested() {
+    return Runtime::Get().quitRequested;
+}
 
-int Screen::width() { return Runtime::Get().screenWidth; }
-int Screen::height() { return Runtime::Get().screenHeight; }
+int Screen::width() {
+    return Runtime::Get().screenWidth;
+}
+int Screen::height() {
+    return Runtime::Get().screenHeight;
+}
 void Screen::SetSize(int w, int h) {
     Runtime::Get().screenWidth = w;
     Runtime::Get().screenHeight = h;
@@ -579,7 +633,8 @@ void SceneManager::LoadScene(const std::string& name) {
 }
 void SceneManager::LoadScene(int index) {
     Runtime& rt = Runtime::Get();
-    if (rt.inFrame())
+    // A load asked for while a screen is being built waits too: the objects being built are in use.
+    if (rt.inFrame() || rt.constructing())
         rt.RequestLoad(index);
     else
         rt.LoadNow(index);
@@ -588,8 +643,12 @@ std::string SceneManager::activeSceneName() {
     Runtime& rt = Runtime::Get();
     return rt.activeScreen >= 0 ? rt.screens[rt.activeScreen].name : std::string();
 }
-int SceneManager::activeSceneIndex() { return Runtime::Get().activeScreen; }
-int SceneManager::sceneCount() { return static_cast<int>(Runtime::Get().screens.size()); }
+int SceneManager::activeSceneIndex() {
+    return Runtime::Get().activeScreen;
+}
+int SceneManager::sceneCount() {
+    return static_cast<int>(Runtime::Get().screens.size());
+}
 int SceneManager::IndexOf(const std::string& name) {
     auto& s = Runtime::Get().screens;
     for (std::size_t i = 0; i < s.size(); ++i)

@@ -17,18 +17,18 @@ using Template = std::function<GameObject*()>;
 using ScreenBuilder = std::function<void()>;
 
 class Time {
-public:
+  public:
     static float deltaTime();
     static float unscaledDeltaTime();
-    static double time();            // game time since start, frozen while timeScale is 0
-    static double unscaledTime();    // real time since start
+    static double time();          // game time since start, frozen while timeScale is 0
+    static double unscaledTime();  // real time since start
     static float timeScale();
     static void SetTimeScale(float s);
     static int64_t frameCount();
 };
 
 class Application {
-public:
+  public:
     static void SetTargetFrameRate(int fps);
     static int targetFrameRate();
     static void Quit();
@@ -36,14 +36,14 @@ public:
 };
 
 class Screen {
-public:
+  public:
     static int width();
     static int height();
     static void SetSize(int w, int h);
 };
 
 class SceneManager {
-public:
+  public:
     // Screens are registered once per run, in list order.
     static void Register(const std::string& name, ScreenBuilder builder);
     // Loads happen at the end of the current frame (or at once when no frame is running).
@@ -57,7 +57,8 @@ public:
 
 // Creating and destroying objects.
 GameObject* CreateObject(const std::string& name, Transform* parent = nullptr);
-GameObject* Instantiate(const Template& t, const Vector3& position, const Vector3& eulerAngles = Vector3(0.0f));
+GameObject* Instantiate(const Template& t, const Vector3& position,
+                        const Vector3& eulerAngles = Vector3(0.0f));
 void Destroy(GameObject* o);           // at the end of the frame
 void DestroyImmediate(GameObject* o);  // hooks run now; memory is reclaimed at the end of the frame
 void DontDestroyOnLoad(GameObject* o);
@@ -65,7 +66,7 @@ void DontDestroyOnLoad(GameObject* o);
 // A template object of a screen: an inactive original that can be measured, and the factory that builds
 // fresh copies of it.
 class Prefab {
-public:
+  public:
     Prefab() = default;
     // Builds the original at once, inactive, as an object of the current screen.
     explicit Prefab(Template make);
@@ -73,13 +74,13 @@ public:
     explicit operator bool() const { return static_cast<bool>(make_); }
     GameObject* Instantiate(const Vector3& position, const Vector3& eulerAngles = Vector3(0.0f)) const;
 
-private:
+  private:
     Template make_;
     GameObject* original_ = nullptr;
 };
 
 class Runtime {
-public:
+  public:
     // Hooks a backend plugs in.
     struct Backend {
         std::function<void()> pollInput;  // step 2: feed this frame's input events
@@ -94,6 +95,7 @@ public:
     // One whole frame; `unscaledDelta` is capped at 0.1 s.
     void Step(float unscaledDelta);
     bool inFrame() const { return inFrame_; }
+    bool constructing() const { return constructionDepth_ > 0; }
 
     std::size_t objectCount() const;
     std::size_t liveSequenceCount() const;
@@ -136,7 +138,7 @@ public:
     bool quitRequested = false;
     int screenWidth = 540, screenHeight = 960;
 
-private:
+  private:
     Runtime();
     struct SeqEntry {
         uint64_t id;
@@ -158,9 +160,9 @@ private:
 
     Backend backend_;
     std::vector<std::unique_ptr<GameObject>> objects_;
-    std::vector<Component*> ordered_;       // by (execution order, creation); null = destroyed
-    std::vector<Component*> newComponents_; // merged into ordered_ at the start of the next frame
-    std::vector<GameObject*> constructed_;  // objects built under construction, hooks pending
+    std::vector<Component*> ordered_;        // by (execution order, creation); null = destroyed
+    std::vector<Component*> newComponents_;  // merged into ordered_ at the start of the next frame
+    std::vector<GameObject*> constructed_;   // objects built under construction, hooks pending
     std::vector<SeqEntry> sequences_;
     std::vector<GameObject*> destroyQueue_;
     uint64_t nextComponentId_ = 1;

@@ -17,11 +17,11 @@ void* AllocateSequenceFrame(std::size_t size);
 void FreeSequenceFrame(void* p, std::size_t size);
 
 class Sequence {
-public:
+  public:
     struct promise_type {
         WaitKind wait = WaitKind::None;
-        double due = 0;          // game or real time at which a timed wait ends
-        int64_t waitFrame = 0;   // frame in which the wait began: never resumed in that same frame
+        double due = 0;         // game or real time at which a timed wait ends
+        int64_t waitFrame = 0;  // frame in which the wait began: never resumed in that same frame
 
         Sequence get_return_object() { return Sequence(Handle::from_promise(*this)); }
         coro::suspend_always initial_suspend() noexcept { return {}; }
@@ -55,7 +55,7 @@ public:
         return h;
     }
 
-private:
+  private:
     void Reset() {
         if (handle_) handle_.destroy();
         handle_ = {};

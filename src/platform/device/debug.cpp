@@ -18,7 +18,11 @@ void Debug::Log(const std::string& line) {
     if (Echo()) std::fprintf(stderr, "%s\n", line.c_str());
     if (Sink()) Sink()(line);
 }
-void Debug::SetSink(std::function<void(const std::string&)> sink) { Sink() = std::move(sink); }
-void Debug::SetEcho(bool echo) { Echo() = echo; }
+void Debug::SetSink(std::function<void(const std::string&)> sink) {
+    Sink() = std::move(sink);
+}
+void Debug::SetEcho(bool echo) {
+    Echo() = echo;
+}
 
 }  // namespace platform

@@ -7,7 +7,7 @@ namespace platform {
 // The debug log: one line per call, no levels. Goes to stderr and to whatever sink the backend adds
 // (the trace).
 class Debug {
-public:
+  public:
     static void Log(const std::string& line);
     // Extra receiver of every line; empty function to remove.
     static void SetSink(std::function<void(const std::string&)> sink);

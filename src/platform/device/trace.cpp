@@ -42,8 +42,12 @@ void Trace::Close() {
     s.ownsFile = false;
 }
 
-bool Trace::IsOpen() { return State().file != nullptr; }
-void Trace::SetFrame(int64_t frame) { State().frame = frame; }
+bool Trace::IsOpen() {
+    return State().file != nullptr;
+}
+void Trace::SetFrame(int64_t frame) {
+    State().frame = frame;
+}
 
 void Trace::Event(const char* type, nlohmann::json fields) {
     auto& s = State();

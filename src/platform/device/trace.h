@@ -7,7 +7,7 @@
 namespace platform {
 
 class Trace {
-public:
+  public:
     // Path "-" writes to stdout. Returns false (with a message in `error`) when the file can't be opened.
     static bool Open(const std::string& path, std::string& error);
     static void Close();

@@ -17,15 +17,26 @@ int64_t RunHeadless(const HeadlessConfig& config) {
                        while (next < config.script.size() && config.script[next].frame <= rt.frameCount) {
                            const ScriptEvent& e = config.script[next++];
                            switch (e.kind) {
-                               case ScriptKind::Down: Input::QueuePointerDown(e.x, e.y); break;
-                               case ScriptKind::Move: Input::QueuePointerMove(e.x, e.y); break;
+                               case ScriptKind::Down:
+                                   Input::QueuePointerDown(e.x, e.y);
+                                   break;
+                               case ScriptKind::Move:
+                                   Input::QueuePointerMove(e.x, e.y);
+                                   break;
                                case ScriptKind::Up:
-                               case ScriptKind::Tap: Input::QueuePointerUp(e.x, e.y); break;
-                               case ScriptKind::KeyBack: Input::QueueBackKey(); break;
-                               case ScriptKind::Quit: quit = true; break;
+                               case ScriptKind::Tap:
+                                   Input::QueuePointerUp(e.x, e.y);
+                                   break;
+                               case ScriptKind::KeyBack:
+                                   Input::QueueBackKey();
+                                   break;
+                               case ScriptKind::Quit:
+                                   quit = true;
+                                   break;
                                case ScriptKind::Capture:
                                    Trace::Event("capture", {{"file", e.text}, {"written", false}});
-                                   Debug::Log("capture " + e.text + ": headless runs draw nothing, no file written");
+                                   Debug::Log("capture " + e.text +
+                                              ": headless runs draw nothing, no file written");
                                    break;
                                case ScriptKind::Click: {
                                    bool pressed = config.click && config.click(e.text);

@@ -27,24 +27,44 @@ InputState& S() {
 }
 }  // namespace
 
-bool Input::GetMouseButtonDown(int b) { return b == 0 && S().down; }
-bool Input::GetMouseButton(int b) { return b == 0 && S().held; }
-bool Input::GetMouseButtonUp(int b) { return b == 0 && S().up; }
-Vector2 Input::mousePosition() { return S().pointer; }
-int Input::touchCount() { return static_cast<int>(S().touches.size()); }
+bool Input::GetMouseButtonDown(int b) {
+    return b == 0 && S().down;
+}
+bool Input::GetMouseButton(int b) {
+    return b == 0 && S().held;
+}
+bool Input::GetMouseButtonUp(int b) {
+    return b == 0 && S().up;
+}
+Vector2 Input::mousePosition() {
+    return S().pointer;
+}
+int Input::touchCount() {
+    return static_cast<int>(S().touches.size());
+}
 Touch Input::GetTouch(int i) {
     auto& t = S().touches;
     return i >= 0 && i < static_cast<int>(t.size()) ? t[i] : Touch{};
 }
-bool Input::backKeyDown() { return S().back; }
+bool Input::backKeyDown() {
+    return S().back;
+}
 
-void Input::QueuePointerDown(float x, float y) { S().queue.push_back({Kind::Down, {x, y}, 0, {}}); }
-void Input::QueuePointerMove(float x, float y) { S().queue.push_back({Kind::Move, {x, y}, 0, {}}); }
-void Input::QueuePointerUp(float x, float y) { S().queue.push_back({Kind::Up, {x, y}, 0, {}}); }
+void Input::QueuePointerDown(float x, float y) {
+    S().queue.push_back({Kind::Down, {x, y}, 0, {}});
+}
+void Input::QueuePointerMove(float x, float y) {
+    S().queue.push_back({Kind::Move, {x, y}, 0, {}});
+}
+void Input::QueuePointerUp(float x, float y) {
+    S().queue.push_back({Kind::Up, {x, y}, 0, {}});
+}
 void Input::QueueTouch(int finger, TouchPhase phase, float x, float y) {
     S().queue.push_back({Kind::Touch, {x, y}, finger, phase});
 }
-void Input::QueueBackKey() { S().queue.push_back({Kind::Back, {}, 0, {}}); }
+void Input::QueueBackKey() {
+    S().queue.push_back({Kind::Back, {}, 0, {}});
+}
 
 void Input::BeginFrame() {
     auto& s = S();
@@ -60,13 +80,17 @@ void Input::BeginFrame() {
                 s.down = s.held = true;
                 s.pointer = e.pos;
                 break;
-            case Kind::Move: s.pointer = e.pos; break;
+            case Kind::Move:
+                s.pointer = e.pos;
+                break;
             case Kind::Up:
                 s.up = true;
                 s.held = false;
                 s.pointer = e.pos;
                 break;
-            case Kind::Back: s.back = true; break;
+            case Kind::Back:
+                s.back = true;
+                break;
             case Kind::Touch: {
                 auto it = std::find_if(s.touches.begin(), s.touches.end(),
                                        [&](const Touch& t) { return t.fingerId == e.finger; });

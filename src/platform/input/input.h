@@ -16,7 +16,7 @@ struct Touch {
 };
 
 class Input {
-public:
+  public:
     // What the game reads (pixels, origin bottom left, y up).
     static bool GetMouseButtonDown(int button);
     static bool GetMouseButton(int button);

@@ -82,8 +82,12 @@ void Notify(Collider* self, Collider* other) {
 }
 }  // namespace
 
-Collider::Collider() : id_(P().nextId++) { P().colliders.push_back(this); }
-Collider::~Collider() { std::erase(P().colliders, this); }
+Collider::Collider() : id_(P().nextId++) {
+    P().colliders.push_back(this);
+}
+Collider::~Collider() {
+    std::erase(P().colliders, this);
+}
 
 Bounds BoxCollider::bounds() const {
     const Transform& t = transform();
@@ -103,7 +107,9 @@ float SphereCollider::worldRadius() const {
     Vector3 s = glm::abs(transform().lossyScale());
     return radius * std::max(s.x, std::max(s.y, s.z));
 }
-Bounds SphereCollider::bounds() const { return {worldCenter(), Vector3(2.0f * worldRadius())}; }
+Bounds SphereCollider::bounds() const {
+    return {worldCenter(), Vector3(2.0f * worldRadius())};
+}
 bool SphereCollider::ContainsPoint(const Vector3& p) const {
     Vector3 d = p - worldCenter();
     return glm::dot(d, d) < worldRadius() * worldRadius();
@@ -153,7 +159,9 @@ void Physics::SetLayerCollision(int a, int b, bool collide) {
     }
 }
 
-bool Physics::LayersCollide(int a, int b) { return (P().matrix[a & 31] >> (b & 31)) & 1u; }
+bool Physics::LayersCollide(int a, int b) {
+    return (P().matrix[a & 31] >> (b & 31)) & 1u;
+}
 
 void Physics::ProcessTriggerContacts() {
     auto& s = P();
@@ -210,6 +218,8 @@ void Physics::Reset() {
     std::fill(std::begin(s.matrix), std::end(s.matrix), 0xffffffffu);
 }
 
-std::size_t Physics::colliderCount() { return P().colliders.size(); }
+std::size_t Physics::colliderCount() {
+    return P().colliders.size();
+}
 
 }  // namespace platform

@@ -8,7 +8,7 @@
 namespace platform {
 
 class Collider : public Component {
-public:
+  public:
     Collider();
     ~Collider() override;
     bool isTrigger = false;
@@ -19,12 +19,12 @@ public:
     virtual float IntersectRay(const Vector3& origin, const Vector3& dir, float maxDistance) const = 0;
     uint32_t colliderId() const { return id_; }
 
-private:
+  private:
     uint32_t id_;
 };
 
 class BoxCollider : public Collider {
-public:
+  public:
     Vector3 center{0.0f};
     Vector3 size{1.0f};
     Bounds bounds() const override;
@@ -33,7 +33,7 @@ public:
 };
 
 class SphereCollider : public Collider {
-public:
+  public:
     Vector3 center{0.0f};
     float radius = 0.5f;
     Vector3 worldCenter() const;
@@ -45,7 +45,7 @@ public:
 
 // Held by the ball; the motion is always written directly, never simulated.
 class Rigidbody : public Component {
-public:
+  public:
     bool isKinematic = true;
     bool useGravity = false;
 };
@@ -57,7 +57,7 @@ struct RaycastHit {
 };
 
 class Physics {
-public:
+  public:
     static constexpr uint32_t AllLayers = 0xffffffffu;
     // Nearest hit along the ray; colliders that contain the origin are not hit.
     static bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,

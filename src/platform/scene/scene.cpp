@@ -72,7 +72,8 @@ std::shared_ptr<Mesh> Mesh::Cylinder(int segments) {
     m->name = "cylinder";
     for (int s = 0; s < segments; ++s) {
         float a0 = 2 * kPi * s / segments, a1 = 2 * kPi * (s + 1) / segments;
-        Vector3 p0(0.5f * std::cos(a0), 0, 0.5f * std::sin(a0)), p1(0.5f * std::cos(a1), 0, 0.5f * std::sin(a1));
+        Vector3 p0(0.5f * std::cos(a0), 0, 0.5f * std::sin(a0)),
+            p1(0.5f * std::cos(a1), 0, 0.5f * std::sin(a1));
         Vector3 up(0, 0.5f, 0);
         AddQuad(*m, p1 - up, p0 - up, p0 + up, p1 + up, Normalize((p0 + p1) * 0.5f));
         auto base = static_cast<uint16_t>(m->vertices.size());
@@ -120,7 +121,8 @@ Bounds MeshRenderer::bounds() const {
     glm::mat4 m = t.localToWorld();
     Vector3 lo(1e30f), hi(-1e30f);
     for (int i = 0; i < 8; ++i) {
-        Vector3 corner = local.center + local.extents() * Vector3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1);
+        Vector3 corner =
+            local.center + local.extents() * Vector3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1);
         Vector3 w(m * glm::vec4(corner, 1.0f));
         lo = glm::min(lo, w);
         hi = glm::max(hi, w);
@@ -132,7 +134,9 @@ void ParticleSystem::Play() {
     playing_ = true;
     elapsed_ = 0;
 }
-void ParticleSystem::Stop() { playing_ = false; }
+void ParticleSystem::Stop() {
+    playing_ = false;
+}
 void ParticleSystem::OnEnable() {
     if (playOnAwake) Play();
 }
@@ -153,8 +157,12 @@ Vector3 ParticleSystem::ParticlePosition(int i) const {
 namespace {
 Camera* gMainCamera = nullptr;
 }
-Camera* Camera::main() { return gMainCamera; }
-void Camera::Awake() { gMainCamera = this; }
+Camera* Camera::main() {
+    return gMainCamera;
+}
+void Camera::Awake() {
+    gMainCamera = this;
+}
 void Camera::OnDestroy() {
     if (gMainCamera == this) gMainCamera = nullptr;
 }
@@ -170,9 +178,15 @@ glm::mat4 RotationOf(const Transform& t) {
 }
 }  // namespace
 
-Vector3 Camera::forward() const { return Vector3(RotationOf(transform()) * glm::vec4(0, 0, 1, 0)); }
-Vector3 Camera::up() const { return Vector3(RotationOf(transform()) * glm::vec4(0, 1, 0, 0)); }
-Vector3 Camera::right() const { return Vector3(RotationOf(transform()) * glm::vec4(1, 0, 0, 0)); }
+Vector3 Camera::forward() const {
+    return Vector3(RotationOf(transform()) * glm::vec4(0, 0, 1, 0));
+}
+Vector3 Camera::up() const {
+    return Vector3(RotationOf(transform()) * glm::vec4(0, 1, 0, 0));
+}
+Vector3 Camera::right() const {
+    return Vector3(RotationOf(transform()) * glm::vec4(1, 0, 0, 0));
+}
 
 Vector3 Camera::ScreenToWorldPoint(const Vector3& screen) const {
     float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());

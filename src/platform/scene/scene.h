@@ -17,22 +17,22 @@ struct Vertex {
 
 // Generated once per run and shared by every renderer that shows it.
 class Mesh {
-public:
+  public:
     std::string name;
     Bounds bounds;  // local
     std::vector<Vertex> vertices;
     std::vector<uint16_t> indices;
 
-    static std::shared_ptr<Mesh> Cube();                       // 1 x 1 x 1, centred
+    static std::shared_ptr<Mesh> Cube();                                     // 1 x 1 x 1, centred
     static std::shared_ptr<Mesh> Sphere(int rings = 12, int segments = 18);  // diameter 1
-    static std::shared_ptr<Mesh> Cylinder(int segments = 20);  // diameter 1, height 1, axis y
+    static std::shared_ptr<Mesh> Cylinder(int segments = 20);                // diameter 1, height 1, axis y
     static std::shared_ptr<Mesh> Torus(float ringRadius = 0.5f, float tubeRadius = 0.12f, int rings = 24,
-                                       int sides = 10);         // ring in the x-y plane
+                                       int sides = 10);  // ring in the x-y plane
     void RecalculateBounds();
 };
 
 class Material {
-public:
+  public:
     explicit Material(std::string n, Color c = {}) : name(std::move(n)), color(c) {}
     std::string name;
     Color color;
@@ -40,22 +40,22 @@ public:
 };
 
 class MeshFilter : public Component {
-public:
+  public:
     std::shared_ptr<Mesh> sharedMesh;
 };
 
 class MeshRenderer : public Component {
-public:
+  public:
     std::shared_ptr<Material> sharedMaterial;
     // World-space box around the mesh of this object's MeshFilter; empty at the position without one.
     Bounds bounds() const;
 
-private:
+  private:
     mutable MeshFilter* filter_ = nullptr;
 };
 
 class TextMesh : public Component {
-public:
+  public:
     std::string text;
     Color color{1, 1, 1, 1};
     float characterSize = 1.0f;  // world height of a line
@@ -63,7 +63,7 @@ public:
 
 // A burst of particles, simulated here and drawn by the backend.
 class ParticleSystem : public Component {
-public:
+  public:
     float startLifetime = 1.0f;  // seconds a particle lives (the lifetime multiplier)
     float startSpeed = 3.0f;
     float startSize = 0.2f;
@@ -81,13 +81,13 @@ public:
     void OnEnable() override;
     void Update() override;
 
-private:
+  private:
     bool playing_ = false;
     float elapsed_ = 0;
 };
 
 class Camera : public Component {
-public:
+  public:
     float fieldOfView = 60.0f;  // vertical, degrees
     float nearClip = 0.3f;
     float farClip = 200.0f;

@@ -1,0 +1,227 @@
+#include "platform/physics/physics.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/core/runtime.h"
+
+namespace {
+
+using platform::BoxCollider;
+using platform::Collider;
+using platform::GameObject;
+using platform::Physics;
+using platform::RaycastHit;
+using platform::Runtime;
+using platform::SphereCollider;
+using platform::Vector3;
+using Log = std::vector<std::string>;
+
+Log gLog;
+
+// Writes "<self><-<other>" for every trigger contact its object receives.
+class ContactLog : public platform::Component {
+  public:
+    std::function<void(Collider& other)> onEnter;
+    void OnTriggerEnter(Collider& other) override {
+        gLog.push_back(gameObject().name + "<-" + other.gameObject().name);
+        if (onEnter) onEnter(other);
+    }
+};
+
+class PhysicsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Runtime::Reset();
+        gLog.clear();
+    }
+    void TearDown() override {
+        Runtime::Reset();
+        gLog.clear();
+    }
+
+    static GameObject* Body(const std::string& name, const Vector3& position, int layer) {
+        GameObject* o = platform::CreateObject(name);
+        o->transform().SetPosition(position);
+        o->layer = layer;
+        o->AddComponent<ContactLog>();
+        return o;
+    }
+    static GameObject* Box(const std::string& name, const Vector3& position, const Vector3& scale,
+                           int layer = 0, bool trigger = false) {
+        GameObject* o = Body(name, position, layer);
+        o->transform().SetLocalScale(scale);
+        o->AddComponent<BoxCollider>()->isTrigger = trigger;
+        return o;
+    }
+    static GameObject* Ball(const std::string& name, const Vector3& position, float radius, int layer = 0,
+                            bool trigger = false) {
+        GameObject* o = Body(name, position, layer);
+        auto* sphere = o->AddComponent<SphereCollider>();
+        sphere->radius = radius;
+        sphere->isTrigger = trigger;
+        return o;
+    }
+    static void Step(int frames = 1) {
+        for (int i = 0; i < frames; ++i) Runtime::Get().Step(1.0f / 60.0f);
+    }
+    // This frame's contacts, sorted: the order between the two sides is not part of the contract.
+    static Log Contacts() {
+        Log taken = std::move(gLog);
+        gLog.clear();
+        std::sort(taken.begin(), taken.end());
+        return taken;
+    }
+};
+
+// ---------------------------------------------------------------- ray casts
+
+TEST_F(PhysicsTest, RaycastFindsTheNearestHitWithinDistanceLayersAndTriggers) {
+    // Created far to near, so the nearest hit is not simply the first collider tried.
+    Box("wall", {0, 0, 10}, {2, 2, 4}, 2);              // scaled: z 8 .. 12
+    Box("gate", {0, 0, 5}, {1, 1, 1}, 1, true);         // trigger, z 4.5 .. 5.5
+    Ball("ball", {0, 0, 0}, 0.5f, 3);                   // holds the origin
+    GameObject* post = platform::CreateObject("post");  // scaled through its parent: z -7 .. -5
+    post->transform().SetPosition({0, 0, -6});
+    post->transform().SetLocalScale({1, 1, 2});
+    platform::CreateObject("post box", &post->transform())->AddComponent<BoxCollider>();
+
+    const uint32_t all = Physics::AllLayers;
+    struct Case {
+        const char* name;
+        Vector3 origin, direction;
+        float maxDistance;
+        uint32_t mask;
+        bool hitTriggers;
+        const char* hit;  // "" for none
+        float distance;
+    };
+    const Case cases[] = {
+        {"nearest, skipping the ball around the origin", {0, 0, 0}, {0, 0, 1}, 100, all, true, "gate", 4.5f},
+        {"direction of any length", {0, 0, 0}, {0, 0, 7}, 100, all, true, "gate", 4.5f},
+        {"short of the gate", {0, 0, 0}, {0, 0, 1}, 4.4f, all, true, "", 0},
+        {"triggers left out", {0, 0, 0}, {0, 0, 1}, 100, all, false, "wall", 8},
+        {"gate's layer masked out", {0, 0, 0}, {0, 0, 1}, 100, ~(1u << 1), true, "wall", 8},
+        {"only the ball's layer, from inside it", {0, 0, 0}, {0, 0, 1}, 100, 1u << 3, true, "", 0},
+        {"from inside the gate", {0, 0, 5}, {0, 0, 1}, 100, all, true, "wall", 3},
+        {"the ball from behind", {0, 0, -3}, {0, 0, 1}, 100, 1u << 3, true, "ball", 2.5f},
+        {"box scaled by its parent", {0, 0, 0}, {0, 0, -1}, 100, all, true, "post box", 5},
+        {"wide of the wall", {1.5f, 0, 0}, {0, 0, 1}, 100, all, true, "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RaycastHit hit;
+        bool found = Physics::Raycast(c.origin, c.direction, hit, c.maxDistance, c.mask, c.hitTriggers);
+        ASSERT_EQ(found, *c.hit != '\0');
+        if (!found) continue;
+        EXPECT_EQ(hit.collider->gameObject().name, c.hit);
+        EXPECT_NEAR(hit.distance, c.distance, 1e-4f);
+        EXPECT_NEAR(glm::distance(hit.point, c.origin + glm::normalize(c.direction) * c.distance), 0.0f,
+                    1e-4f);
+    }
+}
+
+TEST_F(PhysicsTest, RaycastIgnoresInactiveObjectsAndDisabledColliders) {
+    GameObject* near = Box("near", {0, 0, 3}, {1, 1, 1});
+    Box("far", {0, 0, 6}, {1, 1, 1});
+    RaycastHit hit;
+    near->SetActive(false);
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100));
+    EXPECT_EQ(hit.collider->gameObject().name, "far");
+    near->SetActive(true);
+    near->GetComponent<BoxCollider>()->SetEnabled(false);
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100));
+    EXPECT_EQ(hit.collider->gameObject().name, "far");
+}
+
+// ---------------------------------------------------------------- trigger contacts
+
+TEST_F(PhysicsTest, TriggerEnterFiresOnceOnBothSidesEachTimeAnOverlapBegins) {
+    Ball("ball", {0, 0, 0}, 0.5f);
+    GameObject* coin = Box("coin", {0, 0, 5}, {1, 1, 1}, 0, true);
+    Step();
+    EXPECT_TRUE(Contacts().empty());
+
+    coin->transform().SetPosition({0, 0, 0.8f});
+    Step();
+    EXPECT_EQ(Contacts(), (Log{"ball<-coin", "coin<-ball"}));
+    Step(3);
+    EXPECT_TRUE(Contacts().empty());
+
+    coin->transform().SetPosition({0, 0, 5});
+    Step();
+    coin->transform().SetPosition({0, 0, 0.8f});
+    Step();
+    EXPECT_EQ(Contacts(), (Log{"ball<-coin", "coin<-ball"}));
+}
+
+TEST_F(PhysicsTest, TwoSolidCollidersNeverReportAContact) {
+    Ball("ball", {0, 0, 0}, 0.5f);
+    Box("block", {0, 0, 0.5f}, {1, 1, 1});
+    Step(2);
+    EXPECT_TRUE(Contacts().empty());
+}
+
+TEST_F(PhysicsTest, NoContactWhileASideIsOffOrItsLayersDoNotCollide) {
+    struct Case {
+        const char* name;
+        std::function<void(GameObject& coin, bool on)> set;
+    };
+    const Case cases[] = {
+        {"coin inactive", [](GameObject& coin, bool on) { coin.SetActive(on); }},
+        {"collider disabled",
+         [](GameObject& coin, bool on) { coin.GetComponent<Collider>()->SetEnabled(on); }},
+        {"layers switched off", [](GameObject&, bool on) { Physics::SetLayerCollision(1, 2, on); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Runtime::Reset();
+        gLog.clear();
+        Ball("ball", {0, 0, 0}, 0.5f, 1);
+        GameObject* coin = Box("coin", {0, 0, 0.8f}, {1, 1, 1}, 2, true);
+        c.set(*coin, false);
+        Step(2);
+        EXPECT_TRUE(Contacts().empty());
+        c.set(*coin, true);
+        Step();
+        EXPECT_EQ(Contacts(), (Log{"ball<-coin", "coin<-ball"}));
+    }
+}
+
+TEST_F(PhysicsTest, ContactThatTakesTheOtherSideDownEndsItsOtherContacts) {
+    const std::pair<const char*, void (*)(GameObject*)> cases[] = {
+        {"deactivated", [](GameObject* o) { o->SetActive(false); }},
+        {"destroyed at once", platform::DestroyImmediate},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        void (*takeDown)(GameObject*) = c.second;
+        Runtime::Reset();
+        gLog.clear();
+        // The ball collects the coin; the coin also sits in a magnet's field. Created in this order, the
+        // ball and coin meet first.
+        GameObject* ball = Ball("ball", {0, 0, 0}, 0.5f);
+        Box("coin", {0, 0, 0.3f}, {1, 1, 1}, 0, true);
+        Ball("magnet", {0, 0, 0}, 2.0f, 0, true);
+        ball->GetComponent<ContactLog>()->onEnter = [takeDown](Collider& other) {
+            if (other.gameObject().name == "coin") takeDown(&other.gameObject());
+        };
+        Step();
+        Log contacts = Contacts();
+        EXPECT_NE(std::find(contacts.begin(), contacts.end(), "ball<-coin"), contacts.end());
+        EXPECT_EQ(std::find(contacts.begin(), contacts.end(), "coin<-magnet"), contacts.end());
+        EXPECT_EQ(std::find(contacts.begin(), contacts.end(), "magnet<-coin"), contacts.end());
+        // The ball's own contact with the magnet is unaffected.
+        EXPECT_NE(std::find(contacts.begin(), contacts.end(), "ball<-magnet"), contacts.end());
+        EXPECT_NE(std::find(contacts.begin(), contacts.end(), "magnet<-ball"), contacts.end());
+        Step();
+        EXPECT_TRUE(Contacts().empty());
+    }
+}
+
+}  // namespace

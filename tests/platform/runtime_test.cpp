@@ -1,0 +1,489 @@
+#include "platform/core/runtime.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <glm/trigonometric.hpp>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/core/event.h"
+#include "platform/core/random.h"
+#include "platform/scene/scene.h"
+
+namespace {
+
+using platform::Component;
+using platform::GameObject;
+using platform::Runtime;
+using platform::SceneManager;
+using platform::Time;
+using platform::Transform;
+using platform::Vector3;
+using Log = std::vector<std::string>;
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+Log gLog;
+
+// Writes every hook it receives to the log as "<id>.<Hook>"; tests hang behaviour on the hooks they need.
+class Probe : public Component {
+  public:
+    explicit Probe(std::string id, int order = 0) : id_(std::move(id)), order_(order) {}
+    std::function<void()> onUpdate, onDestroy;
+
+    void Awake() override { Note("Awake"); }
+    void OnEnable() override { Note("OnEnable"); }
+    void OnDisable() override { Note("OnDisable"); }
+    void Start() override { Note("Start"); }
+    void Update() override {
+        Note("Update");
+        if (onUpdate) onUpdate();
+    }
+    void OnDestroy() override {
+        Note("OnDestroy");
+        if (onDestroy) onDestroy();
+    }
+    int ExecutionOrder() const override { return order_; }
+
+  private:
+    void Note(const char* hook) { gLog.push_back(id_ + "." + hook); }
+    std::string id_;
+    int order_;
+};
+
+// An object named `id` holding one probe of the same name.
+Probe* MakeProbe(const std::string& id, int order = 0, Transform* parent = nullptr) {
+    return platform::CreateObject(id, parent)->AddComponent<Probe>(id, order);
+}
+
+Log Take() {
+    Log taken = std::move(gLog);
+    gLog.clear();
+    return taken;
+}
+
+class RuntimeTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Runtime::Reset();
+        gLog.clear();
+    }
+    void TearDown() override {
+        Runtime::Reset();
+        gLog.clear();
+    }
+    static void Step(int frames = 1) {
+        for (int i = 0; i < frames; ++i) Runtime::Get().Step(kFrame);
+    }
+    // Marks the render step in the log, to place other hooks before or after the frame's end.
+    static void LogRender() {
+        Runtime::Get().SetBackend({nullptr, [] { gLog.push_back("render"); }});
+    }
+};
+
+// ---------------------------------------------------------------- hooks
+
+TEST_F(RuntimeTest, CreationRunsAwakeAndEnableAtOnceThenStartOnceBeforeTheFirstUpdate) {
+    Probe* a = MakeProbe("a");
+    EXPECT_EQ(Take(), (Log{"a.Awake", "a.OnEnable"}));
+    Step();
+    EXPECT_EQ(Take(), (Log{"a.Start", "a.Update"}));
+    a->gameObject().SetActive(false);
+    a->gameObject().SetActive(true);
+    Step();
+    EXPECT_EQ(Take(), (Log{"a.OnDisable", "a.OnEnable", "a.Update"}));
+}
+
+TEST_F(RuntimeTest, ConstructionDefersAwakeAndEnableToItsEnd) {
+    Runtime& rt = Runtime::Get();
+    rt.BeginConstruction();
+    Probe* a = MakeProbe("a");
+    MakeProbe("child", 0, &a->transform());
+    GameObject* hidden = platform::CreateObject("hidden");
+    hidden->SetActive(false);
+    hidden->AddComponent<Probe>("hidden");
+    // A template instantiated inside a screen's construction waits for the outer end too.
+    GameObject* copy =
+        platform::Instantiate([] { return &MakeProbe("copy")->gameObject(); }, Vector3(1, 2, 3));
+    gLog.push_back("built");
+    rt.EndConstruction();
+    EXPECT_EQ(Take(), (Log{"built", "a.Awake", "a.OnEnable", "child.Awake", "child.OnEnable", "copy.Awake",
+                           "copy.OnEnable"}));
+    EXPECT_EQ(copy->transform().position(), Vector3(1, 2, 3));
+
+    hidden->SetActive(true);
+    EXPECT_EQ(Take(), (Log{"hidden.Awake", "hidden.OnEnable"}));
+}
+
+TEST_F(RuntimeTest, InstantiateOutsideConstructionWakesTheWholeTreeAtOnce) {
+    GameObject* root = platform::Instantiate(
+        [] {
+            Probe* r = MakeProbe("root");
+            MakeProbe("leaf", 0, &r->transform());
+            gLog.push_back("built");
+            return &r->gameObject();
+        },
+        Vector3(0, 0, 7), Vector3(0, 90, 0));
+    EXPECT_EQ(Take(), (Log{"built", "root.Awake", "root.OnEnable", "leaf.Awake", "leaf.OnEnable"}));
+    EXPECT_EQ(root->transform().GetChild(0)->position(), Vector3(0, 0, 7));
+    EXPECT_EQ(root->transform().eulerAngles(), Vector3(0, 90, 0));
+}
+
+TEST_F(RuntimeTest, StartWaitsUntilTheComponentIsActiveAndEnabled) {
+    GameObject* off = platform::CreateObject("off");
+    off->SetActive(false);
+    off->AddComponent<Probe>("off");
+    Probe* disabled = MakeProbe("disabled");
+    disabled->SetEnabled(false);
+    Take();
+    Step(2);
+    EXPECT_TRUE(Take().empty());
+
+    off->SetActive(true);
+    disabled->SetEnabled(true);
+    EXPECT_EQ(Take(), (Log{"off.Awake", "off.OnEnable", "disabled.OnEnable"}));
+    Step();
+    EXPECT_EQ(Take(), (Log{"off.Start", "disabled.Start", "off.Update", "disabled.Update"}));
+}
+
+TEST_F(RuntimeTest, StartAndUpdateRunInExecutionOrderTiesInCreationOrder) {
+    // Enough components that an unstable sort would shuffle the ties.
+    const int orders[] = {5, -1, 0};
+    for (int i = 0; i < 30; ++i) MakeProbe("p" + std::to_string(i), orders[i % 3]);
+    Log starts, updates;
+    for (int order : {-1, 0, 5}) {
+        for (int i = 0; i < 30; ++i) {
+            if (orders[i % 3] != order) continue;
+            starts.push_back("p" + std::to_string(i) + ".Start");
+            updates.push_back("p" + std::to_string(i) + ".Update");
+        }
+    }
+    Log expected = starts;
+    expected.insert(expected.end(), updates.begin(), updates.end());
+    Take();
+    Step();
+    EXPECT_EQ(Take(), expected);
+
+    // A later component with a lower order goes first from then on, a second one on an object too.
+    Probe* late = MakeProbe("late", -5);
+    late->gameObject().AddComponent<Probe>("later", -5);
+    Take();
+    Step();
+    Log log = Take();
+    ASSERT_EQ(log.size(), 34u);
+    EXPECT_EQ(Log(log.begin(), log.begin() + 4),
+              (Log{"late.Start", "later.Start", "late.Update", "later.Update"}));
+    EXPECT_EQ(Log(log.begin() + 4, log.end()), updates);
+}
+
+TEST_F(RuntimeTest, ObjectCreatedDuringAnUpdateStartsNextFrame) {
+    Probe* a = MakeProbe("a");
+    Probe* late = MakeProbe("late");
+    late->SetEnabled(false);
+    bool spawned = false;
+    a->onUpdate = [&] {
+        if (spawned) return;
+        spawned = true;
+        MakeProbe("spawned", -10);  // would sort before a if it joined this frame
+        late->SetEnabled(true);
+    };
+    Take();
+    Step();
+    EXPECT_EQ(Take(), (Log{"a.Start", "a.Update", "spawned.Awake", "spawned.OnEnable", "late.OnEnable"}));
+    Step();
+    EXPECT_EQ(Take(), (Log{"spawned.Start", "late.Start", "spawned.Update", "a.Update", "late.Update"}));
+}
+
+TEST_F(RuntimeTest, SetActiveRunsDisableAndEnableThroughTheHierarchy) {
+    Probe* parent = MakeProbe("parent");
+    Probe* child = MakeProbe("child", 0, &parent->transform());
+    GameObject* grandchild = platform::CreateObject("grandchild", &child->transform());
+    grandchild->SetActive(false);
+    grandchild->AddComponent<Probe>("grandchild");
+    Step();
+    Take();
+
+    parent->gameObject().SetActive(false);
+    EXPECT_EQ(Take(), (Log{"parent.OnDisable", "child.OnDisable"}));
+    EXPECT_TRUE(child->gameObject().activeSelf());
+    EXPECT_FALSE(child->gameObject().activeInHierarchy());
+    EXPECT_FALSE(child->isActiveAndEnabled());
+    Step();
+    EXPECT_TRUE(Take().empty());
+
+    // Activating the grandchild under an inactive ancestor wakes nothing yet.
+    grandchild->SetActive(true);
+    EXPECT_TRUE(Take().empty());
+    parent->gameObject().SetActive(true);
+    EXPECT_EQ(Take(), (Log{"parent.OnEnable", "child.OnEnable", "grandchild.Awake", "grandchild.OnEnable"}));
+    Step();
+    EXPECT_EQ(Take(), (Log{"grandchild.Start", "parent.Update", "child.Update", "grandchild.Update"}));
+}
+
+TEST_F(RuntimeTest, DestroyWaitsForTheFrameEndDestroyImmediateDoesNot) {
+    struct Case {
+        const char* name;
+        void (*destroy)(GameObject*);
+        Log expected;
+    };
+    const Case cases[] = {
+        {"Destroy", platform::Destroy, {"a.Update", "b.Update", "render", "b.OnDisable", "b.OnDestroy"}},
+        {"DestroyImmediate",
+         platform::DestroyImmediate,
+         {"a.Update", "b.OnDisable", "b.OnDestroy", "render"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Runtime::Reset();
+        LogRender();
+        Probe* a = MakeProbe("a");
+        Probe* b = MakeProbe("b");
+        platform::CreateObject("b's child", &b->transform());
+        Step();
+        Take();
+        a->onUpdate = [&] { c.destroy(&b->gameObject()); };
+        Step();
+        a->onUpdate = nullptr;
+        EXPECT_EQ(Take(), c.expected);
+        EXPECT_EQ(Runtime::Get().objectCount(), 1u);  // the child went with it
+        Step();
+        EXPECT_EQ(Take(), (Log{"a.Update", "render"}));
+    }
+}
+
+TEST_F(RuntimeTest, DestroyRequestedByAnotherDestroyHookStillHappens) {
+    Probe* a = MakeProbe("a");
+    Probe* b = MakeProbe("b");
+    a->onDestroy = [&] { platform::Destroy(&b->gameObject()); };
+    platform::Destroy(&a->gameObject());
+    Step();
+    EXPECT_EQ(Runtime::Get().objectCount(), 0u);
+    EXPECT_EQ(gLog.back(), "b.OnDestroy");
+}
+
+// ---------------------------------------------------------------- screens
+
+TEST_F(RuntimeTest, LoadSceneKeepsPersistentObjectsAndRebuildsTheRestAtTheFrameEnd) {
+    SceneManager::Register("first", [] { MakeProbe("first"); });
+    SceneManager::Register("second", [] {
+        MakeProbe("second");
+        gLog.push_back("built");
+    });
+    SceneManager::LoadScene("first");  // no frame running: at once
+    EXPECT_EQ(Take(), (Log{"first.Awake", "first.OnEnable"}));
+    EXPECT_EQ(SceneManager::activeSceneName(), "first");
+
+    Probe* keeper = MakeProbe("keeper");
+    GameObject* keeperChild = platform::CreateObject("keeper's child", &keeper->transform());
+    platform::DontDestroyOnLoad(keeperChild);  // keeps its root
+    Step();
+    LogRender();
+    keeper->onUpdate = [] { SceneManager::LoadScene("second"); };
+    Take();
+    Step();
+    keeper->onUpdate = nullptr;
+    EXPECT_EQ(Take(), (Log{"first.Update", "keeper.Update", "render", "first.OnDisable", "first.OnDestroy",
+                           "built", "second.Awake", "second.OnEnable"}));
+    EXPECT_EQ(SceneManager::activeSceneName(), "second");
+    EXPECT_EQ(SceneManager::activeSceneIndex(), 1);
+    EXPECT_EQ(Runtime::Get().objectCount(), 3u);
+    EXPECT_EQ(&keeperChild->transform().parent()->gameObject(), &keeper->gameObject());
+
+    Step();
+    EXPECT_EQ(Take(), (Log{"second.Start", "keeper.Update", "second.Update", "render"}));
+}
+
+// ---------------------------------------------------------------- time
+
+TEST_F(RuntimeTest, DeltaIsCappedAndScaled) {
+    struct Case {
+        float delta, scale, unscaled, scaled;
+    };
+    const Case cases[] = {
+        {0.05f, 1.0f, 0.05f, 0.05f},
+        {0.5f, 1.0f, 0.1f, 0.1f},  // a hitch
+        {0.05f, 0.5f, 0.05f, 0.025f},
+        {0.25f, 0.0f, 0.1f, 0.0f},  // paused: game time stands still
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "delta " << c.delta << " scale " << c.scale);
+        Runtime::Reset();
+        Time::SetTimeScale(c.scale);
+        Runtime::Get().Step(c.delta);
+        Runtime::Get().Step(c.delta);
+        EXPECT_FLOAT_EQ(Time::unscaledDeltaTime(), c.unscaled);
+        EXPECT_FLOAT_EQ(Time::deltaTime(), c.scaled);
+        EXPECT_FLOAT_EQ(static_cast<float>(Time::unscaledTime()), 2 * c.unscaled);
+        EXPECT_FLOAT_EQ(static_cast<float>(Time::time()), 2 * c.scaled);
+        EXPECT_EQ(Time::frameCount(), 2);
+    }
+}
+
+// ---------------------------------------------------------------- camera
+
+TEST_F(RuntimeTest, ScreenToWorldPointMapsTheScreenOntoThePlaneAtDepth) {
+    const int width = platform::Screen::width(), height = platform::Screen::height();
+    platform::Screen::SetSize(540, 960);
+    auto* camera = platform::CreateObject("camera")->AddComponent<platform::Camera>();
+    ASSERT_EQ(platform::Camera::main(), camera);
+    const float depth = 10.0f;
+    const float halfH = depth * std::tan(glm::radians(camera->fieldOfView) * 0.5f), halfW = halfH * 540 / 960;
+    const float pitch = glm::radians(30.0f), yaw = glm::radians(45.0f);
+    const Vector3 pitchedForward(std::sin(yaw) * std::cos(pitch), -std::sin(pitch),
+                                 std::cos(yaw) * std::cos(pitch));
+    struct Case {
+        Vector3 position, euler, screen, expected;
+    };
+    const Case cases[] = {
+        {{1, 2, 3}, {0, 0, 0}, {270, 480, depth}, {1, 2, 3 + depth}},
+        {{1, 2, 3}, {30, 45, 0}, {270, 480, depth}, Vector3(1, 2, 3) + pitchedForward * depth},
+        {{0, 0, 0}, {0, 0, 0}, {540, 960, depth}, {halfW, halfH, depth}},  // top right: +x, +y
+        {{0, 0, 0}, {0, 0, 0}, {0, 0, depth}, {-halfW, -halfH, depth}},
+    };
+    for (const Case& c : cases) {
+        camera->transform().SetPosition(c.position);
+        camera->transform().SetEulerAngles(c.euler);
+        Vector3 p = camera->ScreenToWorldPoint(c.screen);
+        EXPECT_NEAR(glm::distance(p, c.expected), 0.0f, 1e-4f)
+            << "euler " << c.euler.x << "," << c.euler.y << " screen " << c.screen.x << "," << c.screen.y
+            << " got " << p.x << "," << p.y << "," << p.z;
+    }
+    platform::Screen::SetSize(width, height);
+}
+
+// ---------------------------------------------------------------- events
+
+TEST(EventTest, RaisesInSubscriptionOrderWithTheArguments) {
+    platform::Event<int, const std::string&> ev;
+    Log calls;
+    int first = 0, second = 0;
+    ev.Subscribe(&first,
+                 [&](int n, const std::string& s) { calls.push_back("first " + s + std::to_string(n)); });
+    ev.Subscribe(&second,
+                 [&](int n, const std::string& s) { calls.push_back("second " + s + std::to_string(n)); });
+    ev.Raise(7, "x");
+    EXPECT_EQ(calls, (Log{"first x7", "second x7"}));
+}
+
+TEST(EventTest, UnsubscribeDuringARaiseSkipsTheRemovedHandlers) {
+    platform::Event<> ev;
+    Log calls;
+    int a = 0, b = 0, c = 0;
+    ev.Subscribe(&a, [&] {
+        calls.push_back("a");
+        ev.Unsubscribe(&a);  // itself
+        ev.Unsubscribe(&c);  // one not reached yet
+    });
+    ev.Subscribe(&b, [&] { calls.push_back("b"); });
+    ev.Subscribe(&c, [&] { calls.push_back("c"); });
+    ev.Raise();
+    EXPECT_EQ(calls, (Log{"a", "b"}));
+    EXPECT_EQ(ev.SubscriberCount(), 1u);
+    ev.Raise();
+    EXPECT_EQ(calls, (Log{"a", "b", "b"}));
+}
+
+TEST(EventTest, SubscribeDuringARaiseWaitsForTheNextRaise) {
+    struct State {
+        platform::Event<> ev;
+        Log calls;
+        int added = 0;
+    } state;
+    // One small capture: the handler lives inside the event's storage while it runs, which grows here.
+    state.ev.Subscribe(&state, [s = &state] {
+        for (; s->added < 8; ++s->added) s->ev.Subscribe(&s->added, [s] { s->calls.push_back("added"); });
+        s->calls.push_back("first");
+    });
+    state.ev.Raise();
+    EXPECT_EQ(state.calls, (Log{"first"}));
+    state.calls.clear();
+    state.ev.Raise();
+    EXPECT_EQ(state.calls.size(), 9u);
+    EXPECT_EQ(state.calls.front(), "first");
+    EXPECT_EQ(state.ev.SubscriberCount(), 9u);
+}
+
+TEST(EventTest, ClassEventStartsWithOneHandlerThatDoesNothing) {
+    platform::ClassEvent<int> ev;
+    EXPECT_EQ(ev.SubscriberCount(), 1u);
+    ev.Raise(1);
+    int seen = 0;
+    ev.Subscribe(&seen, [&](int n) { seen = n; });
+    ev.Raise(4);
+    EXPECT_EQ(seen, 4);
+    EXPECT_EQ(ev.SubscriberCount(), 2u);
+}
+
+// ---------------------------------------------------------------- random
+
+class RandomTest : public ::testing::Test {
+  protected:
+    void SetUp() override { platform::Random::ClearScripted(); }
+    void TearDown() override { platform::Random::ClearScripted(); }
+};
+
+std::vector<float> MixedDraws() {
+    std::vector<float> out;
+    for (int i = 0; i < 40; ++i) {
+        out.push_back(platform::Random::value());
+        out.push_back(platform::Random::Range(-5.0f, 5.0f));
+        out.push_back(static_cast<float>(platform::Random::Range(0, 1000)));
+    }
+    return out;
+}
+
+TEST_F(RandomTest, SeedRepeatsTheSequence) {
+    platform::Random::Seed(1234);
+    EXPECT_EQ(platform::Random::CurrentSeed(), 1234u);
+    const std::vector<float> first = MixedDraws();
+    platform::Random::Seed(1234);
+    EXPECT_EQ(MixedDraws(), first);
+    platform::Random::Seed(1235);
+    EXPECT_NE(MixedDraws(), first);
+}
+
+TEST_F(RandomTest, DrawsStayInTheirRanges) {
+    platform::Random::Seed(99);
+    bool seen[5] = {};
+    for (int i = 0; i < 20000; ++i) {
+        float v = platform::Random::value();
+        ASSERT_GE(v, 0.0f);
+        ASSERT_LE(v, 1.0f);
+        float f = platform::Random::Range(2.0f, 3.0f);
+        ASSERT_GE(f, 2.0f);
+        ASSERT_LE(f, 3.0f);
+        int k = platform::Random::Range(-2, 3);  // 3 excluded
+        ASSERT_GE(k, -2);
+        ASSERT_LE(k, 2);
+        seen[k + 2] = true;
+    }
+    for (bool s : seen) EXPECT_TRUE(s);
+}
+
+TEST_F(RandomTest, IntRangeWithNoRoomReturnsTheLowEnd) {
+    const std::pair<int, int> cases[] = {{5, 5}, {5, 2}, {-1, -4}};
+    for (auto [a, b] : cases) EXPECT_EQ(platform::Random::Range(a, b), a) << a << ", " << b;
+}
+
+TEST_F(RandomTest, ScriptedValuesComeOutInOrderAndMapOntoRanges) {
+    platform::Random::Seed(7);
+    const float afterSeed = platform::Random::value();
+    platform::Random::Seed(7);
+    platform::Random::SetScripted({0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.5f});
+    EXPECT_EQ(platform::Random::value(), 0.0f);
+    EXPECT_EQ(platform::Random::value(), 1.0f);
+    EXPECT_EQ(platform::Random::Range(2.0f, 4.0f), 2.0f);
+    EXPECT_EQ(platform::Random::Range(2.0f, 4.0f), 4.0f);
+    EXPECT_EQ(platform::Random::Range(-3, 3), -3);
+    EXPECT_EQ(platform::Random::Range(-3, 3), 2);  // a draw of 1 still leaves the high end out
+    EXPECT_EQ(platform::Random::ScriptedLeft(), 1u);
+    EXPECT_EQ(platform::Random::Range(0, 10), 5);
+    EXPECT_EQ(platform::Random::ScriptedLeft(), 0u);
+    // Used up: the seeded engine carries on where it was.
+    EXPECT_EQ(platform::Random::value(), afterSeed);
+}
+
+}  // namespace
