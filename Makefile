@@ -4,7 +4,7 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build test test-plain test-asan format format-check headless bench clean
+.PHONY: portable-check deps configure build test test-plain test-asan format format-check headless bench clean
 
 deps:
 	tools/deps.sh
@@ -26,7 +26,10 @@ test-asan: deps
 format-check: deps
 	tools/check-format.sh
 
-test: format-check test-plain test-asan
+portable-check: deps
+	tools/check-portable.sh
+
+test: format-check portable-check test-plain test-asan
 
 headless: build
 	$(BUILD)/tumbleron --headless --autoplay --frames 3600 --trace -

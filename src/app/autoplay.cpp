@@ -13,9 +13,9 @@
 using namespace platform;
 
 namespace {
-constexpr float kGravity = 50.0f;        // the ball's falling acceleration, magnitude
-constexpr float kLandingMargin = 1.3f;   // how far past a gap the ball's centre must come down
-constexpr float kMaxTakeoff = 33.0f;     // stay under the ball's cap so the drag decides the speed
+constexpr float kGravity = 50.0f;       // the ball's falling acceleration, magnitude
+constexpr float kLandingMargin = 1.3f;  // how far past a gap the ball's centre must come down
+constexpr float kMaxTakeoff = 33.0f;    // stay under the ball's cap so the drag decides the speed
 
 Vector3 WorldAt(float px, float py) {
     Camera* cam = Camera::main();
@@ -134,7 +134,8 @@ void AutoplayDriver::PlanLaneChange(float fromX, int direction) {
     ++laneChanges_;
 }
 
-bool AutoplayDriver::FindGapAhead(const Vector3& ball, float maxAhead, float& gapStart, float& gapLength) const {
+bool AutoplayDriver::FindGapAhead(const Vector3& ball, float maxAhead, float& gapStart,
+                                  float& gapLength) const {
     const float stride = 0.1f;
     for (float d = 0.0f; d <= maxAhead; d += stride) {
         if (GroundBelow(ball.x, ball.z + d)) continue;
@@ -157,5 +158,6 @@ float AutoplayDriver::ObstacleDistance(float laneX, const Vector3& ball, float m
 
 bool AutoplayDriver::LaneClearBeside(float laneX, const Vector3& ball) const {
     RaycastHit hit;
-    return !Physics::Raycast({laneX, 0.0f, ball.z - 1.5f}, {0, 0, 1}, hit, 3.5f, layers::Bit(layers::Obstacle));
+    return !Physics::Raycast({laneX, 0.0f, ball.z - 1.5f}, {0, 0, 1}, hit, 3.5f,
+                             layers::Bit(layers::Obstacle));
 }

@@ -6,14 +6,14 @@
 #include "platform/core/math.h"
 
 class AutoplayDriver {
-public:
+  public:
     // Called at the start of every frame's input step.
     void Tick();
 
     int jumpsStarted() const { return jumps_; }
     int laneChangesStarted() const { return laneChanges_; }
 
-private:
+  private:
     struct Drag {
         bool active = false;
         platform::Vector2 from{0.0f}, to{0.0f};

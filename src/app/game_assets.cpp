@@ -35,7 +35,9 @@ const GameAssets& GameAssets::Get() {
     return *gAssets;
 }
 
-bool GameAssets::Loaded() { return gAssets != nullptr; }
+bool GameAssets::Loaded() {
+    return gAssets != nullptr;
+}
 
 std::string GameAssets::DefaultAssetDir() {
     if (const char* env = std::getenv("TUMBLERON_ASSETS"); env && *env) return env;

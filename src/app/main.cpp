@@ -29,12 +29,14 @@ int Fail(const std::string& message) {
 int main(int argc, char** argv) {
     Options options;
     std::string error;
-    if (!ParseCommandLine(argc, argv, options, error)) return Fail(error + "\n" + "run 'tumbleron --help' for the options");
+    if (!ParseCommandLine(argc, argv, options, error))
+        return Fail(error + "\n" + "run 'tumbleron --help' for the options");
     if (options.help) {
         std::fputs(UsageText().c_str(), stdout);
         return 0;
     }
-    if (!options.headless) return Fail("the window backend is not part of this build yet; run with --headless");
+    if (!options.headless)
+        return Fail("the window backend is not part of this build yet; run with --headless");
 
     // Everything that can be wrong with the input is found before the first frame.
     try {
@@ -54,8 +56,10 @@ int main(int argc, char** argv) {
     Screen::SetSize(options.width, options.height);
     screens::RegisterAll();
     std::string firstScreen = options.screen.empty() ? screens::Gameplay : options.screen;
-    if (SceneManager::IndexOf(firstScreen) < 0) return Fail("--screen: no screen named '" + firstScreen + "'");
-    if (!options.tracePath.empty() && !Trace::Open(options.tracePath, error)) return Fail("--trace: " + error);
+    if (SceneManager::IndexOf(firstScreen) < 0)
+        return Fail("--screen: no screen named '" + firstScreen + "'");
+    if (!options.tracePath.empty() && !Trace::Open(options.tracePath, error))
+        return Fail("--trace: " + error);
 
     if (options.seed)
         Random::Seed(*options.seed);
@@ -75,7 +79,11 @@ int main(int argc, char** argv) {
     int64_t frames = RunHeadless(config);
     WriteRunSummary(frames);
     Prefs::Close();
-    Trace::Close();
     Debug::SetSink({});
+    if (!Trace::Close()) {
+        std::fprintf(stderr, "tumbleron: --trace: could not write all of the trace to %s\n",
+                     options.tracePath.c_str());
+        return 1;
+    }
     return 0;
 }

@@ -20,8 +20,10 @@ void WriteRunSummary(int64_t frames) {
             prefs[key] = std::get<std::string>(value);
     }
     nlohmann::json pools = {{"platform", 0}, {"obstacle", 0}, {"coin", 0}, {"magnet", 0}, {"coinExplode", 0}};
-    nlohmann::json summary = {{"frames", frames}, {"screen", SceneManager::activeSceneName()},
-                              {"level", GameManager::CurrentLevel}, {"prefs", prefs}};
+    nlohmann::json summary = {{"frames", frames},
+                              {"screen", SceneManager::activeSceneName()},
+                              {"level", GameManager::CurrentLevel},
+                              {"prefs", prefs}};
     // The wallet keeps its balance in the preferences.
     summary["coins"] = Prefs::GetInt("KESTROV_COINS", 0);
     if (auto* gm = GameManager::Instance()) {

@@ -374,6 +374,14 @@ TEST_F(BinaryTest, UnwritableTraceIsReportedBeforeAnyFrame) {
     EXPECT_EQ(Names(data_), std::vector<std::string>{"prefs.json"});
 }
 
+TEST_F(BinaryTest, TraceThatCannotBeWrittenFailsTheRun) {
+    // A full disk must not pass for a good run.
+    const RunResult run =
+        RunBinary({"--headless", "--data-dir", data_.string(), "--frames", "5", "--trace", "/dev/full"});
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_NE(run.err.find("/dev/full"), std::string::npos) << run.err;
+}
+
 TEST_F(BinaryTest, HelpPrintsTheOptionsAndRunsNothing) {
     const RunResult run = RunBinary({"--help", "--data-dir", data_.string()});
     EXPECT_EQ(run.exitCode, 0);

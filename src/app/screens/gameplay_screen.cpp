@@ -40,10 +40,12 @@ GameObject* MakeTile() {
     auto* tile = root->AddComponent<PlatformController>();
     // The first child is a ground cell: its depth is the tile's depth.
     for (float x : {-2.0f, 0.0f, 2.0f}) {
-        GameObject* cell = Visual("Ground", &root->transform(), a.cube, a.ground, {x, -kCellHeight * 0.5f, 0.0f},
-                                  {kCellWidth, kCellHeight, kTileDepth});
+        GameObject* cell = Visual("Ground", &root->transform(), a.cube, a.ground,
+                                  {x, -kCellHeight * 0.5f, 0.0f}, {kCellWidth, kCellHeight, kTileDepth});
         cell->layer = layers::Ground;
-        cell->AddComponent<BoxCollider>();
+        // The cells look apart but the ground is whole: the ball's single ray must not find a crack
+        // between lanes halfway through a lane change.
+        cell->AddComponent<BoxCollider>()->size = {2.0f / kCellWidth, 1.0f, 1.0f};
         tile->grounds.push_back(cell->GetComponent<MeshRenderer>());
     }
     // Two markers at the front edge: the tile goes only once the ball is past all of it.
@@ -128,9 +130,11 @@ void screens::BuildGameplay() {
     auto* rigid = ball->AddComponent<Rigidbody>();
     auto* pc = ball->AddComponent<PlayerController>();
     GameObject* model = Visual("Model", &ball->transform(), a.sphere, a.ball, Vector3(0.0f), Vector3(1.0f));
-    GameObject* magnetFx = Visual("Magnet", &ball->transform(), a.torus, a.magnet, Vector3(0.0f), Vector3(1.6f));
+    GameObject* magnetFx =
+        Visual("Magnet", &ball->transform(), a.torus, a.magnet, Vector3(0.0f), Vector3(1.6f));
     magnetFx->transform().SetLocalEulerAngles({90.0f, 0.0f, 0.0f});
-    GameObject* trail = Visual("Trail", &ball->transform(), a.cube, a.trail, {0.0f, 0.0f, -1.0f}, {0.25f, 0.25f, 1.5f});
+    GameObject* trail =
+        Visual("Trail", &ball->transform(), a.cube, a.trail, {0.0f, 0.0f, -1.0f}, {0.25f, 0.25f, 1.5f});
     trail->SetActive(false);
     GameObject* explode = CreateObject("Explode", &ball->transform());
     auto* burst = explode->AddComponent<ParticleSystem>();
@@ -160,11 +164,13 @@ void screens::BuildGameplay() {
     // The finishing platform: a long floor so the ball rolls on while the screen fades, and the wall.
     GameObject* end = CreateObject("EndPlatform");
     auto* endControl = end->AddComponent<EndPlatformController>();
-    GameObject* floor = Visual("Floor", &end->transform(), a.cube, a.endFloor,
-                               {0.0f, -kCellHeight * 0.5f, -kTileDepth * 0.5f + 20.0f}, {6.0f, kCellHeight, 40.0f});
+    GameObject* floor =
+        Visual("Floor", &end->transform(), a.cube, a.endFloor,
+               {0.0f, -kCellHeight * 0.5f, -kTileDepth * 0.5f + 20.0f}, {6.0f, kCellHeight, 40.0f});
     floor->layer = layers::Ground;
     floor->AddComponent<BoxCollider>();
-    GameObject* wall = Visual("EndWall", &end->transform(), a.cube, a.endWall, {0.0f, 1.5f, 4.0f}, {6.0f, 3.5f, 0.5f});
+    GameObject* wall =
+        Visual("EndWall", &end->transform(), a.cube, a.endWall, {0.0f, 1.5f, 4.0f}, {6.0f, 3.5f, 0.5f});
     wall->tag = "EndWall";
     wall->layer = layers::EndPlatform;
     wall->AddComponent<BoxCollider>();

@@ -6,13 +6,13 @@ using namespace platform;
 namespace {
 // Until the splash screen exists, position 0 hands straight over to the gameplay screen.
 class OpenGameplay : public Component {
-public:
+  public:
     void Start() override { SceneManager::LoadScene(screens::Gameplay); }
 };
 
 // Position 3 quits as soon as it starts.
 class QuitAtStart : public Component {
-public:
+  public:
     void Start() override { Application::Quit(); }
 };
 }  // namespace

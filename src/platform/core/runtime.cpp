@@ -54,8 +54,9 @@ void detail::BeginWait(Sequence::promise_type& p, WaitKind kind, double seconds)
 
 namespace {
 glm::mat4 Rotation(const Vector3& eulerDegrees) {
-    // Applied about z, then x, then y.
+    // Applied about z, then x, then y. Most of the track never turns: skip the trigonometry.
     glm::mat4 m(1.0f);
+    if (eulerDegrees == Vector3(0.0f)) return m;
     m = glm::rotate(m, glm::radians(eulerDegrees.y), Vector3(0, 1, 0));
     m = glm::rotate(m, glm::radians(eulerDegrees.x), Vector3(1, 0, 0));
     m = glm::rotate(m, glm::radians(eulerDegrees.z), Vector3(0, 0, 1));
@@ -64,7 +65,8 @@ glm::mat4 Rotation(const Vector3& eulerDegrees) {
 }  // namespace
 
 glm::mat4 Transform::localToWorld() const {
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * Rotation(localEuler_);
+    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_);
+    if (localEuler_ != Vector3(0.0f)) local = local * Rotation(localEuler_);
     local = glm::scale(local, localScale_);
     return parent_ ? parent_->localToWorld() * local : local;
 }

@@ -7,6 +7,7 @@ namespace {
 struct TraceState {
     std::FILE* file = nullptr;
     bool ownsFile = false;
+    bool failed = false;
     int64_t frame = 0;
 };
 TraceState& State() {
@@ -32,14 +33,17 @@ bool Trace::Open(const std::string& path, std::string& error) {
     return true;
 }
 
-void Trace::Close() {
+bool Trace::Close() {
     auto& s = State();
+    bool ok = !s.failed;
     if (s.file) {
-        std::fflush(s.file);
-        if (s.ownsFile) std::fclose(s.file);
+        if (std::fflush(s.file) != 0 || std::ferror(s.file)) ok = false;
+        if (s.ownsFile && std::fclose(s.file) != 0) ok = false;
     }
     s.file = nullptr;
     s.ownsFile = false;
+    s.failed = false;
+    return ok;
 }
 
 bool Trace::IsOpen() {
@@ -58,7 +62,7 @@ void Trace::Event(const char* type, nlohmann::json fields) {
     for (auto it = fields.begin(); it != fields.end(); ++it) line[it.key()] = it.value();
     std::string text = line.dump();
     text.push_back('\n');
-    std::fwrite(text.data(), 1, text.size(), s.file);
+    if (std::fwrite(text.data(), 1, text.size(), s.file) != text.size()) s.failed = true;
 }
 
 }  // namespace platform

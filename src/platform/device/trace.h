@@ -10,7 +10,8 @@ class Trace {
   public:
     // Path "-" writes to stdout. Returns false (with a message in `error`) when the file can't be opened.
     static bool Open(const std::string& path, std::string& error);
-    static void Close();
+    // False when any line could not be written (a full disk, a closed pipe).
+    static bool Close();
     static bool IsOpen();
     // The frame number stamped on the following events.
     static void SetFrame(int64_t frame);

@@ -99,6 +99,11 @@ float BoxCollider::IntersectRay(const Vector3& origin, const Vector3& dir, float
     return RayBox(bounds(), origin, dir, maxDistance);
 }
 
+float BoxCollider::Cast(const Vector3& origin, const Vector3& dir, float maxDistance) const {
+    Bounds b = bounds();
+    return b.Contains(origin) ? kInside : RayBox(b, origin, dir, maxDistance);
+}
+
 Vector3 SphereCollider::worldCenter() const {
     const Transform& t = transform();
     return t.position() + center * t.lossyScale();
@@ -132,11 +137,11 @@ bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHi
     bool found = false;
     float best = maxDistance;
     for (Collider* c : P().colliders) {
-        if (!c->isActiveAndEnabled()) continue;
+        // Cheapest tests first.
         if (!(layerMask & (1u << (c->gameObject().layer & 31)))) continue;
         if (c->isTrigger && !hitTriggers) continue;
-        if (c->ContainsPoint(origin)) continue;
-        float t = c->IntersectRay(origin, dir, best);
+        if (!c->isActiveAndEnabled()) continue;
+        float t = c->Cast(origin, dir, best);
         if (t < 0.0f || t > best) continue;
         if (found && t == best) continue;  // ties keep the first found
         best = t;

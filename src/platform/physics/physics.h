@@ -17,6 +17,11 @@ class Collider : public Component {
     virtual bool ContainsPoint(const Vector3& p) const = 0;
     // Distance along a unit ray to the surface, or negative when missed within maxDistance.
     virtual float IntersectRay(const Vector3& origin, const Vector3& dir, float maxDistance) const = 0;
+    // What a ray cast asks, with the world shape worked out once: kInside when the origin is inside.
+    static constexpr float kInside = -2.0f;
+    virtual float Cast(const Vector3& origin, const Vector3& dir, float maxDistance) const {
+        return ContainsPoint(origin) ? kInside : IntersectRay(origin, dir, maxDistance);
+    }
     uint32_t colliderId() const { return id_; }
 
   private:
@@ -30,6 +35,7 @@ class BoxCollider : public Collider {
     Bounds bounds() const override;
     bool ContainsPoint(const Vector3& p) const override { return bounds().Contains(p); }
     float IntersectRay(const Vector3& origin, const Vector3& dir, float maxDistance) const override;
+    float Cast(const Vector3& origin, const Vector3& dir, float maxDistance) const override;
 };
 
 class SphereCollider : public Collider {
