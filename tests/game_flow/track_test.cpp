@@ -1,0 +1,295 @@
+// Laying the track on the real gameplay screen: start tiles, gaps, the finishing platform and the pools.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/game_fixture.h"
+#include "game_flow/end_platform_controller.h"
+#include "game_flow/platform_controller.h"
+#include "player/item_controller.h"
+#include "player/obstacle_controller.h"
+
+namespace {
+
+using platform::Color;
+using platform::Component;
+using platform::GameObject;
+using platform::Prefs;
+using platform::Random;
+using platform::Vector3;
+
+constexpr float kTile = 6.0f;  // depth of one tile of the gameplay screen
+
+// One row covering levels 1..99 with `tiles` tiles and no gaps unless a test asks for them.
+LevelData Row(int tiles) {
+    LevelData d;
+    d.MinLevelNumber = 1;
+    d.MaxLevelNumber = 100;
+    d.MinBallSpeed = d.MaxBallSpeed = 8;
+    d.BallTurnTime = 0.25f;
+    d.MinPlatformNumber = tiles;
+    d.MaxPlatformNumber = tiles + 1;
+    d.CoinFrequency = 0.4f;
+    d.MagnetFrequency = 0.05f;
+    d.ObstacleData.ObstacleFrequency = 0.3f;
+    d.ObstacleData.MinObstacleZScale = d.ObstacleData.MaxObstacleZScale = 1.25f;
+    d.GroundColors = std::make_shared<const std::vector<Color>>(std::vector<Color>{{0.1f, 0.2f, 0.3f, 1}});
+    d.ObstacleColors = std::make_shared<const std::vector<Color>>(std::vector<Color>{{0.9f, 0.1f, 0.1f, 1}});
+    return d;
+}
+
+class TrackTest : public GameFixture {
+  protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        groundColor = GameAssets::Get().ground->color;
+        obstacleColor = GameAssets::Get().obstacle->color;
+    }
+    void TearDown() override {
+        // The materials are shared by the whole run.
+        GameAssets::Get().ground->color = groundColor;
+        GameAssets::Get().obstacle->color = obstacleColor;
+        GameFixture::TearDown();
+    }
+    // Level `level` of a screen whose table holds only `row`; runs the first frame.
+    GameManager* Start(const LevelData& row, int level = 1) {
+        Prefs::SetInt(GameManager::MaxPassedLevel_PPK, level);
+        GameManager* gm = LoadGameplay();
+        gm->levelsData = {row};
+        return gm;
+    }
+    // A blank runtime for the next case of a table.
+    void Restart() {
+        TearDown();
+        SetUp();
+        log.clear();
+    }
+    static bool EndActive(const GameManager* gm) { return gm->endPlatformControl->gameObject().activeSelf(); }
+    int LoggedCount(const std::string& line) const {
+        return static_cast<int>(std::count(log.begin(), log.end(), line));
+    }
+    Color groundColor, obstacleColor;
+};
+
+TEST_F(TrackTest, TwentyTilesThenTheFinishingPlatformOnce) {
+    GameManager* gm = Start(Row(20), 7);
+    Step();
+    ASSERT_EQ(gm->PlatformPool().size(), 9u);  // 3 empty + 6 first tiles
+    EXPECT_FLOAT_EQ(gm->PlatformZSize(), kTile);
+    EXPECT_EQ(gm->platformCount, 11);
+    // The remaining 11 come one call at a time; the platform appears on the call that uses up the count.
+    for (int i = 0; i < 11; ++i) {
+        ASSERT_FALSE(EndActive(gm)) << "after " << i << " calls";
+        gm->CreateNextPlatform();
+    }
+    EXPECT_EQ(gm->platformCount, 0);
+    ASSERT_EQ(gm->PlatformPool().size(), 20u);
+    // Under the ball (half its height down), then end to end.
+    for (std::size_t i = 0; i < 20; ++i) {
+        const Vector3 p = gm->PlatformPool()[i]->transform().position();
+        EXPECT_FLOAT_EQ(p.z, kTile * i) << "tile " << i;
+        EXPECT_FLOAT_EQ(p.y, -0.5f) << "tile " << i;
+        EXPECT_FLOAT_EQ(p.x, 0.0f) << "tile " << i;
+    }
+    // 3 empty tiles, then 17 with the row's chances.
+    for (std::size_t i = 0; i < 20; ++i) {
+        const PlatformController* t = gm->PlatformPool()[i];
+        SCOPED_TRACE("tile " + std::to_string(i));
+        ASSERT_EQ(t->handleCount, 1);
+        const bool empty = i < 3;
+        EXPECT_FLOAT_EQ(t->lastObstacleFrequency, empty ? 0.0f : 0.3f);
+        EXPECT_FLOAT_EQ(t->lastCoinFrequency, empty ? 0.0f : 0.4f);
+        EXPECT_FLOAT_EQ(t->lastMagnetFrequency, empty ? 0.0f : 0.05f);
+        EXPECT_FLOAT_EQ(t->lastObstacleZScale, empty ? 1.0f : 1.25f);
+    }
+    EndPlatformController* end = gm->endPlatformControl;
+    ASSERT_TRUE(EndActive(gm));
+    EXPECT_FLOAT_EQ(end->transform().position().z, kTile * 20);
+    EXPECT_FLOAT_EQ(end->transform().position().y, -0.5f);
+    EXPECT_FLOAT_EQ(gm->NextPlatformPos().z, kTile * 20);
+    EXPECT_EQ(end->nextLevelText->text, "LEVEL 8");
+    EXPECT_EQ(LoggedCount("0"), 1);
+
+    // Later calls lay nothing and leave the platform alone.
+    end->transform().SetPosition({0, 0, -50});
+    for (int i = 0; i < 3; ++i) gm->CreateNextPlatform();
+    EXPECT_EQ(gm->PlatformPool().size(), 20u);
+    EXPECT_EQ(gm->platformCount, 0);
+    EXPECT_FLOAT_EQ(end->transform().position().z, -50.0f);
+    EXPECT_EQ(LoggedCount("0"), 1);
+}
+
+TEST_F(TrackTest, CountUsedUpByEmptyTilesLaysNothingMore) {
+    for (int tiles : {0, 1, 3}) {
+        SCOPED_TRACE("tiles " + std::to_string(tiles));
+        Restart();
+        GameManager* gm = Start(Row(tiles));
+        Step();
+        EXPECT_EQ(gm->platformCount, tiles - 3);
+        ASSERT_EQ(gm->PlatformPool().size(), 3u);
+        for (int i = 0; i < 4; ++i) gm->CreateNextPlatform();
+        EXPECT_EQ(gm->PlatformPool().size(), 3u);
+        EXPECT_EQ(gm->platformCount, tiles - 3);
+        EXPECT_FALSE(EndActive(gm));
+        EXPECT_FALSE(Logged("0"));
+    }
+}
+
+TEST_F(TrackTest, FrequencyOneGivesAGapBeforeEveryThirdTileAndGapTilesStayBare) {
+    LevelData row = Row(40);
+    row.PlatformSpaceData = {2.0f, 2.0f, 1.0f};
+    row.CoinFrequency = row.MagnetFrequency = row.ObstacleData.ObstacleFrequency = 1;
+    GameManager* gm = Start(row);
+    Step();
+    for (int i = 0; i < 6; ++i) gm->CreateNextPlatform();
+    const auto& pool = gm->PlatformPool();
+    ASSERT_EQ(pool.size(), 15u);
+    // The empty start tiles leave spaceCount at 3, so the first further tile already follows a gap.
+    float next = 3 * kTile;
+    for (std::size_t i = 3; i < pool.size(); ++i) {
+        SCOPED_TRACE("tile " + std::to_string(i));
+        const bool gap = (i - 3) % 3 == 0;
+        const float z = next + (gap ? 2.0f : 0.0f);
+        EXPECT_FLOAT_EQ(pool[i]->transform().position().z, z);
+        EXPECT_EQ(pool[i]->handleCount, gap ? 0 : 1);
+        if (!gap) {
+            EXPECT_FLOAT_EQ(pool[i]->lastObstacleFrequency, 1.0f);
+        }
+        next = z + kTile;
+    }
+    EXPECT_FLOAT_EQ(gm->NextPlatformPos().z, next);
+}
+
+TEST_F(TrackTest, DrawOfExactlyZeroGivesAGapAtFrequencyZeroOnceTwoTilesAreLaid) {
+    LevelData row = Row(40);
+    row.PlatformSpaceData = {2.5f, 2.5f, 0.0f};
+    row.ObstacleData.MinObstacleZScale = 1;
+    row.ObstacleData.MaxObstacleZScale = 2;
+    GameManager* gm = Start(row);
+    gm->firstPlatformNumber = 4;
+    // Start draws (length, ground, obstacle, speed), then per tile the gap draw and either the gap length
+    // or the depth scale. Every gap draw is 0: the gap rule alone decides.
+    Random::SetScripted({0.5f, 0, 0, 0,  // start
+                         0, 0.5f,        // spaceCount 3: gap
+                         0, 0.25f,       // spaceCount 0: regular, scale 1.25
+                         0, 0.75f,       // spaceCount 1: regular, scale 1.75
+                         0, 0.5f});      // spaceCount 2: gap
+    Step();
+    EXPECT_EQ(Random::ScriptedLeft(), 0u);
+    const auto& pool = gm->PlatformPool();
+    ASSERT_EQ(pool.size(), 7u);
+    const float z0 = 3 * kTile;
+    const float expectedZ[] = {z0 + 2.5f, z0 + 2.5f + kTile, z0 + 2.5f + 2 * kTile, z0 + 5.0f + 3 * kTile};
+    const int expectedHandles[] = {0, 1, 1, 0};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE("further tile " + std::to_string(i));
+        EXPECT_FLOAT_EQ(pool[3 + i]->transform().position().z, expectedZ[i]);
+        EXPECT_EQ(pool[3 + i]->handleCount, expectedHandles[i]);
+    }
+    EXPECT_FLOAT_EQ(pool[4]->lastObstacleZScale, 1.25f);
+    EXPECT_FLOAT_EQ(pool[5]->lastObstacleZScale, 1.75f);
+}
+
+// Four pools behave alike: the earliest-created free entry first, a new copy only when all are in use.
+struct PoolCase {
+    const char* name;
+    std::function<Component*(GameManager*, Vector3)> take;  // takes an entry and puts it to use at pos
+    std::function<std::vector<Component*>(const GameManager*)> pool;
+};
+
+template <typename T>
+std::vector<Component*> AsComponents(const std::vector<T*>& v) {
+    return {v.begin(), v.end()};
+}
+
+TEST_F(TrackTest, PoolsReuseTheEarliestFreeEntryAndGrowOnlyWhenAllAreInUse) {
+    const PoolCase cases[] = {
+        {"tiles",
+         [](GameManager* gm, Vector3 pos) -> Component* {
+             PlatformController* t = gm->GetPlatformControl();
+             EXPECT_FALSE(t->gameObject().activeSelf());
+             t->gameObject().SetActive(true);
+             t->transform().SetPosition(pos);
+             return t;
+         },
+         [](const GameManager* gm) { return AsComponents(gm->PlatformPool()); }},
+        {"obstacles", [](GameManager* gm, Vector3 pos) -> Component* { return gm->CreateObstacle(pos); },
+         [](const GameManager* gm) { return AsComponents(gm->ObstaclePool()); }},
+        {"coins", [](GameManager* gm, Vector3 pos) -> Component* { return gm->CreateCoin(pos); },
+         [](const GameManager* gm) { return AsComponents(gm->CoinPool()); }},
+        {"magnets", [](GameManager* gm, Vector3 pos) -> Component* { return gm->CreateMagnet(pos); },
+         [](const GameManager* gm) { return AsComponents(gm->MagnetPool()); }},
+    };
+    for (const PoolCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        GameManager* gm = Start(Row(40));
+        Step();
+        // Fill up to at least three entries, all in use.
+        while (c.pool(gm).size() < 3) c.take(gm, {0, 0, 100});
+        std::vector<Component*> before = c.pool(gm);
+        for (Component* e : before) ASSERT_TRUE(e->gameObject().activeSelf());
+        const std::size_t n = before.size();
+        before[n - 1]->gameObject().SetActive(false);
+        before[1]->gameObject().SetActive(false);
+
+        Component* first = c.take(gm, {1, 0, 30});
+        Component* second = c.take(gm, {-1, 0, 31});
+        EXPECT_EQ(first, before[1]);
+        EXPECT_EQ(second, before[n - 1]);
+        EXPECT_EQ(c.pool(gm).size(), n);
+        EXPECT_TRUE(first->gameObject().activeSelf());
+        EXPECT_FLOAT_EQ(first->transform().position().z, 30.0f);
+        EXPECT_FLOAT_EQ(first->transform().position().x, 1.0f);
+
+        Component* grown = c.take(gm, {0, 0, 32});
+        ASSERT_EQ(c.pool(gm).size(), n + 1);
+        EXPECT_EQ(grown, c.pool(gm).back());
+        EXPECT_TRUE(std::find(before.begin(), before.end(), grown) == before.end());
+    }
+}
+
+TEST_F(TrackTest, PoolHandsOutFreeEntriesInactiveAndGrowsFromEmpty) {
+    GameManager* gm = Start(Row(40));
+    Step();
+    ASSERT_TRUE(gm->ObstaclePool().empty());
+    ObstacleController* o = gm->GetObstacleControl();
+    ASSERT_EQ(gm->ObstaclePool().size(), 1u);
+    EXPECT_FALSE(o->gameObject().activeSelf());
+    EXPECT_FLOAT_EQ(o->transform().position().z, 0.0f);
+    // Still free, so the same one again.
+    EXPECT_EQ(gm->GetObstacleControl(), o);
+    ItemController* coin = gm->GetCoinControl();
+    ItemController* magnet = gm->GetMagnetControl();
+    EXPECT_FALSE(coin->gameObject().activeSelf());
+    EXPECT_FALSE(magnet->gameObject().activeSelf());
+    EXPECT_EQ(coin->itemType, ItemType::COIN);
+    EXPECT_EQ(magnet->itemType, ItemType::MAGNET);
+}
+
+TEST_F(TrackTest, CoinBurstIsNewOnEveryCall) {
+    GameManager* gm = Start(Row(40));
+    Step();
+    platform::ParticleSystem* a = gm->GetCoinExplode();
+    a->gameObject().SetActive(false);  // even a finished, switched-off burst is not handed out again
+    platform::ParticleSystem* b = gm->GetCoinExplode();
+    ASSERT_NE(a, b);
+    EXPECT_FLOAT_EQ(b->transform().position().z, 0.0f);
+    gm->CreateCoinExplode({2, 1, 40});
+    ASSERT_EQ(gm->CoinExplodeList().size(), 3u);
+    EXPECT_EQ(gm->CoinExplodeList()[0], a);
+    EXPECT_EQ(gm->CoinExplodeList()[1], b);
+    platform::ParticleSystem* c = gm->CoinExplodeList()[2];
+    EXPECT_NE(c, a);
+    EXPECT_NE(c, b);
+    EXPECT_FLOAT_EQ(c->transform().position().x, 2.0f);
+    EXPECT_FLOAT_EQ(c->transform().position().y, 1.0f);
+    EXPECT_FLOAT_EQ(c->transform().position().z, 40.0f);
+    EXPECT_TRUE(c->isPlaying());  // the template plays by itself
+}
+
+}  // namespace
