@@ -10,7 +10,9 @@ void EndPlatformController::SetNextLevelText(int nextLevel) {
     if (nextLevelText) nextLevelText->text = "LEVEL " + std::to_string(nextLevel);
 }
 
-void EndPlatformController::HandlePlayHitEndWall() { StartSequence(Handling()); }
+void EndPlatformController::HandlePlayHitEndWall() {
+    StartSequence(Handling());
+}
 
 Sequence EndPlatformController::Handling() {
     if (!nextLevelText) co_return;

@@ -4,7 +4,7 @@
 #include "platform/scene/scene.h"
 
 class EndPlatformController : public platform::Component {
-public:
+  public:
     platform::TextMesh* nextLevelText = nullptr;
 
     void SetNextLevelText(int nextLevel);

@@ -14,12 +14,18 @@ ClassEvent<GameState> GameManager::GameStateChanged;
 
 const char* GameStateName(GameState s) {
     switch (s) {
-        case GameState::Prepare: return "Prepare";
-        case GameState::Playing: return "Playing";
-        case GameState::Pause: return "Pause";
-        case GameState::Revive: return "Revive";
-        case GameState::GameOver: return "GameOver";
-        case GameState::PassLevel: return "PassLevel";
+        case GameState::Prepare:
+            return "Prepare";
+        case GameState::Playing:
+            return "Playing";
+        case GameState::Pause:
+            return "Pause";
+        case GameState::Revive:
+            return "Revive";
+        case GameState::GameOver:
+            return "GameOver";
+        case GameState::PassLevel:
+            return "PassLevel";
     }
     return "?";
 }
@@ -119,10 +125,16 @@ void GameManager::LoadScene(const std::string& sceneName, float delay) {
     StartSequence(LoadingScene(sceneName, delay));
 }
 
-void GameManager::StartBackgroundMusic(float delay) { StartSequence(PlayBackgroundMusic(delay)); }
-void GameManager::StopBackgroundMusic(float delay) { StartSequence(PauseBackgroundMusic(delay)); }
+void GameManager::StartBackgroundMusic(float delay) {
+    StartSequence(PlayBackgroundMusic(delay));
+}
+void GameManager::StopBackgroundMusic(float delay) {
+    StartSequence(PauseBackgroundMusic(delay));
+}
 
-void GameManager::ReStart() { SceneManager::LoadScene(SceneManager::activeSceneIndex()); }
+void GameManager::ReStart() {
+    SceneManager::LoadScene(SceneManager::activeSceneIndex());
+}
 
 Sequence GameManager::PlayBackgroundMusic(float delay) {
     co_await Seconds{delay};

@@ -16,7 +16,7 @@ class ObstacleController;
 class ItemController;
 
 class GameManager : public platform::Component {
-public:
+  public:
     static constexpr const char* MaxPassedLevel_PPK = "MaxPassedLevel";
 
     static GameManager* Instance() { return instance_; }
@@ -89,7 +89,7 @@ public:
     // The ball's and the UI's first frames come first: on a restart this one switches to Playing.
     int ExecutionOrder() const override { return 100; }
 
-private:
+  private:
     platform::Sequence PlayBackgroundMusic(float delay);
     platform::Sequence PauseBackgroundMusic(float delay);
     platform::Sequence WaitAndReloadScene(float delay);

@@ -76,10 +76,18 @@ T* GameManager::TakeFromPool(std::vector<T*>& pool, const Prefab& prefab) {
     return component;
 }
 
-PlatformController* GameManager::GetPlatformControl() { return TakeFromPool(listPlatformControl, platformPrefab); }
-ObstacleController* GameManager::GetObstacleControl() { return TakeFromPool(listObstacleControl, obstaclePrefab); }
-ItemController* GameManager::GetCoinControl() { return TakeFromPool(listCoinControl, coinPrefab); }
-ItemController* GameManager::GetMagnetControl() { return TakeFromPool(listMagnetControl, magnetPrefab); }
+PlatformController* GameManager::GetPlatformControl() {
+    return TakeFromPool(listPlatformControl, platformPrefab);
+}
+ObstacleController* GameManager::GetObstacleControl() {
+    return TakeFromPool(listObstacleControl, obstaclePrefab);
+}
+ItemController* GameManager::GetCoinControl() {
+    return TakeFromPool(listCoinControl, coinPrefab);
+}
+ItemController* GameManager::GetMagnetControl() {
+    return TakeFromPool(listMagnetControl, magnetPrefab);
+}
 
 ParticleSystem* GameManager::GetCoinExplode() {
     GameObject* copy = coinExplodePrefab.Instantiate(Vector3(0.0f));

@@ -5,16 +5,16 @@
 #include "platform/physics/physics.h"
 
 class ObjectReseter : public platform::Component {
-public:
+  public:
     void OnTriggerEnter(platform::Collider& other) override;
 
-private:
+  private:
     platform::GameObject* currentObject = nullptr;
 };
 
 // Keeps its object a fixed offset from a target along z (the recycler rides behind the ball).
 class FollowBehind : public platform::Component {
-public:
+  public:
     platform::Transform* target = nullptr;
     float zOffset = -6.0f;
     void Update() override;

@@ -6,12 +6,13 @@
 #include "platform/scene/scene.h"
 
 class PlatformController : public platform::Component {
-public:
+  public:
     std::vector<platform::MeshRenderer*> grounds;
 
     // Fills the tile with obstacles, coins and magnets by these chances. The tile stays bare until
     // obstacles and collectibles join the game; the call and its arguments are already the final ones.
-    void HandlePlatform(float obstacleFrequency, float coinFrequency, float magnetFrequency, float obstacleZScale);
+    void HandlePlatform(float obstacleFrequency, float coinFrequency, float magnetFrequency,
+                        float obstacleZScale);
 
     // What the last HandlePlatform asked for (shown by the trace and read by tests).
     float lastObstacleFrequency = 0, lastCoinFrequency = 0, lastMagnetFrequency = 0, lastObstacleZScale = 0;

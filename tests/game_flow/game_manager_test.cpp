@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "support/game_fixture.h"
 #include "game_flow/end_platform_controller.h"
 #include "game_flow/platform_controller.h"
+#include "support/game_fixture.h"
 
 namespace {
 

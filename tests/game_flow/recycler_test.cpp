@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "support/game_fixture.h"
 #include "game_flow/end_platform_controller.h"
 #include "game_flow/object_reseter.h"
 #include "game_flow/platform_controller.h"
 #include "platform/physics/physics.h"
 #include "player/item_controller.h"
 #include "player/obstacle_controller.h"
+#include "support/game_fixture.h"
 
 namespace {
 

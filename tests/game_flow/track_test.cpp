@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "support/game_fixture.h"
 #include "game_flow/end_platform_controller.h"
 #include "game_flow/platform_controller.h"
 #include "player/item_controller.h"
 #include "player/obstacle_controller.h"
+#include "support/game_fixture.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "player/player_controller.h"
 
 class GameFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         platform::Runtime::Reset();
         platform::Input::Reset();
