@@ -10,7 +10,8 @@ using namespace platform;
 
 void CameraController::Start() {
     Vector3 c = transform().position();
-    Vector3 b = PlayerController::Instance() ? PlayerController::Instance()->transform().position() : Vector3(0.0f);
+    Vector3 b =
+        PlayerController::Instance() ? PlayerController::Instance()->transform().position() : Vector3(0.0f);
     originalZDistance = std::abs(std::abs(c.z) - std::abs(b.z));
     originalY = c.y;
     originalYDistance = c.y - b.y;
@@ -24,11 +25,14 @@ void CameraController::Update() {
     Vector3 b = ball->transform().position();
     Vector3 d = b - c;
     // The z correction is never negative: the camera never moves backward.
-    Vector3 target = c + Vector3(d.x, originalYDistance - (c.y - b.y), std::abs(originalZDistance - std::abs(d.z)));
+    Vector3 target =
+        c + Vector3(d.x, originalYDistance - (c.y - b.y), std::abs(originalZDistance - std::abs(d.z)));
     transform().SetPosition(SmoothDamp(c, target, velocity, smoothTime, Time::deltaTime()));
 }
 
-void CameraController::Move(float time) { StartSequence(Moving(time)); }
+void CameraController::Move(float time) {
+    StartSequence(Moving(time));
+}
 
 Sequence CameraController::Moving(float time) {
     const Vector3 startPos = transform().position();

@@ -5,7 +5,7 @@
 #include "platform/core/object.h"
 
 class CameraController : public platform::Component {
-public:
+  public:
     float smoothTime = 0.1f;
 
     void Move(float time);
@@ -17,7 +17,7 @@ public:
     void Start() override;
     void Update() override;
 
-private:
+  private:
     platform::Vector3 velocity{0.0f};
     float originalZDistance = 0;
     float originalYDistance = 0;

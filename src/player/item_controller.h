@@ -9,13 +9,13 @@
 enum class ItemType : int32_t { COIN = 0, MAGNET = 1 };
 
 class ItemController : public platform::Component {
-public:
+  public:
     float minRotatingSpeed = 150;
     float maxRotatingSpeed = 250;
     ItemType itemType = ItemType::COIN;
 
     platform::Vector3 GetSize();
 
-private:
+  private:
     platform::MeshRenderer* meshRender = nullptr;
 };

@@ -5,7 +5,7 @@
 #include "platform/core/object.h"
 
 class MobileInputSwipe : public platform::Component {
-public:
+  public:
     static constexpr float DEADZON = 100.0f;
     static MobileInputSwipe* instance() { return instance_; }
 
@@ -23,7 +23,7 @@ public:
     }
     void Update() override;
 
-private:
+  private:
     void Reset() {
         swipeDelta = platform::Vector2(0.0f);
         startTouch = platform::Vector2(0.0f);

@@ -5,10 +5,10 @@
 #include "platform/scene/scene.h"
 
 class ObstacleController : public platform::Component {
-public:
+  public:
     // Size of the mesh's world bounds, after scaling.
     platform::Vector3 GetSize();
 
-private:
+  private:
     platform::MeshRenderer* meshRender = nullptr;
 };

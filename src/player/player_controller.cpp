@@ -20,9 +20,12 @@ ClassEvent<PlayerState> PlayerController::PlayerStateChanged;
 
 const char* PlayerStateName(PlayerState s) {
     switch (s) {
-        case PlayerState::Prepare: return "Prepare";
-        case PlayerState::Living: return "Living";
-        case PlayerState::Die: return "Die";
+        case PlayerState::Prepare:
+            return "Prepare";
+        case PlayerState::Living:
+            return "Living";
+        case PlayerState::Die:
+            return "Die";
     }
     return "?";
 }
@@ -64,7 +67,9 @@ void PlayerController::OnEnable() {
     GameManager::GameStateChanged.Subscribe(this, [this](GameState s) { GameManager_GameStateChanged(s); });
 }
 
-void PlayerController::OnDisable() { GameManager::GameStateChanged.Unsubscribe(this); }
+void PlayerController::OnDisable() {
+    GameManager::GameStateChanged.Unsubscribe(this);
+}
 
 void PlayerController::Start() {
     Time::SetTimeScale(1.0f);
@@ -82,9 +87,13 @@ void PlayerController::SetPlayerState(PlayerState value) {
     PlayerStateChanged.Raise(value);
 }
 
-Vector3 PlayerController::GetSize() const { return meshRender ? meshRender->bounds().size : Vector3(0.0f); }
+Vector3 PlayerController::GetSize() const {
+    return meshRender ? meshRender->bounds().size : Vector3(0.0f);
+}
 
-float PlayerController::ProbeLength() const { return GetSize().y * 0.5f + 0.1f; }
+float PlayerController::ProbeLength() const {
+    return GetSize().y * 0.5f + 0.1f;
+}
 
 void PlayerController::EnableMagnetMode() {
     if (isOnMagnetMode) return;
@@ -98,7 +107,9 @@ void PlayerController::PlayerLiving() {
     if (GameManager::Instance() && GameManager::Instance()->IsRevived()) StartSequence(EnablePlayer());
 }
 
-void PlayerController::PlayerDie() { SetPlayerState(PlayerState::Die); }
+void PlayerController::PlayerDie() {
+    SetPlayerState(PlayerState::Die);
+}
 
 void PlayerController::GameManager_GameStateChanged(GameState obj) {
     if (obj == GameState::Playing) PlayerLiving();
@@ -130,7 +141,8 @@ void PlayerController::Update() {
         // Difference of the absolute values, not the absolute difference.
         float dx = std::abs(std::abs(p.x) - std::abs(d.x));
         if (dx >= thresholdX) {
-            if (!isMovingOnXAxis) StartSequence(MovingOnXAxis(p.x < d.x ? Vector3(-1, 0, 0) : Vector3(1, 0, 0)));
+            if (!isMovingOnXAxis)
+                StartSequence(MovingOnXAxis(p.x < d.x ? Vector3(-1, 0, 0) : Vector3(1, 0, 0)));
         } else {
             auto* swipe = MobileInputSwipe::instance();
             if (t.position().y == 0.0f || (swipe && swipe->SwipeUP())) {

@@ -11,7 +11,7 @@
 class CameraController;
 
 class PlayerController : public platform::Component {
-public:
+  public:
     static PlayerController* Instance() { return instance_; }
     static platform::ClassEvent<PlayerState> PlayerStateChanged;
 
@@ -68,7 +68,7 @@ public:
     // Must run its first frame before the game controller's.
     int ExecutionOrder() const override { return -100; }
 
-private:
+  private:
     void SetPlayerState(PlayerState value);
     platform::Vector3 PointerWorld() const;
     void DieByFalling();

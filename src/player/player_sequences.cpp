@@ -43,7 +43,8 @@ Sequence PlayerController::MovingOnXAxis(Vector3 dir) {
         const float side = startX < endX ? 1.0f : -1.0f;
         RaycastHit hit;
         bool hasHit = Physics::Raycast(origin, {side, 0, 0}, hit, L, layers::BallProbeMask);
-        if (!hasHit) hasHit = Physics::Raycast(origin, Normalize({side, 0, 1}), hit, L, layers::BallProbeMask);
+        if (!hasHit)
+            hasHit = Physics::Raycast(origin, Normalize({side, 0, 1}), hit, L, layers::BallProbeMask);
         if (hasHit && hit.collider->gameObject().tag == "Finish" && !isFlashing) {
             SetPlayerState(PlayerState::Die);
             // The screenshot and the obstacle sound join with their services.

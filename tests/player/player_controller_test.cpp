@@ -1,0 +1,628 @@
+// The ball's per-frame step on the real gameplay screen: the gate, rolling, drags into lane changes and
+// jumps, gravity, deaths by gap and by obstacle, the finishing wall, magnet mode and its state event.
+#include "player/player_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "player/mobile_input_swipe.h"
+#include "support/game_fixture.h"
+
+namespace {
+
+using platform::Camera;
+using platform::Color;
+using platform::Input;
+using platform::Prefs;
+using platform::Vector2;
+using platform::Vector3;
+
+constexpr float kDt = 1.0f / 60.0f;
+
+// One row for every level: fixed speed and turn time, a long track, gaps only when asked for.
+LevelData Row(float speed = 8.0f, int tiles = 200, float gapFrequency = 0.0f, float gap = 4.0f) {
+    LevelData d;
+    d.MinLevelNumber = 1;
+    d.MaxLevelNumber = 1000;
+    d.MinBallSpeed = d.MaxBallSpeed = speed;
+    d.BallTurnTime = 0.25f;
+    d.MinPlatformNumber = tiles;
+    d.MaxPlatformNumber = tiles + 1;
+    d.PlatformSpaceData.SpacingPlatformFrequency = gapFrequency;
+    d.PlatformSpaceData.MinPlatformSpace = d.PlatformSpaceData.MaxPlatformSpace = gap;
+    d.GroundColors = std::make_shared<const std::vector<Color>>(std::vector<Color>{{0.2f, 0.2f, 0.2f, 1}});
+    d.ObstacleColors = std::make_shared<const std::vector<Color>>(std::vector<Color>{{0.8f, 0.1f, 0.1f, 1}});
+    return d;
+}
+
+// Every PlayerStateChanged while alive.
+struct PlayerStateLog {
+    std::vector<PlayerState> raised;
+    PlayerStateLog() {
+        PlayerController::PlayerStateChanged.Subscribe(this, [this](PlayerState s) { raised.push_back(s); });
+    }
+    ~PlayerStateLog() { PlayerController::PlayerStateChanged.Unsubscribe(this); }
+    PlayerStateLog(const PlayerStateLog&) = delete;
+    PlayerStateLog& operator=(const PlayerStateLog&) = delete;
+};
+
+class BallTest : public GameFixture {
+  protected:
+    void TearDown() override {
+        // The level's draws recolour the shared materials.
+        GameAssets::Get().ground->color = groundColor;
+        GameAssets::Get().obstacle->color = obstacleColor;
+        GameFixture::TearDown();
+    }
+    void SetUp() override {
+        GameFixture::SetUp();
+        groundColor = GameAssets::Get().ground->color;
+        obstacleColor = GameAssets::Get().obstacle->color;
+    }
+    void Restart() {
+        TearDown();
+        SetUp();
+        log.clear();
+    }
+    // The screen with `row` as its only row, after its first frame (game in Prepare, ball in Prepare).
+    GameManager* Begin(const LevelData& row = Row()) {
+        Prefs::SetInt(GameManager::MaxPassedLevel_PPK, 1);
+        gm = LoadGameplay();
+        gm->levelsData = {row};
+        Step();
+        ball = PlayerController::Instance();
+        return gm;
+    }
+    // As Begin, then play.
+    GameManager* Play(const LevelData& row = Row()) {
+        Begin(row);
+        gm->PlayingGame();
+        return gm;
+    }
+    Vector3 Pos() const { return ball->transform().position(); }
+    int Count(const std::string& line) const {
+        return static_cast<int>(std::count(log.begin(), log.end(), line));
+    }
+
+    // Steps until `done` holds (checked after every frame); the number of frames, or -1 after `max`.
+    int StepUntil(const std::function<bool()>& done, int max = 600) {
+        for (int i = 1; i <= max; ++i) {
+            Step();
+            if (done()) return i;
+        }
+        ADD_FAILURE() << "condition not met within " << max << " frames";
+        return -1;
+    }
+
+    // The world point 10 units in front of the camera at a screen position, as the ball converts it.
+    static Vector2 World(Vector2 pixel) {
+        Vector3 w = Camera::main()->ScreenToWorldPoint({pixel.x, pixel.y, 10.0f});
+        return {w.x, w.y};
+    }
+    // The screen position whose world point has this x and y (the inverse of World for the camera now).
+    static Vector2 Pixel(Vector2 world) {
+        const float w = static_cast<float>(platform::Screen::width());
+        const float h = static_cast<float>(platform::Screen::height());
+        Vector2 o = World({0.0f, 0.0f});
+        Vector2 ax = (World({w, 0.0f}) - o) / w, ay = (World({0.0f, h}) - o) / h;
+        Vector2 r = world - o;
+        float det = ax.x * ay.y - ay.x * ax.y;
+        return {(r.x * ay.y - ay.x * r.y) / det, (ax.x * r.y - r.x * ax.y) / det};
+    }
+    // The world point under the middle of the screen.
+    static Vector2 Centre() {
+        return World({platform::Screen::width() * 0.5f, platform::Screen::height() * 0.5f});
+    }
+    void Press(Vector2 world) {
+        Vector2 p = Pixel(world);
+        Input::QueuePointerDown(p.x, p.y);
+        Step();
+    }
+    void Release(Vector2 world) {
+        Vector2 p = Pixel(world);
+        Input::QueuePointerUp(p.x, p.y);
+        Step();
+    }
+    // Press in one frame, release in the next, both given as world points.
+    void Drag(Vector2 from, Vector2 to) {
+        Press(from);
+        Release(to);
+    }
+    void DragBy(Vector2 delta) { Drag(Centre(), Centre() + delta); }
+
+    GameManager* gm = nullptr;
+    PlayerController* ball = nullptr;
+    Color groundColor, obstacleColor;
+};
+
+// ---------------------------------------------------------------- gate and rolling
+
+TEST_F(BallTest, OnlyALivingBallOutsidePauseMovesAndReadsInput) {
+    struct Case {
+        const char* name;
+        bool play;
+        std::function<void(GameManager*, PlayerController*)> enter;
+        bool rolls;
+    };
+    const Case cases[] = {
+        {"Prepare", false, [](GameManager*, PlayerController*) {}, false},
+        {"Pause", true, [](GameManager* g, PlayerController*) { g->PauseGame(); }, false},
+        {"Die", true, [](GameManager*, PlayerController* b) { b->PlayerDie(); }, false},
+        {"Playing", true, [](GameManager*, PlayerController*) {}, true},
+        {"Revive", true, [](GameManager* g, PlayerController*) { g->Revive(); }, true},
+        {"GameOver", true, [](GameManager* g, PlayerController*) { g->GameOver(); }, true},
+        {"PassLevel", true, [](GameManager* g, PlayerController*) { g->PassLevel(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        Begin();
+        if (c.play) {
+            gm->PlayingGame();
+            Step(10);
+        }
+        c.enter(gm, ball);
+        const Vector3 start = Pos();
+        Vector3 before = start;
+        const platform::Transform& model = ball->meshRender->transform();
+        for (int i = 0; i < 5; ++i) {
+            const float roll = model.eulerAngles().x;
+            Step();
+            const Vector3 now = Pos();
+            if (c.rolls) {
+                EXPECT_FLOAT_EQ(now.z, before.z + ball->MovingSpeed() * kDt);
+                // 20 degrees of roll per unit travelled.
+                EXPECT_NEAR(model.eulerAngles().x - roll, 20.0f * (now.z - before.z), 1e-3f);
+            } else {
+                EXPECT_EQ(now, before);
+                EXPECT_EQ(model.eulerAngles().x, roll);
+            }
+            EXPECT_EQ(now.x, start.x);
+            EXPECT_EQ(now.y, 0.0f);
+            before = now;
+        }
+        // A vertical drag of 1.5 units: a jump of 15 for a ball that reads input.
+        log.clear();
+        DragBy({0.0f, 1.5f});
+        EXPECT_EQ(Logged("jumpppp"), c.rolls);
+        EXPECT_EQ(Logged("Jump:-0.1"), c.rolls);
+        if (c.rolls) {
+            EXPECT_GT(Pos().y, 0.0f);
+        } else {
+            EXPECT_EQ(Pos(), start);
+        }
+    }
+}
+
+TEST_F(BallTest, APressDuringPauseIsNotRecorded) {
+    Play();
+    Step(5);
+    gm->PauseGame();
+    Press(Centre());
+    gm->UnPauseGame();
+    Release(Centre() + Vector2(0.0f, 1.5f));
+    EXPECT_FALSE(Logged("jumpppp"));
+    EXPECT_EQ(Pos().y, 0.0f);
+}
+
+TEST_F(BallTest, OnTheGroundTheVerticalSpeedSettlesAtExactlyTheFallingSpeed) {
+    Play();
+    EXPECT_EQ(ball->CurrentJumpVelocity(), 0.0f);
+    const float g = ball->fallingSpeed;
+    float expected = 0.0f;
+    for (int i = 0; i < 150; ++i) {
+        const Vector3 before = Pos();
+        Step();
+        expected = expected > g ? expected + g * kDt : g;
+        ASSERT_EQ(ball->CurrentJumpVelocity(), expected) << "frame " << i;
+        ASSERT_EQ(Pos().y, 0.0f) << "frame " << i;
+        ASSERT_EQ(Pos().x, before.x);
+    }
+    EXPECT_EQ(ball->CurrentJumpVelocity(), g);
+}
+
+// ---------------------------------------------------------------- drags
+
+TEST_F(BallTest, ATapNeitherMovesNorJumpsButIsConsideredAJump) {
+    for (bool sameFrame : {true, false}) {
+        SCOPED_TRACE(sameFrame ? "press and release in one frame" : "release a frame later");
+        Restart();
+        Play();
+        Step(70);  // the vertical speed has settled
+        const Vector2 at = Pixel(Centre());
+        Input::QueuePointerDown(at.x, at.y);
+        if (!sameFrame) Step();
+        Input::QueuePointerUp(at.x, at.y);
+        Step();
+        EXPECT_EQ(Count("jumpppp"), 1);
+        EXPECT_FALSE(Logged("Jump:-0.1"));
+        EXPECT_FALSE(ball->IsMovingOnXAxis());
+        Step(20);
+        EXPECT_EQ(Pos().x, 0.0f);
+        EXPECT_EQ(Pos().y, 0.0f);
+        EXPECT_EQ(ball->CurrentJumpVelocity(), ball->fallingSpeed);
+    }
+}
+
+TEST_F(BallTest, TheHorizontalMeasureIsTheDifferenceOfAbsoluteValues) {
+    struct Case {
+        float fromX, toX;
+        float endX;  // where the ball is once any lane change is over
+        bool consideredJump;
+    };
+    const Case cases[] = {
+        {-0.3f, 0.3f, 0.0f, true},    // measures 0: not a lane change
+        {0.3f, -0.3f, 0.0f, true},    // the same leftward
+        {0.0f, 0.15f, 0.0f, true},    // below the threshold
+        {0.0f, 0.3f, 2.0f, false},    // right
+        {0.0f, -0.3f, -2.0f, false},  // left
+        {-0.5f, 0.0f, 2.0f, false},   // toward the middle from the left still goes right
+        {0.1f, -0.4f, -2.0f, false},  // measures 0.3
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("drag from x " + std::to_string(c.fromX) + " to " + std::to_string(c.toX));
+        Restart();
+        Play();
+        Step(3);
+        const Vector2 centre = Centre();
+        Drag({c.fromX, centre.y}, {c.toX, centre.y});
+        EXPECT_EQ(Logged("jumpppp"), c.consideredJump);
+        EXPECT_EQ(ball->IsMovingOnXAxis(), !c.consideredJump);
+        Step(30);
+        EXPECT_EQ(Pos().x, c.endX);
+        EXPECT_FALSE(ball->IsMovingOnXAxis());
+        EXPECT_FALSE(Logged("Jump:-0.1"));
+    }
+}
+
+TEST_F(BallTest, TheFirstTouchSteersAndJumpsLikeTheMouse) {
+    Play();
+    Step(70);
+    auto touch = [&](platform::TouchPhase phase, Vector2 world) {
+        Vector2 p = Pixel(world);
+        Input::QueueTouch(0, phase, p.x, p.y);
+        Step();
+    };
+    const Vector2 centre = Centre();
+    touch(platform::TouchPhase::Began, centre);
+    touch(platform::TouchPhase::Moved, centre + Vector2(0.3f, 0.0f));
+    touch(platform::TouchPhase::Ended, centre + Vector2(0.6f, 0.0f));
+    EXPECT_TRUE(ball->IsMovingOnXAxis());
+    StepUntil([&] { return !ball->IsMovingOnXAxis(); });
+    EXPECT_EQ(Pos().x, 2.0f);
+    EXPECT_FALSE(Logged("jumpppp"));
+
+    touch(platform::TouchPhase::Began, Centre());
+    touch(platform::TouchPhase::Ended, Centre() + Vector2(0.0f, 2.0f));
+    EXPECT_EQ(Count("jumpppp"), 1);
+    EXPECT_EQ(Count("Jump:-0.1"), 1);
+    EXPECT_NEAR(ball->CurrentJumpVelocity(), 20.0f + ball->fallingSpeed * kDt, 1e-3f);
+    EXPECT_EQ(Pos().x, 2.0f);
+}
+
+TEST_F(BallTest, BothThresholdsAreInclusive) {
+    struct Case {
+        bool horizontal;
+        bool justAbove;  // the threshold one float step above the drag
+    };
+    for (const Case& c : {Case{true, false}, Case{true, true}, Case{false, false}, Case{false, true}}) {
+        SCOPED_TRACE(std::string(c.horizontal ? "horizontal" : "vertical") +
+                     (c.justAbove ? ", threshold just above" : ", threshold equal"));
+        Restart();
+        Play();
+        Step(70);
+        const Vector2 from = Pixel(Centre());
+        const Vector2 to = from + (c.horizontal ? Vector2(30.0f, 0.0f) : Vector2(0.0f, 30.0f));
+        // The measures exactly as the ball takes them.
+        const Vector2 d = World(from), p = World(to);
+        const float dx = std::abs(std::abs(p.x) - std::abs(d.x));
+        const float dy = std::abs(std::abs(p.y) - std::abs(d.y));
+        float& threshold = c.horizontal ? ball->thresholdX : ball->thresholdY;
+        const float measure = c.horizontal ? dx : dy;
+        threshold = c.justAbove ? std::nextafter(measure, 1.0f) : measure;
+        Input::QueuePointerDown(from.x, from.y);
+        Step();
+        Input::QueuePointerUp(to.x, to.y);
+        Step();
+        if (c.horizontal) {
+            EXPECT_EQ(ball->IsMovingOnXAxis(), !c.justAbove);
+            EXPECT_EQ(Logged("jumpppp"), c.justAbove);
+        } else {
+            EXPECT_FALSE(ball->IsMovingOnXAxis());
+            EXPECT_TRUE(Logged("jumpppp"));
+            EXPECT_EQ(Pos().y > 0.0f, !c.justAbove);
+        }
+    }
+}
+
+TEST_F(BallTest, ALaneChangeGestureDuringALaneChangeIsDropped) {
+    Play();
+    Step(3);
+    DragBy({0.6f, 0.0f});
+    ASSERT_TRUE(ball->IsMovingOnXAxis());
+    log.clear();
+    // Left and up: neither a second lane change nor a jump. Both ends right of x = 0, so the measure is
+    // the plain distance.
+    const float y = Centre().y;
+    Drag({1.0f, y}, {0.4f, y + 1.5f});
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(Pos().y, 0.0f);
+    StepUntil([&] { return !ball->IsMovingOnXAxis(); });
+    EXPECT_EQ(Pos().x, 2.0f);
+    Step(30);
+    EXPECT_EQ(Pos().x, 2.0f);
+    // Once over, a leftward gesture goes back to the middle.
+    Drag({2.6f, y}, {2.0f, y});
+    StepUntil([&] { return !ball->IsMovingOnXAxis(); });
+    EXPECT_EQ(Pos().x, 0.0f);
+}
+
+TEST_F(BallTest, AVerticalDragGivesATakeOffSpeedInProportionCappedAtTheMaximum) {
+    struct Case {
+        float dy;  // world units, signed
+        float thresholdY;
+        float speed;  // 0: no jump
+        const char* line;
+    };
+    const Case cases[] = {
+        {1.5f, 0.1f, 15.0f, "Jump:-0.1"},   // 1.5 units of drag
+        {-1.0f, 0.1f, 10.0f, "Jump:-0.1"},  // downward drags jump too
+        {3.4f, 0.1f, 34.0f, "Jump:-0.1"},   // under the cap
+        {3.55f, 0.1f, 35.0f, "Jump:-0.1"},  // 35.5, capped
+        {4.0f, 0.1f, 35.0f, "Jump:-0.1"},   // 40, capped
+        {0.5f, 0.25f, 5.0f, "Jump:-0.25"},  // the line names the threshold, not the drag
+        {0.05f, 0.1f, 0.0f, nullptr},       // under the threshold
+        {0.2f, 0.25f, 0.0f, nullptr},       // under a raised threshold
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("dy " + std::to_string(c.dy));
+        Restart();
+        Play();
+        ball->thresholdY = c.thresholdY;
+        Step(70);  // the vertical speed has settled
+        DragBy({0.0f, c.dy});
+        EXPECT_EQ(Count("jumpppp"), 1);
+        const float g = ball->fallingSpeed;
+        if (c.speed > 0) {
+            EXPECT_EQ(Count(c.line), 1);
+            EXPECT_EQ(log.size(), 2u);
+            // The release frame already applied one frame of gravity.
+            const float v = ball->CurrentJumpVelocity();
+            EXPECT_NEAR(v, c.speed + g * kDt, 1e-3f);
+            EXPECT_NEAR(Pos().y, v * kDt + 0.5f * g * kDt * kDt, 1e-5f);
+        } else {
+            EXPECT_EQ(log.size(), 1u);
+            EXPECT_EQ(ball->CurrentJumpVelocity(), g);
+            EXPECT_EQ(Pos().y, 0.0f);
+        }
+        EXPECT_EQ(Pos().x, 0.0f);
+        EXPECT_FALSE(ball->IsMovingOnXAxis());
+    }
+}
+
+TEST_F(BallTest, TheLargestJumpPeaksNearTwelveUnitsAndLandsAtExactlyZero) {
+    Play();
+    Step(3);
+    DragBy({0.0f, 4.0f});
+    float peak = 0;
+    int airborne = 0;
+    while (Pos().y > 0.0f && airborne < 200) {
+        peak = std::max(peak, Pos().y);
+        ++airborne;
+        Step();
+    }
+    // Frame steps land a little below the continuous 12.25.
+    EXPECT_NEAR(peak, 12.25f, 0.7f);
+    EXPECT_NEAR(airborne * kDt, 1.4f, 0.05f);
+    EXPECT_EQ(Pos().y, 0.0f);
+    EXPECT_EQ(ball->GetPlayerState(), PlayerState::Living);
+}
+
+TEST_F(BallTest, AnAirborneReleaseJumpsOnlyWhenSwipeUpIsRaised) {
+    for (bool swipeUp : {true, false}) {
+        SCOPED_TRACE(swipeUp ? "release while SwipeUP is raised" : "release a frame after it");
+        Restart();
+        Play();
+        Step(3);
+        DragBy({0.0f, 2.0f});
+        Step(10);
+        ASSERT_GT(Pos().y, 0.0f);
+        log.clear();
+        // Press, then drag 150 px up: the detector raises SwipeUP in that frame.
+        const Vector2 down(270.0f, 400.0f), up(270.0f, 550.0f);
+        const Vector2 pressedAt = World(down);
+        Input::QueuePointerDown(down.x, down.y);
+        Step();
+        Input::QueuePointerMove(up.x, up.y);
+        Step();
+        ASSERT_TRUE(MobileInputSwipe::instance()->SwipeUP());
+        if (!swipeUp) {
+            Step();
+            ASSERT_FALSE(MobileInputSwipe::instance()->SwipeUP());
+        }
+        const Vector2 releasedAt = World(up);
+        const float before = ball->CurrentJumpVelocity();
+        Input::QueuePointerUp(up.x, up.y);
+        Step();
+        ASSERT_GT(Pos().y, 0.0f);
+        const float g = ball->fallingSpeed;
+        if (swipeUp) {
+            EXPECT_EQ(Count("jumpppp"), 1);
+            EXPECT_EQ(Count("Jump:-0.1"), 1);
+            float dy = std::abs(std::abs(releasedAt.y) - std::abs(pressedAt.y));
+            float v = std::min(dy * ball->jumpVelocity, ball->maxJumpVelocity);
+            EXPECT_NEAR(ball->CurrentJumpVelocity(), v + g * kDt, 1e-3f);
+        } else {
+            EXPECT_TRUE(log.empty());
+            EXPECT_FLOAT_EQ(ball->CurrentJumpVelocity(), before + g * kDt);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- deaths
+
+enum class Death { Fall, Obstacle };
+
+TEST_F(BallTest, TheFirstDeathOffersTheReviveAFrameLaterAndTheSecondEndsTheGame) {
+    struct Case {
+        Death kind;
+        const char* line;
+        const char* other;
+    };
+    for (const Case& c :
+         {Case{Death::Fall, "outttttt", "outttttt2"}, Case{Death::Obstacle, "outttttt2", "outttttt"}}) {
+        SCOPED_TRACE(c.line);
+        Restart();
+        // With gaps always allowed the first lies between z = 15 and 19, the next between 37 and 41.
+        const bool fall = c.kind == Death::Fall;
+        Play(fall ? Row(8.0f, 200, 1.0f, 4.0f) : Row());
+        PlayerStateLog states;
+        // An obstacle in the middle lane, 3 units ahead of the ball.
+        auto obstacleAhead = [&] { gm->CreateObstacle({0.0f, -0.75f, Pos().z + 3.0f}); };
+        if (!fall) obstacleAhead();
+
+        for (int death = 1; death <= 2; ++death) {
+            SCOPED_TRACE("death " + std::to_string(death));
+            log.clear();
+            StepUntil([&] { return ball->GetPlayerState() == PlayerState::Die; });
+            EXPECT_EQ(Count(c.line), 1);
+            EXPECT_EQ(Count(c.other), 0);
+            EXPECT_EQ(Pos().y, 0.0f);
+            if (fall && death == 1) {
+                EXPECT_GT(Pos().z, 15.0f);
+                EXPECT_LE(Pos().z, 15.0f + ball->MovingSpeed() * kDt + 1e-4f);
+            }
+            // The game state follows one frame later.
+            EXPECT_EQ(gm->GetGameState(), GameState::Playing);
+            const float z = Pos().z;
+            Step();
+            EXPECT_EQ(gm->GetGameState(), death == 1 ? GameState::Revive : GameState::GameOver);
+            // A dead ball does not roll on.
+            Step(90);
+            EXPECT_EQ(Pos().z, z);
+            EXPECT_EQ(Pos().y, 0.0f);
+            if (death == 2) break;
+
+            gm->SetContinueGame();
+            EXPECT_EQ(ball->GetPlayerState(), PlayerState::Living);
+            ASSERT_TRUE(ball->IsFlashing());
+            // While flashing the rest of the gap, or the obstacle, does the ball no harm.
+            StepUntil([&] { return !ball->IsFlashing(); });
+            EXPECT_EQ(ball->GetPlayerState(), PlayerState::Living);
+            EXPECT_GT(Pos().z, z + 5.0f);
+            EXPECT_EQ(Count(c.line), 1);
+            if (!fall) obstacleAhead();
+        }
+        EXPECT_EQ(states.raised,
+                  (std::vector<PlayerState>{PlayerState::Die, PlayerState::Living, PlayerState::Die}));
+    }
+}
+
+TEST_F(BallTest, AnObstacleInAnotherLaneIsNoHarm) {
+    Play();
+    Step(3);
+    gm->CreateObstacle({2.0f, -0.75f, Pos().z + 2.0f});
+    gm->CreateObstacle({-2.0f, -0.75f, Pos().z + 2.0f});
+    Step(60);
+    EXPECT_EQ(ball->GetPlayerState(), PlayerState::Living);
+    EXPECT_FALSE(Logged("outttttt2"));
+}
+
+TEST_F(BallTest, TheFinishingWallPassesTheLevelOnceAndTheBallRollsOn) {
+    struct GameStateLog {
+        std::vector<GameState> raised;
+        GameStateLog() {
+            GameManager::GameStateChanged.Subscribe(this, [this](GameState s) { raised.push_back(s); });
+        }
+        ~GameStateLog() { GameManager::GameStateChanged.Unsubscribe(this); }
+    };
+    // Four tiles: three at the start and one more, then the finishing platform, its wall near z = 28.
+    Play(Row(10.0f, 4));
+    GameStateLog states;
+    StepUntil([&] { return gm->GetGameState() == GameState::PassLevel; });
+    EXPECT_NEAR(Pos().z, 27.75f - ball->ProbeLength(), ball->MovingSpeed() * kDt + 1e-4f);
+    // The next frames' probes still meet the wall, but the game is no longer playing.
+    for (int i = 0; i < 20; ++i) {
+        const float z = Pos().z;
+        Step();
+        EXPECT_FLOAT_EQ(Pos().z, z + ball->MovingSpeed() * kDt);
+    }
+    EXPECT_EQ(states.raised, std::vector<GameState>{GameState::PassLevel});
+    EXPECT_EQ(GameManager::CurrentLevel, 2);
+    EXPECT_EQ(ball->GetPlayerState(), PlayerState::Living);
+    EXPECT_FALSE(Logged("outttttt2"));
+}
+
+TEST_F(BallTest, WhileFlashingObstaclesAreHarmlessButTheWallStillPassesTheLevel) {
+    Play(Row(10.0f, 4));
+    // On the finishing platform, 4 units before the wall: the ball dies, is revived and flashes on.
+    gm->CreateObstacle({0.0f, -0.75f, 24.0f});
+    StepUntil([&] { return ball->GetPlayerState() == PlayerState::Die; });
+    Step(70);
+    ASSERT_EQ(gm->GetGameState(), GameState::Revive);
+    gm->SetContinueGame();
+    // A second obstacle on the way; the end wall comes within the flashing time.
+    gm->CreateObstacle({0.0f, -0.75f, Pos().z + 2.5f});
+    StepUntil([&] { return gm->GetGameState() == GameState::PassLevel; }, 60);
+    EXPECT_TRUE(ball->IsFlashing());
+    EXPECT_EQ(ball->GetPlayerState(), PlayerState::Living);
+    EXPECT_EQ(Count("outttttt2"), 1);
+}
+
+// ---------------------------------------------------------------- magnet mode and the state event
+
+TEST_F(BallTest, ASecondMagnetDoesNotExtendMagnetMode) {
+    Play();
+    ball->magnetModeTime = 2.0f;
+    const platform::Transform& magnet = ball->magnet->transform();
+    ball->EnableMagnetMode();
+    EXPECT_TRUE(ball->IsOnMagnetMode());
+    EXPECT_TRUE(ball->magnet->activeSelf());
+    Step(60);
+    ball->EnableMagnetMode();
+    // One countdown only: the magnet keeps its spin rate.
+    for (int i = 0; i < 56; ++i) {
+        const float angle = magnet.localEulerAngles().y;
+        Step();
+        EXPECT_NEAR(magnet.localEulerAngles().y - angle, 250.0f * kDt, 1e-3f);
+    }
+    EXPECT_TRUE(ball->IsOnMagnetMode());
+    Step(5);
+    EXPECT_FALSE(ball->IsOnMagnetMode());
+    EXPECT_FALSE(ball->magnet->activeSelf());
+    // A magnet taken after the end starts a full new one, which nothing left over cuts short.
+    Step(30);
+    ball->EnableMagnetMode();
+    Step(110);
+    EXPECT_TRUE(ball->IsOnMagnetMode());
+    EXPECT_TRUE(ball->magnet->activeSelf());
+    Step(15);
+    EXPECT_FALSE(ball->IsOnMagnetMode());
+}
+
+TEST_F(BallTest, PlayerStateChangedIsRaisedOnlyOnAChange) {
+    PlayerStateLog states;
+    gm = LoadGameplay();
+    ball = PlayerController::Instance();
+    EXPECT_EQ(ball->GetPlayerState(), PlayerState::Die);
+    Step();
+    EXPECT_EQ(ball->GetPlayerState(), PlayerState::Prepare);
+    gm->PlayingGame();
+    gm->PauseGame();
+    gm->UnPauseGame();
+    Step();
+    ball->PlayerDie();
+    ball->PlayerDie();
+    ball->PlayerLiving();
+    ball->PlayerLiving();
+    EXPECT_EQ(states.raised, (std::vector<PlayerState>{PlayerState::Prepare, PlayerState::Living,
+                                                       PlayerState::Die, PlayerState::Living}));
+}
+
+}  // namespace
