@@ -62,22 +62,6 @@ LevelData Row(int minLevel, int maxLevel, int tag) {
 
 class GameControllerTest : public GameFixture {
   protected:
-    void SetUp() override {
-        GameFixture::SetUp();
-        groundColor = GameAssets::Get().ground->color;
-        obstacleColor = GameAssets::Get().obstacle->color;
-    }
-    void TearDown() override {
-        // The materials are shared by the whole run.
-        GameAssets::Get().ground->color = groundColor;
-        GameAssets::Get().obstacle->color = obstacleColor;
-        GameFixture::TearDown();
-    }
-    void Restart() {
-        TearDown();
-        SetUp();
-        log.clear();
-    }
     // A screen whose first frame starts play at once at `level` (as after a reload).
     GameManager* LoadRestart(int level) {
         GameManager::IsRestart = true;
@@ -97,7 +81,6 @@ class GameControllerTest : public GameFixture {
         ADD_FAILURE() << "no reload within " << maxFrames << " frames";
         return nullptr;
     }
-    Color groundColor, obstacleColor;
 };
 
 TEST_F(GameControllerTest, NormalStartPlaysTheStoredLevelAndWaitsForPlay) {

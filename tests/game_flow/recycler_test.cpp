@@ -48,22 +48,6 @@ LevelData Row(int tiles) {
 
 class RecyclerTest : public GameFixture {
   protected:
-    void SetUp() override {
-        GameFixture::SetUp();
-        groundColor = GameAssets::Get().ground->color;
-        obstacleColor = GameAssets::Get().obstacle->color;
-    }
-    void TearDown() override {
-        // The materials are shared by the whole run.
-        GameAssets::Get().ground->color = groundColor;
-        GameAssets::Get().obstacle->color = obstacleColor;
-        GameFixture::TearDown();
-    }
-    void Restart() {
-        TearDown();
-        SetUp();
-        log.clear();
-    }
     // Level 1 of a screen whose table holds only `row`, after its first frame.
     GameManager* Start(const LevelData& row) {
         Prefs::SetInt(GameManager::MaxPassedLevel_PPK, 1);
@@ -88,7 +72,6 @@ class RecyclerTest : public GameFixture {
     }
     // The ball is put where a test wants it; it stands in Prepare, so it does not move by itself.
     static void PutBall(GameManager* gm, float z) { gm->player->SetPosition({0, 0, z}); }
-    Color groundColor, obstacleColor;
 };
 
 // Objects a test expects to stay switched on, with a name for messages.

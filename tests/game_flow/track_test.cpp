@@ -44,17 +44,6 @@ LevelData Row(int tiles) {
 
 class TrackTest : public GameFixture {
   protected:
-    void SetUp() override {
-        GameFixture::SetUp();
-        groundColor = GameAssets::Get().ground->color;
-        obstacleColor = GameAssets::Get().obstacle->color;
-    }
-    void TearDown() override {
-        // The materials are shared by the whole run.
-        GameAssets::Get().ground->color = groundColor;
-        GameAssets::Get().obstacle->color = obstacleColor;
-        GameFixture::TearDown();
-    }
     // Level `level` of a screen whose table holds only `row`; runs the first frame.
     GameManager* Start(const LevelData& row, int level = 1) {
         Prefs::SetInt(GameManager::MaxPassedLevel_PPK, level);
@@ -63,16 +52,10 @@ class TrackTest : public GameFixture {
         return gm;
     }
     // A blank runtime for the next case of a table.
-    void Restart() {
-        TearDown();
-        SetUp();
-        log.clear();
-    }
     static bool EndActive(const GameManager* gm) { return gm->endPlatformControl->gameObject().activeSelf(); }
     int LoggedCount(const std::string& line) const {
         return static_cast<int>(std::count(log.begin(), log.end(), line));
     }
-    Color groundColor, obstacleColor;
 };
 
 TEST_F(TrackTest, TwentyTilesThenTheFinishingPlatformOnce) {

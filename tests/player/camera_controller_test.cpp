@@ -36,22 +36,6 @@ LevelData Row() {
 
 class CameraTest : public GameFixture {
   protected:
-    void SetUp() override {
-        GameFixture::SetUp();
-        groundColor = GameAssets::Get().ground->color;
-        obstacleColor = GameAssets::Get().obstacle->color;
-    }
-    void TearDown() override {
-        // The level's draws recolour the shared materials.
-        GameAssets::Get().ground->color = groundColor;
-        GameAssets::Get().obstacle->color = obstacleColor;
-        GameFixture::TearDown();
-    }
-    void Restart() {
-        TearDown();
-        SetUp();
-        log.clear();
-    }
     // Loads the screen; `before` may move things before the first frame, which takes the offsets.
     void Begin(const std::function<void()>& before = {}) {
         Prefs::SetInt(GameManager::MaxPassedLevel_PPK, 1);
@@ -81,7 +65,6 @@ class CameraTest : public GameFixture {
     GameManager* gm = nullptr;
     PlayerController* ball = nullptr;
     CameraController* camera = nullptr;
-    Color groundColor, obstacleColor;
 };
 
 TEST_F(CameraTest, TheOffsetsAreTakenAtTheFirstUpdate) {

@@ -54,22 +54,6 @@ struct PlayerStateLog {
 
 class BallTest : public GameFixture {
   protected:
-    void TearDown() override {
-        // The level's draws recolour the shared materials.
-        GameAssets::Get().ground->color = groundColor;
-        GameAssets::Get().obstacle->color = obstacleColor;
-        GameFixture::TearDown();
-    }
-    void SetUp() override {
-        GameFixture::SetUp();
-        groundColor = GameAssets::Get().ground->color;
-        obstacleColor = GameAssets::Get().obstacle->color;
-    }
-    void Restart() {
-        TearDown();
-        SetUp();
-        log.clear();
-    }
     // The screen with `row` as its only row, after its first frame (game in Prepare, ball in Prepare).
     GameManager* Begin(const LevelData& row = Row()) {
         Prefs::SetInt(GameManager::MaxPassedLevel_PPK, 1);
@@ -138,7 +122,6 @@ class BallTest : public GameFixture {
 
     GameManager* gm = nullptr;
     PlayerController* ball = nullptr;
-    Color groundColor, obstacleColor;
 };
 
 // ---------------------------------------------------------------- gate and rolling

@@ -52,22 +52,6 @@ struct EventLog {
 
 class BallSequenceTest : public GameFixture {
   protected:
-    void SetUp() override {
-        GameFixture::SetUp();
-        groundColor = GameAssets::Get().ground->color;
-        obstacleColor = GameAssets::Get().obstacle->color;
-    }
-    void TearDown() override {
-        // The level's draws recolour the shared materials.
-        GameAssets::Get().ground->color = groundColor;
-        GameAssets::Get().obstacle->color = obstacleColor;
-        GameFixture::TearDown();
-    }
-    void Restart() {
-        TearDown();
-        SetUp();
-        log.clear();
-    }
     // The screen with `row` as its only row, played from its first frame on; a few frames rolled.
     void Play(const LevelData& row = Row()) {
         Prefs::SetInt(GameManager::MaxPassedLevel_PPK, 1);
@@ -117,7 +101,6 @@ class BallSequenceTest : public GameFixture {
 
     GameManager* gm = nullptr;
     PlayerController* ball = nullptr;
-    Color groundColor, obstacleColor;
 };
 
 // ---------------------------------------------------------------- lane change

@@ -30,8 +30,13 @@ class GameFixture : public ::testing::Test {
         if (!GameAssets::Loaded()) GameAssets::Load(TUMBLERON_ASSET_DIR);
         platform::Screen::SetSize(540, 960);
         screens::RegisterAll();
+        groundColor = GameAssets::Get().ground->color;
+        obstacleColor = GameAssets::Get().obstacle->color;
     }
     void TearDown() override {
+        // The materials are shared by the whole run: each level recolours them.
+        GameAssets::Get().ground->color = groundColor;
+        GameAssets::Get().obstacle->color = obstacleColor;
         platform::Runtime::Reset();
         platform::Input::Reset();
         platform::Prefs::Close();
@@ -53,10 +58,19 @@ class GameFixture : public ::testing::Test {
             platform::Runtime::Get().Step(1.0f / 60.0f);
         }
     }
+    // A fresh process state in the middle of a test.
+    void Restart() {
+        TearDown();
+        SetUp();
+        log.clear();
+    }
     bool Logged(const std::string& line) const {
         for (auto& l : log)
             if (l == line) return true;
         return false;
     }
     std::vector<std::string> log;
+
+  private:
+    platform::Color groundColor, obstacleColor;
 };
