@@ -1,6 +1,7 @@
 // The tumbleron binary from the outside: command line, exit codes, the JSON Lines trace and the
 // data directory it leaves behind.
 #include <gtest/gtest.h>
+#include "support/files.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -158,24 +159,9 @@ json SummaryOf(const std::vector<json>& events) {
     return summaries.back();
 }
 
-void WriteText(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
-
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::vector<std::string> Names(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using testfiles::Names;
+using testfiles::ReadText;
+using testfiles::WriteText;
 
 // Each test works in its own folder: a data directory `data_` (not created) and room for scripts and traces.
 class BinaryTest : public ::testing::Test {

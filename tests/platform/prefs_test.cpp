@@ -1,4 +1,5 @@
 #include "platform/prefs/prefs.h"
+#include "support/files.h"
 
 #include <gtest/gtest.h>
 
@@ -34,24 +35,9 @@ using platform::Debug;
 using platform::Prefs;
 using platform::Trace;
 
-void WriteText(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
-
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::vector<std::string> Names(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using testfiles::Names;
+using testfiles::ReadText;
+using testfiles::WriteText;
 
 struct FileId {
     ino_t inode = 0;
