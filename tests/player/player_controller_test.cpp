@@ -74,16 +74,6 @@ class BallTest : public GameFixture {
         return static_cast<int>(std::count(log.begin(), log.end(), line));
     }
 
-    // Steps until `done` holds (checked after every frame); the number of frames, or -1 after `max`.
-    int StepUntil(const std::function<bool()>& done, int max = 600) {
-        for (int i = 1; i <= max; ++i) {
-            Step();
-            if (done()) return i;
-        }
-        ADD_FAILURE() << "condition not met within " << max << " frames";
-        return -1;
-    }
-
     // The world point 10 units in front of the camera at a screen position, as the ball converts it.
     static Vector2 World(Vector2 pixel) {
         Vector3 w = Camera::main()->ScreenToWorldPoint({pixel.x, pixel.y, 10.0f});

@@ -71,14 +71,6 @@ class BallSequenceTest : public GameFixture {
     bool Visible() const { return ball->meshRender->enabled(); }
     // An obstacle centred at (x, z), standing on the ground.
     void Obstacle(float x, float z) { gm->CreateObstacle({x, -0.75f, z}); }
-    int StepUntil(const std::function<bool()>& done, int max = 600) {
-        for (int i = 1; i <= max; ++i) {
-            Step();
-            if (done()) return i;
-        }
-        ADD_FAILURE() << "condition not met within " << max << " frames";
-        return -1;
-    }
     // Dies on an obstacle straight ahead; returns once the revive is offered and the explosion is over.
     void DieOnAnObstacle() {
         Obstacle(0.0f, Pos().z + 2.0f);

@@ -2,6 +2,7 @@
 // Builds the real gameplay screen on the headless runtime for unit tests.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,15 @@ class GameFixture : public ::testing::Test {
             platform::Input::BeginFrame();
             platform::Runtime::Get().Step(1.0f / 60.0f);
         }
+    }
+    // Steps until `done` holds (checked after every frame); the number of frames, or -1 after `max`.
+    int StepUntil(const std::function<bool()>& done, int max = 600) {
+        for (int i = 1; i <= max; ++i) {
+            Step();
+            if (done()) return i;
+        }
+        ADD_FAILURE() << "condition not met within " << max << " frames";
+        return -1;
     }
     // A fresh process state in the middle of a test.
     void Restart() {
