@@ -15,6 +15,15 @@ void AddQuad(Mesh& m, Vector3 a, Vector3 b, Vector3 c, Vector3 d, Vector3 n) {
     for (const Vector3& p : {a, b, c, d}) m.vertices.push_back({p, n});
     for (uint16_t i : {0, 1, 2, 0, 2, 3}) m.indices.push_back(static_cast<uint16_t>(base + i));
 }
+// Two triangles per cell of a (rows + 1) x (columns + 1) vertex grid laid out row by row.
+void AddGridIndices(Mesh& m, int rows, int columns) {
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            auto a = static_cast<uint16_t>(r * (columns + 1) + c);
+            auto b = static_cast<uint16_t>(a + columns + 1);
+            for (int i : {a, b, a + 1, a + 1, b, b + 1}) m.indices.push_back(static_cast<uint16_t>(i));
+        }
+}
 }  // namespace
 
 void Mesh::RecalculateBounds() {
@@ -55,14 +64,7 @@ std::shared_ptr<Mesh> Mesh::Sphere(int rings, int segments) {
             m->vertices.push_back({n * 0.5f, n});
         }
     }
-    for (int r = 0; r < rings; ++r)
-        for (int s = 0; s < segments; ++s) {
-            auto a = static_cast<uint16_t>(r * (segments + 1) + s);
-            auto b = static_cast<uint16_t>(a + segments + 1);
-            for (uint16_t i : {a, b, static_cast<uint16_t>(a + 1), static_cast<uint16_t>(a + 1), b,
-                               static_cast<uint16_t>(b + 1)})
-                m->indices.push_back(i);
-        }
+    AddGridIndices(*m, rings, segments);
     m->RecalculateBounds();
     return m;
 }
@@ -101,14 +103,7 @@ std::shared_ptr<Mesh> Mesh::Torus(float ringRadius, float tubeRadius, int rings,
             m->vertices.push_back({centre + n * tubeRadius, n});
         }
     }
-    for (int r = 0; r < rings; ++r)
-        for (int s = 0; s < sides; ++s) {
-            auto a = static_cast<uint16_t>(r * (sides + 1) + s);
-            auto b = static_cast<uint16_t>(a + sides + 1);
-            for (uint16_t i : {a, b, static_cast<uint16_t>(a + 1), static_cast<uint16_t>(a + 1), b,
-                               static_cast<uint16_t>(b + 1)})
-                m->indices.push_back(i);
-        }
+    AddGridIndices(*m, rings, sides);
     m->RecalculateBounds();
     return m;
 }
