@@ -19,8 +19,8 @@ void AddQuad(Mesh& m, Vector3 a, Vector3 b, Vector3 c, Vector3 d, Vector3 n) {
 void AddGridIndices(Mesh& m, int rows, int columns) {
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c) {
-            auto a = static_cast<uint16_t>(r * (columns + 1) + c);
-            auto b = static_cast<uint16_t>(a + columns + 1);
+            int a = r * (columns + 1) + c;
+            int b = a + columns + 1;
             for (int i : {a, b, a + 1, a + 1, b, b + 1}) m.indices.push_back(static_cast<uint16_t>(i));
         }
 }
