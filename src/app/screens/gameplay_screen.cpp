@@ -206,4 +206,7 @@ void screens::BuildGameplay() {
     gm->groundMaterial = a.ground;
     gm->obstacleMaterial = a.obstacle;
     gm->player = &ball->transform();
+
+    BuildServices();
+    BuildGameplayAds();
 }

@@ -10,4 +10,9 @@ constexpr const char* Exit = "Exit";
 void RegisterAll();
 // Builds the gameplay screen's objects (also used by tests).
 void BuildGameplay();
+// The service objects that live for the whole run (a copy built by a later screen removes itself):
+// sharing, the ad policy with its adapters, network Orvane's interstitials. Every screen builds them.
+void BuildServices();
+// The gameplay screen's own ad components: rewarded videos, the coin-earning video, the banners.
+void BuildGameplayAds();
 }  // namespace screens
