@@ -212,7 +212,7 @@ TEST_F(BallTest, ATapNeitherMovesNorJumpsButIsConsideredAJump) {
         Input::QueuePointerDown(at.x, at.y);
         if (!sameFrame) Step();
         Input::QueuePointerUp(at.x, at.y);
-        Step();
+        Step(sameFrame ? 2 : 1);  // queued together, the release is seen in the frame after the press
         EXPECT_EQ(Count("jumpppp"), 1);
         EXPECT_FALSE(Logged("Jump:-0.1"));
         EXPECT_FALSE(ball->IsMovingOnXAxis());
