@@ -13,7 +13,8 @@ void OrvaneBanner::Start() {
 }
 
 void OrvaneBanner::RequestBanner() {
-    bannerView = std::make_unique<orvane::BannerView>(bannerid, orvane::AdSize::IABBanner, orvane::AdPosition::Bottom);
+    bannerView =
+        std::make_unique<orvane::BannerView>(bannerid, orvane::AdSize::IABBanner, orvane::AdPosition::Bottom);
     bannerView->LoadAd(orvane::BuildRequest());
 }
 

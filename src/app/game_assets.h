@@ -6,8 +6,8 @@
 #include "ads/ad_settings.h"
 #include "game_flow/level_table.h"
 #include "platform/ads/ad_networks.h"
-#include "services/share_settings.h"
 #include "platform/scene/scene.h"
+#include "services/share_settings.h"
 
 struct GameAssets {
     std::shared_ptr<platform::Mesh> cube, sphere, cylinder, torus;

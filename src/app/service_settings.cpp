@@ -50,7 +50,8 @@ class Reader {
         const json& v = Take(key);
         if (!v.is_number_integer()) Fail(Join(path_, key), "must be a whole number");
         long long n = v.get<long long>();
-        if (n < lo || n > hi) Fail(Join(path_, key), "must be in " + std::to_string(lo) + ".." + std::to_string(hi));
+        if (n < lo || n > hi)
+            Fail(Join(path_, key), "must be in " + std::to_string(lo) + ".." + std::to_string(hi));
         return static_cast<int>(n);
     }
     bool Bool(const std::string& key) {
@@ -74,12 +75,14 @@ class Reader {
         if (s.rfind("https://", 0) != 0 && s.rfind("http://", 0) != 0)
             Fail(Join(path_, key), "must start with https:// or http://");
         for (unsigned char c : s)
-            if (c <= 0x20 || c == 0x7F) Fail(Join(path_, key), "must not contain spaces or control characters");
+            if (c <= 0x20 || c == 0x7F)
+                Fail(Join(path_, key), "must not contain spaces or control characters");
         return s;
     }
     // An enumeration value, by name or by its number.
     template <typename E>
-    E Enum(const json& v, const std::string& where, std::initializer_list<std::pair<const char*, E>> values) const {
+    E Enum(const json& v, const std::string& where,
+           std::initializer_list<std::pair<const char*, E>> values) const {
         for (const auto& [name, value] : values) {
             if (v.is_string() && v.get<std::string>() == name) return value;
             if (v.is_number_integer() && v.get<long long>() == static_cast<long long>(value)) return value;
@@ -193,9 +196,10 @@ AdsFile ParseAdsSettings(const std::string& jsonText, const std::string& fileNam
     Reader policy = top.Object("policy");
     {
         const json& v = policy.Take("bannerAdType");
-        g.bannerAdType = policy.Enum<BannerAdType>(
-            v, Join("policy", "bannerAdType"),
-            {{"NONE", BannerAdType::NONE}, {"ORVANE", BannerAdType::ORVANE}, {"PELLAR", BannerAdType::PELLAR}});
+        g.bannerAdType = policy.Enum<BannerAdType>(v, Join("policy", "bannerAdType"),
+                                                   {{"NONE", BannerAdType::NONE},
+                                                    {"ORVANE", BannerAdType::ORVANE},
+                                                    {"PELLAR", BannerAdType::PELLAR}});
     }
     g.showingBannerAdDelay = policy.Number("showingBannerAdDelay", 0.0, 600.0);
     std::string where;
@@ -203,8 +207,8 @@ AdsFile ParseAdsSettings(const std::string& jsonText, const std::string& fileNam
     for (std::size_t i = 0; i < rules.size(); ++i) {
         Reader rule(fileName, rules[i], where + "[" + std::to_string(i) + "]");
         ShowAdConfig c;
-        c.GameStateForShowingAd =
-            ReadGameState(rule, rule.Take("GameStateForShowingAd"), Join(rule.path(), "GameStateForShowingAd"));
+        c.GameStateForShowingAd = ReadGameState(rule, rule.Take("GameStateForShowingAd"),
+                                                Join(rule.path(), "GameStateForShowingAd"));
         c.GameStateCountForShowingAd = rule.Integer("GameStateCountForShowingAd", -1000000, 1000000);
         c.ShowingAdDelay = rule.Number("ShowingAdDelay", 0.0, 600.0);
         std::string listWhere;
@@ -219,13 +223,14 @@ AdsFile ParseAdsSettings(const std::string& jsonText, const std::string& fileNam
     g.showingRewardedVideoAdDelay = policy.Number("showingRewardedVideoAdDelay", 0.0, 600.0);
     const json& rewarded = policy.Array("listRewardedAdType", where);
     for (std::size_t j = 0; j < rewarded.size(); ++j)
-        g.listRewardedAdType.push_back(
-            policy.Enum<RewardedAdType>(rewarded[j], where + "[" + std::to_string(j) + "]",
-                                        {{"PELLAR", RewardedAdType::PELLAR}, {"ORVANE", RewardedAdType::ORVANE}}));
+        g.listRewardedAdType.push_back(policy.Enum<RewardedAdType>(
+            rewarded[j], where + "[" + std::to_string(j) + "]",
+            {{"PELLAR", RewardedAdType::PELLAR}, {"ORVANE", RewardedAdType::ORVANE}}));
     g.minRewardedCoins = policy.Integer("minRewardedCoins", 0, 1000000);
     g.maxRewardedCoins = policy.Integer("maxRewardedCoins", 0, 1000000);
     if (g.maxRewardedCoins <= g.minRewardedCoins)
-        policy.Fail("policy.maxRewardedCoins", "must be above minRewardedCoins (it is excluded from the draw)");
+        policy.Fail("policy.maxRewardedCoins",
+                    "must be above minRewardedCoins (it is excluded from the draw)");
     g.rewardDelay = policy.Number("rewardDelay", 0.0, 600.0);
     policy.Done();
 

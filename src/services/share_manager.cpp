@@ -33,7 +33,11 @@ void ShareManager::CreateScreenshot() {
 }
 
 void ShareManager::NativeShare() {
-    share::NativeShare().AddFile(screenshotPath_).SetSubject(shareSubject).SetText(shareText + " " + appUrl_).Share();
+    share::NativeShare()
+        .AddFile(screenshotPath_)
+        .SetSubject(shareSubject)
+        .SetText(shareText + " " + appUrl_)
+        .Share();
 }
 
 std::string ShareManager::TweetLink() const {

@@ -69,8 +69,9 @@ bool BeginShow(Network n, AdKind k, const std::string& unit, std::function<void(
         return false;
     }
     EnsureRegistered();
-    w.showing = FullScreenAd{
-        n, k, unit, 0.0f, k == AdKind::Rewarded ? w.behaviour.rewardedSeconds : w.behaviour.interstitialSeconds};
+    w.showing =
+        FullScreenAd{n, k, unit, 0.0f,
+                     k == AdKind::Rewarded ? w.behaviour.rewardedSeconds : w.behaviour.interstitialSeconds};
     w.onEnd = std::move(onEnd);
     w.showingSince = Time::frameCount();
     TraceAd(n, k, "show", unit);

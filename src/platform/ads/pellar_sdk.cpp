@@ -86,7 +86,8 @@ void Show(const std::string& placementId, const ShowOptions& options) {
     bool shown = detail::BeginShow(Network::Pellar, KindOf(placementId), placementId,
                                    [callback, placementId, generation](bool finished) {
                                        if (W().generation != generation) return;
-                                       if (callback) callback(finished ? ShowResult::Finished : ShowResult::Skipped);
+                                       if (callback)
+                                           callback(finished ? ShowResult::Finished : ShowResult::Skipped);
                                        Prepare(placementId);
                                    });
     if (!shown) {
@@ -116,8 +117,9 @@ void Load(const std::string& placementId) {
         }
         w.pellarBanner = LoadState::Idle;
         detail::TraceAd(Network::Pellar, AdKind::Banner, "fail", placementId,
-                        !w.pellarInitialized ? "not initialized"
-                                             : (platform::Network::reachable() ? "no fill" : "network unreachable"));
+                        !w.pellarInitialized
+                            ? "not initialized"
+                            : (platform::Network::reachable() ? "no fill" : "network unreachable"));
     });
 }
 
@@ -171,7 +173,8 @@ void World::ResetNetworks() {
 std::vector<VisibleBanner> World::VisibleBanners() const {
     std::vector<VisibleBanner> out;
     for (const auto& weak : orvaneBanners)
-        if (auto s = weak.lock(); s && s->shown && !s->destroyed) out.push_back({Network::Orvane, s->unit, 468, 60});
+        if (auto s = weak.lock(); s && s->shown && !s->destroyed)
+            out.push_back({Network::Orvane, s->unit, 468, 60});
     if (pellarBannerShown) out.push_back({Network::Pellar, pellarBannerPlacement, 320, 50});
     return out;
 }

@@ -35,8 +35,10 @@ void Activity::startActivity(const Intent& intent) {
         Debug::Log("startActivity: no activity handles " + (send ? send->action() : intent.action()));
         return;
     }
-    std::string title = intent.action() == Intent::ACTION_CHOOSER ? intent.extra(Intent::EXTRA_TITLE) : "Share";
-    share::Present({title, send->extra(Intent::EXTRA_SUBJECT), send->extra(Intent::EXTRA_TEXT), "", false}, "intent");
+    std::string title =
+        intent.action() == Intent::ACTION_CHOOSER ? intent.extra(Intent::EXTRA_TITLE) : "Share";
+    share::Present({title, send->extra(Intent::EXTRA_SUBJECT), send->extra(Intent::EXTRA_TEXT), "", false},
+                   "intent");
 }
 
 Activity& currentActivity() {

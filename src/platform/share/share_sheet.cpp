@@ -31,7 +31,8 @@ void Reset() {
 
 void Present(Overlay overlay, const char* via) {
     std::error_code ec;
-    overlay.pictureExists = !overlay.picturePath.empty() && std::filesystem::is_regular_file(overlay.picturePath, ec);
+    overlay.pictureExists =
+        !overlay.picturePath.empty() && std::filesystem::is_regular_file(overlay.picturePath, ec);
     Clipboard::SetText(overlay.text);
     Trace::Event("share", {{"action", "show"},
                            {"via", via},
