@@ -113,6 +113,7 @@ GameObject* MakeCoinBurst() {
 
 void screens::BuildGameplay() {
     const GameAssets& a = GameAssets::Get();
+    BuildServices();
 
     // The recycler meets only the tiles' markers and the loose track objects.
     for (int layer = 0; layer < 32; ++layer) {
