@@ -208,6 +208,5 @@ void screens::BuildGameplay() {
     gm->obstacleMaterial = a.obstacle;
     gm->player = &ball->transform();
 
-    BuildServices();
     BuildGameplayAds();
 }

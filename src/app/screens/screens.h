@@ -8,13 +8,11 @@ constexpr const char* Exit = "Exit";
 
 // Registers every screen in list order. Needs the game assets loaded.
 void RegisterAll();
-// The persistent service objects (the coin wallet, ...); every screen that can come first builds them.
+// The persistent service objects (the coin wallet, sharing, the ad policy with its adapters, network
+// Orvane's interstitials); every screen that can come first builds them.
 void BuildServices();
 // Builds the gameplay screen's objects (also used by tests).
 void BuildGameplay();
-// The service objects that live for the whole run (a copy built by a later screen removes itself):
-// sharing, the ad policy with its adapters, network Orvane's interstitials. Every screen builds them.
-void BuildServices();
 // The gameplay screen's own ad components: rewarded videos, the coin-earning video, the banners.
 void BuildGameplayAds();
 }  // namespace screens
