@@ -155,6 +155,7 @@ class GameObject {
     bool activeSelf_ = true;
     bool awakeDone_ = false;  // hooks of this object ran at least once (created and made active)
     bool destroyed_ = false;
+    bool destroying_ = false;  // inside its destroy path: what is added to it now goes with it
     bool persistent_ = false;  // survives screen loads
     bool constructing_ = false;
 };
