@@ -226,6 +226,68 @@ TEST_F(RuntimeTest, SetActiveRunsDisableAndEnableThroughTheHierarchy) {
     EXPECT_EQ(Take(), (Log{"grandchild.Start", "parent.Update", "child.Update", "grandchild.Update"}));
 }
 
+platform::Sequence EveryFrame() {
+    for (;;) co_await platform::NextFrame{};
+}
+
+TEST_F(RuntimeTest, SetParentRunsTheSameHooksAsSetActiveWhenActivationChanges) {
+    struct Case {
+        const char* name;
+        bool fromActive, toActive;
+        bool childWasAwake;  // created under an active parent, or never active until now
+        Log moved;           // hooks of the move itself
+        Log nextFrame;
+        std::size_t sequencesAfter;
+    };
+    const Case cases[] = {
+        {"active child under an inactive parent", true, false, true, {"child.OnDisable"}, {}, 0},
+        {"never-awoken child under an active parent",
+         false,
+         true,
+         false,
+         {"child.Awake", "child.OnEnable"},
+         {"child.Start", "child.Update"},
+         0},
+        {"inactive child back under an active parent",
+         false,
+         true,
+         true,
+         {"child.OnEnable"},
+         {"child.Update"},
+         0},
+        {"between two active parents", true, true, true, {}, {"child.Update"}, 1},
+        {"between two inactive parents", false, false, false, {}, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Runtime::Reset();
+        GameObject* from = platform::CreateObject("from");
+        GameObject* to = platform::CreateObject("to");
+        if (!c.childWasAwake) from->SetActive(false);
+        Probe* child = MakeProbe("child", 0, &from->transform());
+        child->StartSequence(EveryFrame());
+        Step();
+        from->SetActive(c.fromActive);
+        to->SetActive(c.toActive);
+        Take();
+        child->transform().SetParent(&to->transform());
+        EXPECT_EQ(Take(), c.moved);
+        Step();
+        EXPECT_EQ(Take(), c.nextFrame);
+        EXPECT_EQ(Runtime::Get().liveSequenceCount(), c.sequencesAfter);
+    }
+
+    // A transform never becomes its own ancestor: the move is refused.
+    Runtime::Reset();
+    Probe* root = MakeProbe("root");
+    Probe* leaf = MakeProbe("leaf", 0, &MakeProbe("mid", 0, &root->transform())->transform());
+    root->transform().SetParent(&leaf->transform());
+    EXPECT_EQ(root->transform().parent(), nullptr);
+    root->transform().SetParent(&root->transform());
+    EXPECT_EQ(root->transform().parent(), nullptr);
+    EXPECT_TRUE(leaf->gameObject().activeInHierarchy());
+}
+
 TEST_F(RuntimeTest, DestroyWaitsForTheFrameEndDestroyImmediateDoesNot) {
     struct Case {
         const char* name;

@@ -147,6 +147,7 @@ class GameObject {
 
   private:
     friend class Runtime;
+    friend class Transform;
     explicit GameObject(std::string n) : name(std::move(n)), transform_(*this) {}
     void Attach(std::unique_ptr<Component> c);
 

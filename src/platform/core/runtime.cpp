@@ -109,11 +109,25 @@ Vector3 Transform::lossyScale() const {
 }
 
 void Transform::SetParent(Transform* parent, bool keepWorld) {
+    // A transform under itself would make every walk up the tree endless.
+    for (const Transform* t = parent; t; t = t->parent_)
+        if (t == this) return;
+    GameObject& o = owner_;
+    const bool wasActive = o.activeInHierarchy();
     Vector3 world = position();
     if (parent_) std::erase(parent_->children_, this);
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
     if (keepWorld) SetPosition(world);
+    if (o.destroyed_ || o.destroying_) return;
+    if (parent_) {
+        const GameObject& p = parent_->gameObject();
+        // Under an object on its way out it goes too; one still in its destroy path takes it along.
+        if (p.destroyed_ && !p.destroying_) Runtime::Get().DestroyNow(&o);
+        if (p.destroyed_ || p.destroying_) return;
+    }
+    // Entering or leaving an inactive branch is the same as switching the object itself.
+    Runtime::Get().OnActiveChanged(o, wasActive);
 }
 
 // ---------------------------------------------------------------- components and objects
@@ -240,7 +254,9 @@ GameObject* Runtime::NewObject(const std::string& name, Transform* parent) {
             needsReclaim_ = true;
             return o;
         }
-        o->transform_.SetParent(parent);
+        // Linked directly: a new object has no components to wake or put to sleep yet.
+        o->transform_.parent_ = parent;
+        parent->children_.push_back(&o->transform_);
     }
     if (constructionDepth_ > 0) {
         o->constructing_ = true;
