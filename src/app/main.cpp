@@ -1,4 +1,5 @@
 // tumbleron: the game in a window, or headless for tests, benchmarks and the autoplay player.
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -27,6 +28,9 @@ int Fail(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A trace piped into a reader that stops early (`| head`) must end the run as a failed write
+    // does, with the preferences saved, not kill the process on the spot.
+    std::signal(SIGPIPE, SIG_IGN);
     Options options;
     std::string error;
     if (!ParseCommandLine(argc, argv, options, error))
@@ -66,7 +70,6 @@ int main(int argc, char** argv) {
     else
         Random::SeedFromEntropy();
     // The trace carries the log; stderr keeps it too unless the trace already goes to stdout.
-    Debug::SetSink([](const std::string& line) { Trace::Event("log", {{"text", line}}); });
     if (options.tracePath == "-") Debug::SetEcho(false);
     Prefs::Open(options.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(options.dataDir));
 
@@ -77,13 +80,18 @@ int main(int argc, char** argv) {
     }
     SceneManager::LoadScene(firstScreen);
     int64_t frames = RunHeadless(config);
+    // The last write comes first, so that a failure is in the trace, before its closing summary.
+    Prefs::Save();
     WriteRunSummary(frames);
-    Prefs::Close();
-    Debug::SetSink({});
+    int exitCode = 0;
     if (!Trace::Close()) {
-        std::fprintf(stderr, "tumbleron: --trace: could not write all of the trace to %s\n",
-                     options.tracePath.c_str());
-        return 1;
+        std::fprintf(stderr, "tumbleron: --trace: could not write all of the trace to %s (%s)\n",
+                     options.tracePath.c_str(), Trace::FailureReason().c_str());
+        exitCode = 1;
     }
-    return 0;
+    // With the trace closed, stderr is where the last word goes.
+    Debug::SetEcho(true);
+    // Changes that could not be written are lost: the run did not succeed.
+    if (!Prefs::Close()) exitCode = 1;
+    return exitCode;
 }

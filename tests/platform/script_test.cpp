@@ -154,6 +154,27 @@ TEST(Script, BadLinesNameTheLineAndTheFault) {
     }
 }
 
+TEST(Script, ErrorsQuoteOnlyTheStartOfAHugeWord) {
+    const std::string word(10 * 1024 * 1024, 'w');
+    const std::string shown = std::string(40, 'w') + "... (10485760 bytes)";
+    const std::string digits = "0000000000" + std::string(10 * 1024 * 1024 - 10, '1');
+    const std::string shownDigits = "0000000000" + std::string(30, '1') + "... (10485760 bytes)";
+    const struct {
+        std::string line;
+        std::string error;
+    } cases[] = {
+        {"1 " + word, "unknown action '" + shown + "'"},
+        {word + " quit", "frame '" + shown + "' is not a non-negative whole number"},
+        {digits, "frame '" + shownDigits + "' is too large"},
+        {"1 click a " + word, "click: unexpected '" + shown + "' after ELEMENT"},
+        {"1 down " + digits + " 2", "down: position " + shownDigits + " 2 is off the 540x960 screen"},
+        {"1 swipe left " + digits,
+         "swipe: " + shownDigits + " pixels left from the centre ends off the 540x960 screen"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ErrorOf(c.line), "script.txt:1: " + c.error) << c.error.substr(0, 60);
+}
+
 TEST(Script, ErrorUsesTheFileNameAsGivenAndStopsAtTheFirstBadLine) {
     try {
         ParseScript("0 quit\n1 jmp\n2 hop\n", "runs/my run.txt", kWidth, kHeight);

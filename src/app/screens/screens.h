@@ -8,6 +8,8 @@ constexpr const char* Exit = "Exit";
 
 // Registers every screen in list order. Needs the game assets loaded.
 void RegisterAll();
+// The persistent service objects (the coin wallet, ...); every screen that can come first builds them.
+void BuildServices();
 // Builds the gameplay screen's objects (also used by tests).
 void BuildGameplay();
 }  // namespace screens

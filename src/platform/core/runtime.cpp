@@ -583,6 +583,9 @@ void Runtime::Step(float unscaledDelta) {
     DoPendingLoad();
     ReclaimDestroyed();
     Prefs::Tick(unscaledDeltaTime);
+    // A trace is the run's record: once a line of it is lost, the run ends (as a quit, so the
+    // preferences are still written).
+    if (Trace::Failed()) quitRequested = true;
     inFrame_ = false;
 }
 
