@@ -234,6 +234,8 @@ const OptionInfo kOptions[] = {
      [](std::string_view v, Options& o, std::string& why) { return ParseSize(v, o, why); }},
     {"--clock", kClockFormat, "device clock start and time-zone offset",
      [](std::string_view v, Options& o, std::string& why) { return ParseClock(v, o, why); }},
+    {"--offline", nullptr, "the device reports no network: no advertisement loads",
+     [](std::string_view, Options& o, std::string&) { return o.offline = true; }},
     {"--help", nullptr, "print this help and exit",
      [](std::string_view, Options& o, std::string&) { return o.help = true; }},
 };

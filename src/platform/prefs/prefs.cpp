@@ -405,21 +405,11 @@ namespace {
 
 struct TooDeep {};
 
-// nlohmann's messages end with the token it last read, which can be the rest of the file.
 std::string ShortParseError(const std::string& what) {
     std::string message = what;
     const size_t tag = message.find("] ");
     if (tag != std::string::npos) message.erase(0, tag + 2);
-    const std::string marker = "last read: '";
-    const size_t at = message.find(marker);
-    if (at != std::string::npos) {
-        const size_t from = at + marker.size();
-        const size_t to = message.rfind('\'');
-        if (to != std::string::npos && to >= from)
-            message = message.substr(0, from) + Excerpt(std::string_view(message).substr(from, to - from)) +
-                      message.substr(to);
-    }
-    return message;
+    return ShortenQuotedToken(std::move(message));
 }
 
 std::string OutOfRange(const std::string& key, const json& value) {
