@@ -25,6 +25,10 @@ InputState& S() {
     static InputState s;
     return s;
 }
+
+bool Ends(TouchPhase p) {
+    return p == TouchPhase::Ended || p == TouchPhase::Canceled;
+}
 }  // namespace
 
 bool Input::GetMouseButtonDown(int b) {
@@ -60,55 +64,64 @@ void Input::QueuePointerUp(float x, float y) {
     S().queue.push_back({Kind::Up, {x, y}, 0, {}});
 }
 void Input::QueueTouch(int finger, TouchPhase phase, float x, float y) {
+    if (phase == TouchPhase::Stationary) phase = TouchPhase::Moved;
     S().queue.push_back({Kind::Touch, {x, y}, finger, phase});
 }
 void Input::QueueBackKey() {
     S().queue.push_back({Kind::Back, {}, 0, {}});
+}
+int Input::queuedCount() {
+    return static_cast<int>(S().queue.size());
 }
 
 void Input::BeginFrame() {
     auto& s = S();
     s.down = s.up = s.back = false;
     // Touches that ended last frame are gone; the others carry on as stationary until they move.
-    std::erase_if(s.touches, [](const Touch& t) {
-        return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
-    });
+    std::erase_if(s.touches, [](const Touch& t) { return Ends(t.phase); });
     for (auto& t : s.touches) t.phase = TouchPhase::Stationary;
-    for (const auto& e : s.queue) {
-        switch (e.kind) {
-            case Kind::Down:
+    if (!s.touches.empty()) s.pointer = s.touches.front().position;
+
+    // Takes events from the front of the queue until one would undo or displace an edge (press,
+    // release, began, ended) already taken in this frame; that one and the rest wait a frame.
+    // One edge per source: the game reads only the first touch's phase, so a second finger's edge in
+    // the same frame would be missed.
+    bool mouseEdge = false, touchEdge = false;
+    std::size_t taken = 0;
+    for (; taken < s.queue.size(); ++taken) {
+        const QueuedEvent& e = s.queue[taken];
+        if (e.kind == Kind::Back) {
+            if (s.back) break;
+            s.back = true;
+            continue;
+        }
+        if (e.kind != Kind::Touch) {
+            if (mouseEdge) break;
+            if (e.kind == Kind::Down) {
                 s.down = s.held = true;
-                s.pointer = e.pos;
-                break;
-            case Kind::Move:
-                s.pointer = e.pos;
-                break;
-            case Kind::Up:
+                mouseEdge = true;
+            } else if (e.kind == Kind::Up) {
                 s.up = true;
                 s.held = false;
-                s.pointer = e.pos;
-                break;
-            case Kind::Back:
-                s.back = true;
-                break;
-            case Kind::Touch: {
-                auto it = std::find_if(s.touches.begin(), s.touches.end(),
-                                       [&](const Touch& t) { return t.fingerId == e.finger; });
-                if (it == s.touches.end()) {
-                    s.touches.push_back({e.finger, e.pos, e.phase});
-                } else {
-                    // A touch that began this frame stays "began" even if it moved already.
-                    if (it->phase != TouchPhase::Began || e.phase == TouchPhase::Ended ||
-                        e.phase == TouchPhase::Canceled)
-                        it->phase = e.phase;
-                    it->position = e.pos;
-                }
-                if (!s.touches.empty()) s.pointer = s.touches.front().position;
-                break;
+                mouseEdge = true;
             }
+            s.pointer = e.pos;
+            continue;
         }
+        if (touchEdge) break;
+        auto it = std::find_if(s.touches.begin(), s.touches.end(),
+                               [&](const Touch& t) { return t.fingerId == e.finger; });
+        if (it == s.touches.end()) {
+            // A finger first heard of through a move or an end still counts: it is down, or was.
+            s.touches.push_back({e.finger, e.pos, e.phase});
+        } else {
+            it->position = e.pos;
+            it->phase = e.phase;
+        }
+        if (e.phase != TouchPhase::Moved) touchEdge = true;
+        s.pointer = s.touches.front().position;
     }
-    s.queue.clear();
+    s.queue.erase(s.queue.begin(), s.queue.begin() + static_cast<std::ptrdiff_t>(taken));
 }
 
 void Input::Reset() {
