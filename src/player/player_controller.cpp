@@ -209,8 +209,9 @@ void PlayerController::Update() {
 void PlayerController::DieByFalling() {
     SetPlayerState(PlayerState::Die);
     Debug::Log("outttttt");
-    // The UI's note, the screenshot and the fall sound join with their services.
+    // The UI's note and the fall sound join with their services.
     StartSequence(AdsLoad());
+    TakeDeathScreenshot();
     StartSequence(HandleFallDown());
 }
 
@@ -218,5 +219,6 @@ void PlayerController::DieByObstacle() {
     StartSequence(AdsLoad());
     Debug::Log("outttttt2");
     SetPlayerState(PlayerState::Die);
+    TakeDeathScreenshot();
     StartSequence(HandleHitObstacle());
 }

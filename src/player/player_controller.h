@@ -58,6 +58,7 @@ class PlayerController : public platform::Component {
     platform::Sequence EnablePlayer();
     platform::Sequence CountDownMagnetMode();
     platform::Sequence AdsLoad();
+    void TakeDeathScreenshot();
 
     void Awake() override;
     void OnEnable() override;

@@ -365,13 +365,13 @@ TEST_F(BallTest, AVerticalDragGivesATakeOffSpeedInProportionCappedAtTheMaximum) 
         const float g = ball->fallingSpeed;
         if (c.speed > 0) {
             EXPECT_EQ(Count(c.line), 1);
-            EXPECT_EQ(log.size(), 2u);
+            EXPECT_EQ(GameLog().size(), 2u);
             // The release frame already applied one frame of gravity.
             const float v = ball->CurrentJumpVelocity();
             EXPECT_NEAR(v, c.speed + g * kDt, 1e-3f);
             EXPECT_NEAR(Pos().y, v * kDt + 0.5f * g * kDt * kDt, 1e-5f);
         } else {
-            EXPECT_EQ(log.size(), 1u);
+            EXPECT_EQ(GameLog().size(), 1u);
             EXPECT_EQ(ball->CurrentJumpVelocity(), g);
             EXPECT_EQ(Pos().y, 0.0f);
         }

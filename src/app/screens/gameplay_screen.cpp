@@ -227,4 +227,6 @@ void screens::BuildGameplay() {
     gm->groundMaterial = a.ground;
     gm->obstacleMaterial = a.obstacle;
     gm->player = &ball->transform();
+
+    BuildGameplayAds();
 }

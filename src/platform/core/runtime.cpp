@@ -4,6 +4,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <new>
 
+#include "platform/core/frame_services.h"
 #include "platform/device/trace.h"
 #include "platform/physics/physics.h"
 #include "platform/prefs/prefs.h"
@@ -564,6 +565,7 @@ void Runtime::Step(float unscaledDelta) {
     Trace::SetFrame(frameCount);
     // 2. Input.
     if (backend_.pollInput) backend_.pollInput();
+    FrameServices::TickAll();
     // 3. Starts.
     MergeNewComponents();
     RunPendingStarts();
@@ -575,6 +577,7 @@ void Runtime::Step(float unscaledDelta) {
     Physics::ProcessTriggerContacts();
     // 7. Render, then end-of-frame sequences.
     if (backend_.render) backend_.render();
+    FrameServices::TickEndOfFrame();
     ResumeSequences(true);
     // 8. Deferred destroys and screen loads.
     // By index: destroy hooks may queue more destroys, which happen in this same pass.

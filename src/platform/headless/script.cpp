@@ -66,7 +66,9 @@ class LineParser {
 
     void Parse(const std::vector<std::string_view>& words) {
         words_ = &words;
-        frame_ = ParseFrame(words[0]);
+        // Frame 0 is before the first frame: its actions start in the first frame's input and keep their
+        // shape (a tap still spans two frames, a swipe its five).
+        frame_ = std::max<int64_t>(ParseFrame(words[0]), 1);
         if (words.size() < 2) Fail("missing action after frame " + Excerpt(words[0]));
         action_ = words[1];
         if (action_ == "down" || action_ == "move" || action_ == "up" || action_ == "tap") {
