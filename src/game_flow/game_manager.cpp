@@ -56,7 +56,7 @@ void GameManager::Start() {
     MeasurePlatform();
     if (!IsRestart) {
         if (!Prefs::HasKey(MaxPassedLevel_PPK)) Prefs::SetInt(MaxPassedLevel_PPK, 1);
-        CurrentLevel = Prefs::GetInt(MaxPassedLevel_PPK, 1);
+        CurrentLevel = StoredLevel(1);
     }
     if (testingLevel != 0) CurrentLevel = testingLevel;
     ChooseLevelData();
@@ -94,7 +94,7 @@ void GameManager::GameOver() {
     SetGameState(GameState::GameOver);
     StartSequence(PauseBackgroundMusic(0.5f));
     IsRestart = true;
-    CurrentLevel = Prefs::GetInt(MaxPassedLevel_PPK, 0);
+    CurrentLevel = StoredLevel(0);
 }
 
 void GameManager::SetContinueGame() {
@@ -118,7 +118,8 @@ void GameManager::PassLevel() {
             }
         }
     }
-    CurrentLevel = CurrentLevel + 1;
+    // The top level replays itself rather than overflow into a level no row can cover.
+    if (CurrentLevel < MaxLevel) CurrentLevel = CurrentLevel + 1;
 }
 
 void GameManager::LoadScene(const std::string& sceneName, float delay) {
