@@ -3,6 +3,7 @@
 // runtime's input queue. It reads the world ahead through ray casts and positions, never moves the ball.
 #include <cstdint>
 
+#include "game_flow/game_state.h"
 #include "platform/core/math.h"
 
 class AutoplayDriver {
@@ -20,6 +21,8 @@ class AutoplayDriver {
         int framesLeft = 0;
     };
     void StartDrag(platform::Vector2 from, platform::Vector2 to);
+    // Presses the button the state calls for; true while the interface, not the track, has the turn.
+    bool PressButtons(GameState state);
     void PlanJump(float ballSpeed, float edgeAtTakeoff, float distanceToClear);
     void PlanLaneChange(float fromX, int direction);
     bool FindGapAhead(const platform::Vector3& ball, float maxAhead, float& gapStart, float& gapLength) const;
@@ -28,5 +31,6 @@ class AutoplayDriver {
 
     Drag drag_;
     int cooldown_ = 0;
+    int buttonWait_ = 0;
     int jumps_ = 0, laneChanges_ = 0;
 };

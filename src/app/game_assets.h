@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "app/game_sounds.h"
 #include "game_flow/level_table.h"
 #include "platform/scene/scene.h"
 
@@ -10,6 +11,7 @@ struct GameAssets {
     std::shared_ptr<platform::Mesh> cube, sphere, cylinder, torus;
     std::shared_ptr<platform::Material> ground, obstacle, ball, coin, magnet, endFloor, endWall, trail;
     LevelTable levels;
+    GameSounds sounds;
 
     // Throws LevelTableError (or another std::runtime_error naming the file) on bad data.
     static void Load(const std::string& assetDir);

@@ -16,6 +16,7 @@
 #include "platform/device/trace.h"
 #include "platform/headless/headless_runner.h"
 #include "platform/prefs/prefs.h"
+#include "platform/ui/ui.h"
 
 using namespace platform;
 
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
     }
     HeadlessConfig config;
     config.frames = options.frames;
+    config.click = [](const std::string& name) { return UI::Click(name); };
     if (!options.scriptPath.empty()) {
         try {
             config.script = LoadScript(options.scriptPath, options.width, options.height);

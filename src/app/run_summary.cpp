@@ -7,6 +7,7 @@
 #include "platform/core/runtime.h"
 #include "platform/device/trace.h"
 #include "platform/prefs/prefs.h"
+#include "platform/ui/ui.h"
 #include "player/player_controller.h"
 
 using namespace platform;
@@ -41,6 +42,7 @@ void WriteRunSummary(int64_t frames) {
         summary["state"] = nullptr;
     }
     summary["pools"] = pools;
+    summary["ui"] = UI::ShownNames();
     if (auto* ball = PlayerController::Instance()) {
         Vector3 p = ball->transform().position();
         summary["ball"] = {{"x", p.x}, {"y", p.y}, {"z", p.z}};

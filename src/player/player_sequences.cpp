@@ -4,6 +4,7 @@
 #include "game_flow/layers.h"
 #include "platform/core/runtime.h"
 #include "player/player_controller.h"
+#include "services/sound_manager.h"
 
 using namespace platform;
 
@@ -47,7 +48,8 @@ Sequence PlayerController::MovingOnXAxis(Vector3 dir) {
             hasHit = Physics::Raycast(origin, Normalize({side, 0, 1}), hit, L, layers::BallProbeMask);
         if (hasHit && hit.collider->gameObject().tag == "Finish" && !isFlashing) {
             SetPlayerState(PlayerState::Die);
-            // The screenshot and the obstacle sound join with their services.
+            // The death screenshot joins with the share service.
+            KestrovGames::PlaySoundEffect(&KestrovGames::SoundManager::obstacle);
             StartSequence(HandleHitObstacle());
             isMovingOnXAxis = false;
             co_return;
@@ -111,7 +113,7 @@ Sequence PlayerController::EnablePlayer() {
 }
 
 Sequence PlayerController::CountDownMagnetMode() {
-    // The magnet sound joins with the sound service.
+    KestrovGames::PlaySoundEffect(&KestrovGames::SoundManager::magnet);
     float t = 0;
     while (t < magnetModeTime) {
         t += Time::deltaTime();

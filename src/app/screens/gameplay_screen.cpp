@@ -1,4 +1,5 @@
-// The gameplay screen: controller, ball, camera, track templates, finishing platform and recycler.
+// The gameplay screen: controller, ball, camera, track templates, finishing platform, recycler, the
+// interface and the sound service.
 #include "app/game_assets.h"
 #include "app/screens/screens.h"
 #include "game_flow/end_platform_controller.h"
@@ -6,6 +7,7 @@
 #include "game_flow/layers.h"
 #include "game_flow/object_reseter.h"
 #include "game_flow/platform_controller.h"
+#include "platform/audio/audio.h"
 #include "platform/core/runtime.h"
 #include "platform/physics/physics.h"
 #include "player/camera_controller.h"
@@ -13,6 +15,7 @@
 #include "player/mobile_input_swipe.h"
 #include "player/obstacle_controller.h"
 #include "player/player_controller.h"
+#include "services/sound_manager.h"
 
 using namespace platform;
 
@@ -111,8 +114,27 @@ GameObject* MakeCoinBurst() {
 
 }  // namespace
 
+void screens::BuildSoundService() {
+    const GameSounds& s = GameAssets::Get().sounds;
+    GameObject* o = CreateObject("SoundManager");
+    o->AddComponent<AudioSource>();
+    auto* sm = o->AddComponent<KestrovGames::SoundManager>();
+    sm->background.clip = s.background;
+    sm->button.clip = s.button;
+    sm->jump.clip = s.jump;
+    sm->coin.clip = s.coin;
+    sm->magnet.clip = s.magnet;
+    sm->obstacle.clip = s.obstacle;
+    sm->fall.clip = s.fall;
+    sm->passLevel.clip = s.passLevel;
+    sm->rewarded.clip = s.rewarded;
+    sm->unlock.clip = s.unlock;
+    sm->tick.clip = s.tick;
+}
+
 void screens::BuildGameplay() {
     const GameAssets& a = GameAssets::Get();
+    BuildSoundService();
 
     // The recycler meets only the tiles' markers and the loose track objects.
     for (int layer = 0; layer < 32; ++layer) {
@@ -206,4 +228,6 @@ void screens::BuildGameplay() {
     gm->groundMaterial = a.ground;
     gm->obstacleMaterial = a.obstacle;
     gm->player = &ball->transform();
+
+    BuildGameplayUI();
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/headless/script.h"
@@ -14,8 +15,8 @@ struct HeadlessConfig {
     std::optional<int64_t> frames;  // stop after this many; otherwise run until quit
     // Called at the start of each frame's input step, before the script: the autoplay player feeds here.
     std::function<void()> beforeInput;
-    // A `click ELEMENT` line; returns false when there is no such pressable element.
-    std::function<bool(const std::string&)> click;
+    // A `click ELEMENT` line: presses the element, returning "", or returns why nothing happens.
+    std::function<std::string(const std::string&)> click;
 };
 
 // Runs frames until done; returns how many ran.
