@@ -77,6 +77,9 @@ class UIManager : public platform::Component {
     void SkipBtn();
     void PlayButtonSound();
 
+    // The revive offer's countdown (started by the revive look; public for its tests).
+    platform::Sequence ReviveCountDown();
+
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
@@ -88,7 +91,6 @@ class UIManager : public platform::Component {
 
   private:
     platform::Sequence ShowReviveUI(float delay);
-    platform::Sequence ReviveCountDown();
     platform::Sequence ShowGameOverUI(float delay);
     platform::Sequence CountingDownUnPauseGame();
     platform::Sequence FadingInPanel(float time);

@@ -6,6 +6,7 @@
 // Every play and every change of the music is written to the trace (`sound`, `music`) whatever the
 // device, so a run can be checked without listening to it.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,16 +15,37 @@
 
 namespace platform {
 
-// Mono 16-bit samples.
+// Mono 16-bit samples. A clip may be made on first use: its length is known at once, its samples only
+// when a device asks for them (a run that plays nothing aloud never renders them).
 class AudioClip {
   public:
+    AudioClip() = default;
+    AudioClip(std::string n, int rate, std::vector<int16_t> s)
+        : name(std::move(n)), sampleRate(rate), frames_(s.size()), samples_(std::move(s)), rendered_(true) {}
+    AudioClip(std::string n, int rate, std::size_t frames, std::function<std::vector<int16_t>()> render)
+        : name(std::move(n)), sampleRate(rate), frames_(frames), render_(std::move(render)) {}
+
     std::string name;
     int sampleRate = 44100;
-    std::vector<int16_t> samples;
     // Seconds.
     float length() const {
-        return sampleRate > 0 ? static_cast<float>(samples.size()) / static_cast<float>(sampleRate) : 0.0f;
+        return sampleRate > 0 ? static_cast<float>(frames_) / static_cast<float>(sampleRate) : 0.0f;
     }
+    std::size_t frameCount() const { return frames_; }
+    const std::vector<int16_t>& samples() const {
+        if (!rendered_) {
+            if (render_) samples_ = render_();
+            samples_.resize(frames_);
+            rendered_ = true;
+        }
+        return samples_;
+    }
+
+  private:
+    std::size_t frames_ = 0;
+    std::function<std::vector<int16_t>()> render_;
+    mutable std::vector<int16_t> samples_;
+    mutable bool rendered_ = false;
 };
 
 // Where the sound goes: a sound card, or nowhere. Called on the frame thread only.

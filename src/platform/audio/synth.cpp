@@ -33,10 +33,8 @@ float Semitone(int fromA4) {
     return 440.0f * std::pow(2.0f, static_cast<float>(fromA4) / 12.0f);
 }
 
-std::shared_ptr<AudioClip> Synthesize(const std::string& name, const std::vector<Note>& notes, float length,
-                                      bool loop, int sampleRate) {
-    const std::size_t total =
-        static_cast<std::size_t>(std::max(0.0f, length) * static_cast<float>(sampleRate));
+namespace {
+std::vector<int16_t> Render(const std::vector<Note>& notes, std::size_t total, bool loop, int sampleRate) {
     std::vector<float> mix(total, 0.0f);
     const float rate = static_cast<float>(sampleRate);
     uint32_t noise = 0x9E3779B9u;
@@ -64,13 +62,20 @@ std::shared_ptr<AudioClip> Synthesize(const std::string& name, const std::vector
             mix[at] += s * env * n.volume;
         }
     }
-    auto clip = std::make_shared<AudioClip>();
-    clip->name = name;
-    clip->sampleRate = sampleRate;
-    clip->samples.resize(total);
+    std::vector<int16_t> samples(total);
     for (std::size_t i = 0; i < total; ++i)
-        clip->samples[i] = static_cast<int16_t>(std::tanh(mix[i]) * 30000.0f);  // soft limit, never clips
-    return clip;
+        samples[i] = static_cast<int16_t>(std::tanh(mix[i]) * 30000.0f);  // soft limit, never clips
+    return samples;
+}
+}  // namespace
+
+std::shared_ptr<AudioClip> Synthesize(const std::string& name, const std::vector<Note>& notes, float length,
+                                      bool loop, int sampleRate) {
+    const std::size_t total =
+        static_cast<std::size_t>(std::max(0.0f, length) * static_cast<float>(sampleRate));
+    return std::make_shared<AudioClip>(name, sampleRate, total, [notes, total, loop, sampleRate] {
+        return Render(notes, total, loop, sampleRate);
+    });
 }
 
 }  // namespace platform

@@ -23,8 +23,8 @@ struct Note {
     float duty = 0.5f;          // square waves: the high part of a cycle
 };
 
-// Renders the notes into a clip `length` seconds long. When `loop` is set, what rings past the end
-// wraps to the start, so the clip repeats without a seam.
+// A clip `length` seconds long of the notes, rendered when first asked for its samples. When `loop` is
+// set, what rings past the end wraps to the start, so the clip repeats without a seam.
 std::shared_ptr<AudioClip> Synthesize(const std::string& name, const std::vector<Note>& notes, float length,
                                       bool loop = false, int sampleRate = 44100);
 
