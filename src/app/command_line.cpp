@@ -5,6 +5,8 @@
 #include <set>
 #include <string_view>
 
+#include "platform/core/text.h"
+
 namespace {
 
 constexpr int kMinSize = 64;
@@ -40,8 +42,9 @@ bool ParseUnsigned(std::string_view s, uint64_t& value, bool& overflow) {
     return true;
 }
 
+// An argument as an error quotes it: the start of it, however long it is.
 std::string Quoted(std::string_view s) {
-    return "'" + std::string(s) + "'";
+    return "'" + platform::Excerpt(s) + "'";
 }
 
 bool ParseSeed(std::string_view text, Options& out, std::string& why) {
@@ -83,7 +86,7 @@ bool ParseDimension(std::string_view text, const char* which, int& value, std::s
         return false;
     }
     if (overflow || v < kMinSize || v > kMaxSize) {
-        why = std::string(which) + " " + std::string(text) + " is outside " + std::to_string(kMinSize) +
+        why = std::string(which) + " " + platform::Excerpt(text) + " is outside " + std::to_string(kMinSize) +
               ".." + std::to_string(kMaxSize);
         return false;
     }
@@ -231,6 +234,8 @@ const OptionInfo kOptions[] = {
      [](std::string_view v, Options& o, std::string& why) { return ParseSize(v, o, why); }},
     {"--clock", kClockFormat, "device clock start and time-zone offset",
      [](std::string_view v, Options& o, std::string& why) { return ParseClock(v, o, why); }},
+    {"--offline", nullptr, "the device reports no network: no advertisement loads",
+     [](std::string_view, Options& o, std::string&) { return o.offline = true; }},
     {"--help", nullptr, "print this help and exit",
      [](std::string_view, Options& o, std::string&) { return o.help = true; }},
 };

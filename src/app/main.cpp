@@ -1,4 +1,5 @@
 // tumbleron: the game in a window, or headless for tests, benchmarks and the autoplay player.
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -9,13 +10,16 @@
 #include "app/game_assets.h"
 #include "app/run_summary.h"
 #include "app/screens/screens.h"
+#include "platform/ads/ad_networks.h"
 #include "platform/core/random.h"
 #include "platform/core/runtime.h"
 #include "platform/device/data_dir.h"
 #include "platform/device/debug.h"
+#include "platform/device/reachability.h"
 #include "platform/device/trace.h"
 #include "platform/headless/headless_runner.h"
 #include "platform/prefs/prefs.h"
+#include "platform/share/share_sheet.h"
 #include "platform/ui/ui.h"
 
 using namespace platform;
@@ -28,6 +32,9 @@ int Fail(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A trace piped into a reader that stops early (`| head`) must end the run as a failed write
+    // does, with the preferences saved, not kill the process on the spot.
+    std::signal(SIGPIPE, SIG_IGN);
     Options options;
     std::string error;
     if (!ParseCommandLine(argc, argv, options, error))
@@ -47,7 +54,13 @@ int main(int argc, char** argv) {
     }
     HeadlessConfig config;
     config.frames = options.frames;
-    config.click = [](const std::string& name) { return UI::Click(name); };
+    // The placeholders that cover the game (an advertisement, the share overlay) have their own close
+    // buttons, pressed by name like the interface's.
+    config.click = [](const std::string& element) -> std::string {
+        if (element == "adCloseBtn") return ads::CloseShowing() ? "" : "hidden";
+        if (element == "shareCloseBtn") return share::CloseOverlay() ? "" : "hidden";
+        return UI::Click(element);
+    };
     if (!options.scriptPath.empty()) {
         try {
             config.script = LoadScript(options.scriptPath, options.width, options.height);
@@ -68,9 +81,18 @@ int main(int argc, char** argv) {
     else
         Random::SeedFromEntropy();
     // The trace carries the log; stderr keeps it too unless the trace already goes to stdout.
-    Debug::SetSink([](const std::string& line) { Trace::Event("log", {{"text", line}}); });
     if (options.tracePath == "-") Debug::SetEcho(false);
-    Prefs::Open(options.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(options.dataDir));
+    const std::filesystem::path dataDir =
+        options.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(options.dataDir);
+    SetPersistentDataPath(dataDir);
+    Prefs::Open(dataDir);
+    // The ad networks draw their fill from their own source, seeded from the run's, so a seeded run
+    // sees the same ads every time without the ads moving the game's own draws.
+    ads::Configure(GameAssets::Get().adNetworks);
+    ads::Seed(Random::CurrentSeed() ^ 0x9e3779b97f4a7c15ULL);
+    Network::SetReachability(options.offline || !GameAssets::Get().reachable
+                                 ? NetworkReachability::NotReachable
+                                 : NetworkReachability::ReachableViaLocalAreaNetwork);
 
     std::unique_ptr<AutoplayDriver> autoplay;
     if (options.autoplay) {
@@ -79,13 +101,18 @@ int main(int argc, char** argv) {
     }
     SceneManager::LoadScene(firstScreen);
     int64_t frames = RunHeadless(config);
+    // The last write comes first, so that a failure is in the trace, before its closing summary.
+    Prefs::Save();
     WriteRunSummary(frames);
-    Prefs::Close();
-    Debug::SetSink({});
+    int exitCode = 0;
     if (!Trace::Close()) {
-        std::fprintf(stderr, "tumbleron: --trace: could not write all of the trace to %s\n",
-                     options.tracePath.c_str());
-        return 1;
+        std::fprintf(stderr, "tumbleron: --trace: could not write all of the trace to %s (%s)\n",
+                     options.tracePath.c_str(), Trace::FailureReason().c_str());
+        exitCode = 1;
     }
-    return 0;
+    // With the trace closed, stderr is where the last word goes.
+    Debug::SetEcho(true);
+    // Changes that could not be written are lost: the run did not succeed.
+    if (!Prefs::Close()) exitCode = 1;
+    return exitCode;
 }

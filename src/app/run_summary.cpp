@@ -9,6 +9,7 @@
 #include "platform/prefs/prefs.h"
 #include "platform/ui/ui.h"
 #include "player/player_controller.h"
+#include "services/coin_manager.h"
 
 using namespace platform;
 
@@ -25,8 +26,9 @@ void WriteRunSummary(int64_t frames) {
                               {"screen", SceneManager::activeSceneName()},
                               {"level", GameManager::CurrentLevel},
                               {"prefs", prefs}};
-    // The wallet keeps its balance in the preferences.
-    summary["coins"] = Prefs::GetInt("KESTROV_COINS", 0);
+    // The live balance; the stored one when no wallet was made.
+    auto* wallet = KestrovGames::CoinManager::Instance();
+    summary["coins"] = wallet ? wallet->Coins() : Prefs::GetInt(KestrovGames::CoinManager::PPK_COINS, 0);
     if (auto* gm = GameManager::Instance()) {
         summary["state"] = GameStateName(gm->GetGameState());
         pools = {{"platform", gm->PlatformPool().size()},

@@ -5,7 +5,8 @@
 #include "platform/device/app_focus.h"
 #include "platform/device/debug.h"
 #include "platform/device/open_url.h"
-#include "platform/prefs/prefs.h"
+#include "services/coin_manager.h"
+#include "services/share_manager.h"
 #include "services/sound_manager.h"
 
 using namespace platform;
@@ -319,8 +320,8 @@ Sequence UIManager::RewardingCoins(float delay, int coins) {
 // ---------------------------------------------------------------- services of later issues
 
 int UIManager::Coins() const {
-    // The wallet keeps its balance under this key.
-    return Prefs::GetInt("KESTROV_COINS", 0);
+    auto* wallet = KestrovGames::CoinManager::Instance();
+    return wallet ? wallet->Coins() : 0;
 }
 
 bool UIManager::CanRewardNow() const {
@@ -361,11 +362,11 @@ void UIManager::ShowRewardAdd() {
 }
 
 void UIManager::NativeShare() {
-    // The share service is reached here.
+    if (auto* share = KestrovGames::ShareManager::Instance()) share->NativeShare();
 }
 
 void UIManager::FacebookShare() {
-    // The share service is reached here.
+    if (auto* share = KestrovGames::ShareManager::Instance()) share->FacebookShare();
 }
 
 std::shared_ptr<Texture> UIManager::LoadedScrenshot() const {

@@ -14,7 +14,6 @@ int64_t RunHeadless(const HeadlessConfig& config) {
     rt.SetBackend(
         {[&] {
              if (config.beforeInput) config.beforeInput();
-             // A line for frame 0 takes effect in the first frame.
              while (next < config.script.size() && config.script[next].frame <= rt.frameCount) {
                  const ScriptEvent& e = config.script[next++];
                  switch (e.kind) {
