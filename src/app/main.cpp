@@ -13,6 +13,7 @@
 #include "platform/ads/ad_networks.h"
 #include "platform/core/random.h"
 #include "platform/core/runtime.h"
+#include "platform/device/clock.h"
 #include "platform/device/data_dir.h"
 #include "platform/device/debug.h"
 #include "platform/device/reachability.h"
@@ -75,6 +76,17 @@ int main(int argc, char** argv) {
         return Fail("--screen: no screen named '" + firstScreen + "'");
     if (!options.tracePath.empty() && !Trace::Open(options.tracePath, error))
         return Fail("--trace: " + error);
+
+    // A headless run never reads the wall clock: its clock starts at --clock or a fixed date and moves on
+    // with the frames.
+    if (options.clock) {
+        const int64_t utcSeconds = options.clock->localEpochSeconds - options.clock->utcOffsetMinutes * 60;
+        config.clock = std::make_shared<ManualClock>(kUnixEpochTicks + utcSeconds * kTicksPerSecond,
+                                                     options.clock->utcOffsetMinutes * 60);
+    } else {
+        config.clock = std::make_shared<ManualClock>(kHeadlessClockStart, 0);
+    }
+    Clock::SetSource(config.clock);
 
     if (options.seed)
         Random::Seed(*options.seed);

@@ -4,8 +4,9 @@
 #include "platform/core/runtime.h"
 #include "platform/device/app_focus.h"
 #include "platform/device/debug.h"
-#include "platform/device/open_url.h"
+#include "platform/device/url.h"
 #include "services/coin_manager.h"
+#include "services/daily_reward_manager.h"
 #include "services/share_manager.h"
 #include "services/sound_manager.h"
 
@@ -102,10 +103,10 @@ void UIManager::Update() {
         if (dailyRewardBtn) dailyRewardBtn->interactable = true;
     } else {
         // Days are dropped: hours run 0 to 23.
-        long long left = std::max(0LL, SecondsUntilNextReward());
-        long long h = (left / 3600) % 24, m = (left / 60) % 60, s = left % 60;
+        TimeSpan left = TimeUntilNextReward();
         if (dailyRewardText)
-            dailyRewardText->text = std::to_string(h) + ":" + std::to_string(m) + ":" + std::to_string(s);
+            dailyRewardText->text = std::to_string(left.Hours()) + ":" + std::to_string(left.Minutes()) +
+                                    ":" + std::to_string(left.Seconds());
         if (dailyRewardBtn) dailyRewardBtn->interactable = false;
     }
 }
@@ -197,7 +198,7 @@ void UIManager::FacebookShareBtn() {
 }
 
 void UIManager::RateAppBtn() {
-    OpenURL::Open(rateAppUrl);
+    Url::Open(rateAppUrl);
 }
 
 void UIManager::DailyRewardBtn() {
@@ -325,22 +326,22 @@ int UIManager::Coins() const {
 }
 
 bool UIManager::CanRewardNow() const {
-    // The daily reward's timer is reached here.
-    return false;
+    auto* daily = KestrovGames::DailyRewardManager::Instance();
+    return daily && daily->CanRewardNow();
 }
 
-long long UIManager::SecondsUntilNextReward() const {
-    // The daily reward's timer is reached here.
-    return 0;
+TimeSpan UIManager::TimeUntilNextReward() const {
+    auto* daily = KestrovGames::DailyRewardManager::Instance();
+    return daily ? daily->TimeUntilNextReward() : TimeSpan{};
 }
 
 void UIManager::ResetNextRewardTime() {
-    // The daily reward's timer is reached here.
+    if (auto* daily = KestrovGames::DailyRewardManager::Instance()) daily->ResetNextRewardTime();
 }
 
 int UIManager::GetRandomReward() {
-    // The daily reward's draw is reached here.
-    return 0;
+    auto* daily = KestrovGames::DailyRewardManager::Instance();
+    return daily ? daily->GetRandomReward() : 0;
 }
 
 void UIManager::StartRewarding(int /*coins*/) {

@@ -10,6 +10,7 @@
 #include "platform/core/object.h"
 #include "platform/scene/texture.h"
 #include "platform/ui/ui.h"
+#include "services/date_time.h"
 
 class UIManager : public platform::Component {
   public:
@@ -99,7 +100,7 @@ class UIManager : public platform::Component {
     // Calls into services of their own issues: each is the one place its service is reached from.
     int Coins() const;
     bool CanRewardNow() const;
-    long long SecondsUntilNextReward() const;
+    TimeSpan TimeUntilNextReward() const;
     void ResetNextRewardTime();
     int GetRandomReward();
     void StartRewarding(int coins);

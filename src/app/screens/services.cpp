@@ -6,6 +6,7 @@
 #include "platform/audio/audio.h"
 #include "platform/core/runtime.h"
 #include "services/coin_manager.h"
+#include "services/daily_reward_manager.h"
 #include "services/share_manager.h"
 #include "services/sound_manager.h"
 
@@ -40,6 +41,8 @@ void screens::BuildServices() {
     share->feedDialogAddress = a.share.feedDialogAddress;
     share->fbAppID = a.share.fbAppID;
     share->pictureUrl = a.share.pictureUrl;
+
+    CreateObject("DailyRewardManager")->AddComponent<KestrovGames::DailyRewardManager>();
 
     auto* interstitials = CreateObject("OrvaneManagerInt")->AddComponent<OrvaneManagerInt>();
     interstitials->appId = a.ads.orvaneAppId;

@@ -51,9 +51,11 @@ int64_t RunHeadless(const HeadlessConfig& config) {
              Input::BeginFrame();
          },
          nullptr});
-    const float dt = 1.0f / 60.0f;
+    constexpr int kFramesPerSecond = 60;
+    const float dt = 1.0f / kFramesPerSecond;
     int64_t ran = 0;
     while (!quit && !rt.quitRequested && (!config.frames || ran < *config.frames)) {
+        if (config.clock) config.clock->Advance(1, kFramesPerSecond);
         rt.Step(dt);
         ++ran;
     }

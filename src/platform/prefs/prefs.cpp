@@ -269,8 +269,8 @@ std::string WriteAtomically(const fs::path& dir, const std::string& text) {
     return "";
 }
 
-// Writes pending changes. `alwaysLog` is false for the retries from Tick, which repeat an
-// identical failure only once instead of every second.
+// Writes pending changes. `alwaysLog` is false for the retries from Tick and the last try at Close,
+// which log an identical failure only once instead of every time.
 bool Flush(bool alwaysLog) {
     Store& s = S();
     if (!s.open || !s.dirty) return true;
@@ -382,7 +382,8 @@ void Prefs::Tick(float unscaledDeltaTime) {
 bool Prefs::Close() {
     Store& s = S();
     bool saved = true;
-    if (s.open && s.dirty && !Flush(true)) {
+    // A failure the last Save already logged is not logged twice.
+    if (s.open && s.dirty && !Flush(false)) {
         Debug::Log((s.dir / kFileName).string() + ": closing with unsaved changes; they are lost");
         saved = false;
     }
