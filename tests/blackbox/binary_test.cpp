@@ -477,6 +477,9 @@ TEST_F(BinaryTest, RunThatCannotSaveItsChangesFailsAndSaysSo) {
     EXPECT_NE(run.err.find((dir / "prefs.json").string() + ": closing with unsaved changes; they are lost"),
               std::string::npos)
         << run.err;
+    EXPECT_EQ(run.err.find("damaged"), std::string::npos) << "there is no file to call damaged\n" << run.err;
+    EXPECT_NE(run.err.find("could not save (create a temporary file in " + dir.string()), std::string::npos)
+        << run.err;
     // The run itself went on from memory to its end.
     const json summary = SummaryOf(ParseTrace(ReadText(File("trace.jsonl"))));
     EXPECT_EQ(summary["frames"], 5);
