@@ -22,6 +22,8 @@ class AutoplayDriver {
   private:
     // Presses the button the state calls for; true while the interface, not the track, has the turn.
     bool PressButtons(GameState state);
+    // The same for the screens around play (splash, characters) and the back key's dialogs.
+    bool PressAppButtons();
     void PlanJump(float ballSpeed, float edgeAtTakeoff, float distanceToClear);
     void PlanLaneChange(float fromX, int direction);
     bool FindGapAhead(const platform::Vector3& ball, float maxAhead, float& gapStart, float& gapLength) const;
