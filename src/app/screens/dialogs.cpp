@@ -19,7 +19,6 @@ screens::Dialog screens::BuildQuitDialog(const std::string& title, const std::st
     card->Place({0.5f, 0.5f}, {0.0f, 0.0f}, {900.0f, 820.0f});
     Shape(card, kCard, 60.0f, true);
     card->gameObject().AddComponent<Button>();
-    SlideInOnShow(card);
     LabelIn(card, "Title", title, 96.0f, kWhite, {0.0f, 270.0f}, {820.0f, 130.0f}, "quitDilogTitle");
     Text* body =
         LabelIn(card, "Message", message, 52.0f, kMuted, {0.0f, 140.0f}, {820.0f, 90.0f}, "quitDilogText");
