@@ -3,9 +3,11 @@
 // primary buttons big and low, secondary ones small at the edges, everything 4 % inside the screen.
 #include <functional>
 
+#include "ads/coin_earn_ads.h"
 #include "app/screens/screens.h"
 #include "platform/core/runtime.h"
 #include "platform/ui/ui.h"
+#include "services/rewarded_coins_controller.h"
 #include "ui/ui_manager.h"
 
 using namespace platform;
@@ -216,6 +218,20 @@ UIManager* screens::BuildGameplayUI() {
             [ui] { ui->FreeCoinsBtn(); }, "+coins");
         ui->freeCoinsBtn = &free->gameObject();
 
+        // The coin-earning video at the top left: a hundred coins, shown by the badge while they come.
+        Button* earnBtn = MakeButton(
+            end, "coinEarnBtn", {0.0f, 1.0f}, {kMargin + 160.0f, -kMargin - 260.0f}, {320.0f, kSmall}, kGold,
+            Icon::Video, ui, [] {}, "+100");
+        auto* earn = earnBtn->gameObject().AddComponent<CoinEarnAds>();
+        earnBtn->onClick.Subscribe(earn, [earn] { earn->AdsCoin(); });
+        RectTransform* badge = Element("AdsCoinObject", canvasRect, "adsCoinObject");
+        badge->Place({0.5f, 0.5f}, {0.0f, 200.0f}, {520.0f, 200.0f});
+        Shape(badge, kPanel, 100.0f, true);
+        IconIn(badge, Icon::Coin, kGold, {-150.0f, 0.0f}, 120.0f);
+        LabelIn(badge, "Amount", "+100", 110.0f, kGold, {60.0f, 0.0f}, {300.0f, 160.0f});
+        badge->gameObject().SetActive(false);
+        earn->AdsCoindobject = &badge->gameObject();
+
         // The services group along the bottom, and the settings group that takes its place.
         RectTransform* services = Element("ServicesBtns", end);
         services->anchorMin = {0.0f, 0.0f};
@@ -264,6 +280,18 @@ UIManager* screens::BuildGameplayUI() {
     RectTransform* reward = Panel("RewardedCoins", canvasRect, "rewardedCoinsControl");
     ui->rewardedCoinsControl = &reward->gameObject();
     Shape(reward, kDim, 0.0f);
+    {
+        auto* counter = reward->gameObject().AddComponent<RewardedCoinsController>();
+        RectTransform* burst = Element("Sunbrust", reward, "sunbrust");
+        burst->Place({0.5f, 0.5f}, {0.0f, 120.0f}, {760.0f, 760.0f});
+        Image* rays = Shape(burst, {1.0f, 0.86f, 0.35f, 0.35f}, 0.0f);
+        rays->icon = Icon::Star;
+        rays->raycastTarget = false;
+        counter->sunbrust = burst;
+        IconIn(reward, Icon::Coin, kGold, {0.0f, 120.0f}, 300.0f);
+        counter->coinTxt =
+            LabelIn(reward, "CoinTxt", "0", 150.0f, kWhite, {0.0f, -170.0f}, {700.0f, 200.0f}, "coinTxt");
+    }
 
     // ---- the full-screen cover, and the resume countdown over it.
     RectTransform* cover = Panel("PanelImage", canvasRect, "panelImage");
