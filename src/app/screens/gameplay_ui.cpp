@@ -28,6 +28,8 @@ constexpr Color kSoft{1.0f, 1.0f, 1.0f, 0.16f};
 constexpr float kMargin = 0.04f * 1080.0f;  // safe margin from every edge
 constexpr float kSmall = 140.0f;            // secondary buttons: about 13 mm on a phone
 constexpr float kBig = 200.0f;              // primary buttons' height
+// The bottom band the ad banners stack up in (both at once): the game-over panel's buttons sit above it.
+constexpr float kBannerBand = 250.0f;
 
 RectTransform* Element(const std::string& name, RectTransform* parent, const std::string& elementName = "") {
     RectTransform* r = UI::CreateElement(name, parent ? &parent->transform() : nullptr);
@@ -185,26 +187,27 @@ UIManager* screens::BuildGameplayUI() {
 
         // The death screenshot in a white frame.
         RectTransform* frame = Element("ShareImage", end, "shareImage");
-        frame->Place({0.5f, 0.64f}, {0.0f, 0.0f}, {430.0f, 764.0f});
+        frame->Place({0.5f, 0.7f}, {0.0f, 0.0f}, {405.0f, 720.0f});
         auto* shot = frame->gameObject().AddComponent<RawImage>();
         ui->shareImage = shot;
 
         Button* playB = MakeButton(
-            end, "playBtn", {0.5f, 0.0f}, {0.0f, 420.0f}, {600.0f, kBig}, kGo, Icon::Play, ui,
+            end, "playBtn", {0.5f, 0.0f}, {0.0f, 420.0f + kBannerBand}, {600.0f, kBig}, kGo, Icon::Play, ui,
             [ui] { ui->PlayBtn(); }, "PLAY");
         ui->playBtn = &playB->gameObject();
         Button* restart = MakeButton(
-            end, "restartBtn", {0.5f, 0.0f}, {0.0f, 500.0f}, {600.0f, kBig}, kGo, Icon::Restart, ui,
-            [ui] { ui->RestartBtn(0.0f); }, "RESTART");
+            end, "restartBtn", {0.5f, 0.0f}, {0.0f, 500.0f + kBannerBand}, {600.0f, kBig}, kGo, Icon::Restart,
+            ui, [ui] { ui->RestartBtn(0.0f); }, "RESTART");
         ui->restartBtn = &restart->gameObject();
 
         // A row under restart: share, the daily gift, free coins.
-        Button* share = MakeButton(end, "shareBtn", {0.5f, 0.0f}, {-370.0f, 320.0f}, {kSmall, kSmall},
-                                   kAccent, Icon::Share, ui, [ui] { ui->NativeShareBtn(); });
+        Button* share =
+            MakeButton(end, "shareBtn", {0.5f, 0.0f}, {-370.0f, 320.0f + kBannerBand}, {kSmall, kSmall},
+                       kAccent, Icon::Share, ui, [ui] { ui->NativeShareBtn(); });
         ui->shareBtn = &share->gameObject();
         Button* daily = MakeButton(
-            end, "dailyRewardBtn", {0.5f, 0.0f}, {-20.0f, 320.0f}, {380.0f, kSmall}, kRed, Icon::Gift, ui,
-            [ui] { ui->DailyRewardBtn(); }, "Grap");
+            end, "dailyRewardBtn", {0.5f, 0.0f}, {-20.0f, 320.0f + kBannerBand}, {380.0f, kSmall}, kRed,
+            Icon::Gift, ui, [ui] { ui->DailyRewardBtn(); }, "Grap");
         ui->dailyRewardBtn = daily;
         RectTransform* dailyRect = daily->gameObject().GetComponent<RectTransform>();
         for (Transform* child : dailyRect->transform().children()) {
@@ -214,8 +217,8 @@ UIManager* screens::BuildGameplayUI() {
             }
         }
         Button* free = MakeButton(
-            end, "freeCoinsBtn", {0.5f, 0.0f}, {350.0f, 320.0f}, {300.0f, kSmall}, kGold, Icon::Video, ui,
-            [ui] { ui->FreeCoinsBtn(); }, "+coins");
+            end, "freeCoinsBtn", {0.5f, 0.0f}, {350.0f, 320.0f + kBannerBand}, {300.0f, kSmall}, kGold,
+            Icon::Video, ui, [ui] { ui->FreeCoinsBtn(); }, "+coins");
         ui->freeCoinsBtn = &free->gameObject();
 
         // The coin-earning video at the top left: a hundred coins, shown by the badge while they come.
@@ -237,7 +240,7 @@ UIManager* screens::BuildGameplayUI() {
         services->anchorMin = {0.0f, 0.0f};
         services->anchorMax = {1.0f, 0.0f};
         services->pivot = {0.5f, 0.0f};
-        services->anchoredPosition = {0.0f, kMargin + 40.0f};
+        services->anchoredPosition = {0.0f, kMargin + kBannerBand};
         services->sizeDelta = {-2.0f * kMargin, kSmall};
         ui->servicesAnim = services->gameObject().AddComponent<Animator>();
         GroupStates(ui->servicesAnim, ui->servicesBtns_Show, ui->servicesBtns_Hide, {0.0f, -300.0f});

@@ -157,15 +157,15 @@ void StandInOverlay::Update() {
 
     // Banners stack up from the bottom, scaled to fit the width.
     const auto visible = ads::VisibleBanners();
-    float y = kMargin * 0.5f;
+    float y = 8.0f;
     for (int i = 0; i < 2; ++i) {
         const ads::Network network = i == 0 ? ads::Network::Orvane : ads::Network::Pellar;
         auto it = std::find_if(visible.begin(), visible.end(),
                                [&](const ads::VisibleBanner& b) { return b.network == network; });
         Show(banners_[i], it != visible.end());
         if (it == visible.end()) continue;
-        // About three reference units to a device-independent pixel on a phone; never wider than 90 %.
-        float w = std::min(it->width * 3.0f, 1080.0f * 0.9f);
+        // A little over two reference units to a device-independent pixel; never wider than 90 %.
+        float w = std::min(it->width * 2.2f, 1080.0f * 0.9f);
         float h = w * it->height / it->width;
         banners_[i]->Place({0.5f, 0.0f}, {0.0f, y}, {w, h});
         banners_[i]->pivot = {0.5f, 0.0f};
