@@ -10,8 +10,8 @@ struct GameSounds {
     static GameSounds Make();
     template <typename F>
     void ForEach(F&& f) const {
-        for (const auto* c : {&background, &button, &jump, &coin, &magnet, &obstacle, &fall, &passLevel, &rewarded,
-                              &unlock, &tick})
+        for (const auto* c : {&background, &button, &jump, &coin, &magnet, &obstacle, &fall, &passLevel,
+                              &rewarded, &unlock, &tick})
             f(*c);
     }
 };
