@@ -1,10 +1,11 @@
+# make play     - install packages, build, open the game window
 # make test     - install packages, build, run every test (plain and sanitized)
 # make headless - install packages, build, watch the built-in player in a headless run
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 
-.PHONY: portable-check deps configure build test test-plain test-asan format format-check headless bench clean
+.PHONY: portable-check deps configure build test test-plain test-asan format format-check play headless bench clean
 
 deps:
 	tools/deps.sh
@@ -30,6 +31,9 @@ portable-check: deps
 	tools/check-portable.sh
 
 test: format-check portable-check test-plain test-asan
+
+play: build
+	$(BUILD)/tumbleron $(ARGS)
 
 headless: build
 	$(BUILD)/tumbleron --headless --autoplay --frames 3600 --trace -

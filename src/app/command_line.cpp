@@ -229,6 +229,8 @@ const OptionInfo kOptions[] = {
      [](std::string_view v, Options& o, std::string& why) { return TakeText(v, o.screen, why); }},
     {"--size", "WxH", "window or headless screen size, each 64..8192 (default 540x960)",
      [](std::string_view v, Options& o, std::string& why) { return ParseSize(v, o, why); }},
+    {"--fullscreen", nullptr, "open the window full screen (F11 switches)",
+     [](std::string_view, Options& o, std::string&) { return o.fullscreen = true; }},
     {"--clock", kClockFormat, "device clock start and time-zone offset",
      [](std::string_view v, Options& o, std::string& why) { return ParseClock(v, o, why); }},
     {"--help", nullptr, "print this help and exit",

@@ -6,6 +6,7 @@
 
 #include "app/autoplay.h"
 #include "app/command_line.h"
+#include "app/desktop_controls.h"
 #include "app/game_assets.h"
 #include "app/run_summary.h"
 #include "app/screens/screens.h"
@@ -16,6 +17,7 @@
 #include "platform/device/trace.h"
 #include "platform/headless/headless_runner.h"
 #include "platform/prefs/prefs.h"
+#include "platform/sdl/sdl_window.h"
 
 using namespace platform;
 
@@ -35,20 +37,16 @@ int main(int argc, char** argv) {
         std::fputs(UsageText().c_str(), stdout);
         return 0;
     }
-    if (!options.headless)
-        return Fail("the window backend is not part of this build yet; run with --headless");
-
     // Everything that can be wrong with the input is found before the first frame.
     try {
         GameAssets::Load(GameAssets::DefaultAssetDir());
     } catch (const std::exception& e) {
         return Fail(e.what());
     }
-    HeadlessConfig config;
-    config.frames = options.frames;
+    std::vector<ScriptEvent> script;
     if (!options.scriptPath.empty()) {
         try {
-            config.script = LoadScript(options.scriptPath, options.width, options.height);
+            script = LoadScript(options.scriptPath, options.width, options.height);
         } catch (const std::exception& e) {
             return Fail(e.what());
         }
@@ -71,12 +69,47 @@ int main(int argc, char** argv) {
     Prefs::Open(options.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(options.dataDir));
 
     std::unique_ptr<AutoplayDriver> autoplay;
-    if (options.autoplay) {
-        autoplay = std::make_unique<AutoplayDriver>();
-        config.beforeInput = [&] { autoplay->Tick(); };
+    if (options.autoplay) autoplay = std::make_unique<AutoplayDriver>();
+    int64_t frames = 0;
+    if (options.headless) {
+        HeadlessConfig config;
+        config.frames = options.frames;
+        config.script = std::move(script);
+        if (autoplay) config.beforeInput = [&] { autoplay->Tick(); };
+        SceneManager::LoadScene(firstScreen);
+        frames = RunHeadless(config);
+    } else {
+        DesktopControls controls;
+        WindowConfig config;
+        config.width = options.width;
+        config.height = options.height;
+        config.fullscreen = options.fullscreen;
+        config.frames = options.frames;
+        config.script = std::move(script);
+        config.action = [&](DesktopAction a) { controls.OnAction(a); };
+        config.beforeInput = [&] {
+            if (autoplay) autoplay->Tick();
+            controls.Tick();
+        };
+        SdlWindow window(std::move(config));
+        bool noDisplay = false;
+        if (!window.Open(error, noDisplay)) {
+            Prefs::Close();
+            Debug::SetSink({});
+            Trace::Close();
+            if (noDisplay) {
+                std::fprintf(
+                    stderr,
+                    "tumbleron: no display to open the window on; run 'tumbleron --headless' to play "
+                    "without one, or set SDL_VIDEODRIVER=offscreen to draw into captures\n");
+                return 1;
+            }
+            std::fprintf(stderr, "tumbleron: %s\n", error.c_str());
+            return 1;
+        }
+        SceneManager::LoadScene(firstScreen);
+        frames = window.Run();
     }
-    SceneManager::LoadScene(firstScreen);
-    int64_t frames = RunHeadless(config);
     WriteRunSummary(frames);
     Prefs::Close();
     Debug::SetSink({});

@@ -152,6 +152,10 @@ Vector3 ParticleSystem::ParticlePosition(int i) const {
 namespace {
 Camera* gMainCamera = nullptr;
 }
+RenderSettings& RenderSettings::Get() {
+    static RenderSettings settings;
+    return settings;
+}
 Camera* Camera::main() {
     return gMainCamera;
 }

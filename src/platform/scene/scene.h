@@ -37,6 +37,7 @@ class Material {
     std::string name;
     Color color;
     bool unlit = false;
+    float rim = 0.0f;  // strength of a bright edge that lifts the object off what is behind it
 };
 
 class MeshFilter : public Component {
@@ -102,6 +103,22 @@ class Camera : public Component {
 
     void Awake() override;
     void OnDestroy() override;
+};
+
+// How the world is lit and what surrounds it; read by the renderer every frame. A screen sets it.
+struct RenderSettings {
+    Color skyTop{0.36f, 0.55f, 0.86f, 1};
+    Color skyHorizon{0.80f, 0.88f, 0.96f, 1};     // also the fog's colour, so the track melts into the sky
+    float fogStart = 18.0f, fogEnd = 42.0f;       // distances from the camera
+    Vector3 lightDirection{-0.35f, -0.8f, 0.5f};  // the way the key light travels
+    Color lightColor{1.0f, 0.94f, 0.84f, 1};
+    Color ambientSky{0.52f, 0.56f, 0.66f, 1}, ambientGround{0.40f, 0.37f, 0.38f, 1};
+    // A soft dark disc on upward faces below a point (the ball), fading as the point rises.
+    bool shadow = false;
+    Vector3 shadowCenter{0.0f};
+    float shadowRadius = 0.6f, shadowStrength = 0.45f;
+
+    static RenderSettings& Get();
 };
 
 }  // namespace platform
