@@ -5,6 +5,8 @@
 #include <set>
 #include <string_view>
 
+#include "platform/core/text.h"
+
 namespace {
 
 constexpr int kMinSize = 64;
@@ -40,8 +42,9 @@ bool ParseUnsigned(std::string_view s, uint64_t& value, bool& overflow) {
     return true;
 }
 
+// An argument as an error quotes it: the start of it, however long it is.
 std::string Quoted(std::string_view s) {
-    return "'" + std::string(s) + "'";
+    return "'" + platform::Excerpt(s) + "'";
 }
 
 bool ParseSeed(std::string_view text, Options& out, std::string& why) {
@@ -83,7 +86,7 @@ bool ParseDimension(std::string_view text, const char* which, int& value, std::s
         return false;
     }
     if (overflow || v < kMinSize || v > kMaxSize) {
-        why = std::string(which) + " " + std::string(text) + " is outside " + std::to_string(kMinSize) +
+        why = std::string(which) + " " + platform::Excerpt(text) + " is outside " + std::to_string(kMinSize) +
               ".." + std::to_string(kMaxSize);
         return false;
     }
@@ -225,14 +228,17 @@ const OptionInfo kOptions[] = {
      [](std::string_view, Options& o, std::string&) { return o.autoplay = true; }},
     {"--trace", "FILE", "write the trace as JSON Lines to FILE (- for stdout)",
      [](std::string_view v, Options& o, std::string& why) { return TakeText(v, o.tracePath, why); }},
-    {"--screen", "NAME", "start on screen NAME instead of the splash screen",
+    {"--screen", "NAME", "start on screen NAME instead of Gameplay",
      [](std::string_view v, Options& o, std::string& why) { return TakeText(v, o.screen, why); }},
     {"--size", "WxH", "window or headless screen size, each 64..8192 (default 540x960)",
      [](std::string_view v, Options& o, std::string& why) { return ParseSize(v, o, why); }},
     {"--fullscreen", nullptr, "open the window full screen (F11 switches)",
      [](std::string_view, Options& o, std::string&) { return o.fullscreen = true; }},
-    {"--clock", kClockFormat, "device clock start and time-zone offset",
+    {"--clock", kClockFormat,
+     "device clock start and UTC offset (headless: 2025-01-01T00:00:00+00:00 unless given)",
      [](std::string_view v, Options& o, std::string& why) { return ParseClock(v, o, why); }},
+    {"--offline", nullptr, "the device reports no network: no advertisement loads",
+     [](std::string_view, Options& o, std::string&) { return o.offline = true; }},
     {"--help", nullptr, "print this help and exit",
      [](std::string_view, Options& o, std::string&) { return o.help = true; }},
 };
@@ -292,7 +298,10 @@ bool ParseCommandLine(int argc, const char* const* argv, Options& out, std::stri
 }
 
 std::string UsageText() {
-    std::string text = "usage: tumbleron [options]\n";
+    std::string text =
+        "usage: tumbleron [options]\n"
+        "Tumbleron, a one-finger arcade runner. Play starts on the Gameplay screen; only headless runs\n"
+        "are built so far (--headless).\n";
     for (const OptionInfo& option : kOptions) {
         std::string head = std::string("  ") + option.name;
         if (option.valueName != nullptr) head += std::string(" ") + option.valueName;

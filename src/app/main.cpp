@@ -1,4 +1,5 @@
 // tumbleron: the game in a window, or headless for tests, benchmarks and the autoplay player.
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -10,14 +11,18 @@
 #include "app/game_assets.h"
 #include "app/run_summary.h"
 #include "app/screens/screens.h"
+#include "platform/ads/ad_networks.h"
 #include "platform/core/random.h"
 #include "platform/core/runtime.h"
+#include "platform/device/clock.h"
 #include "platform/device/data_dir.h"
 #include "platform/device/debug.h"
+#include "platform/device/reachability.h"
 #include "platform/device/trace.h"
 #include "platform/headless/headless_runner.h"
 #include "platform/prefs/prefs.h"
 #include "platform/sdl/sdl_window.h"
+#include "platform/share/share_sheet.h"
 
 using namespace platform;
 
@@ -29,6 +34,9 @@ int Fail(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A trace piped into a reader that stops early (`| head`) must end the run as a failed write
+    // does, with the preferences saved, not kill the process on the spot.
+    std::signal(SIGPIPE, SIG_IGN);
     Options options;
     std::string error;
     if (!ParseCommandLine(argc, argv, options, error))
@@ -43,10 +51,18 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         return Fail(e.what());
     }
-    std::vector<ScriptEvent> script;
+    HeadlessConfig config;
+    config.frames = options.frames;
+    // The placeholders that cover the game (an advertisement, the share overlay) have their own close
+    // buttons, pressed by name like the interface's.
+    config.click = [](const std::string& element) {
+        if (element == "adCloseBtn") return ads::CloseShowing();
+        if (element == "shareCloseBtn") return share::CloseOverlay();
+        return false;
+    };
     if (!options.scriptPath.empty()) {
         try {
-            script = LoadScript(options.scriptPath, options.width, options.height);
+            config.script = LoadScript(options.scriptPath, options.width, options.height);
         } catch (const std::exception& e) {
             return Fail(e.what());
         }
@@ -59,64 +75,87 @@ int main(int argc, char** argv) {
     if (!options.tracePath.empty() && !Trace::Open(options.tracePath, error))
         return Fail("--trace: " + error);
 
+    // A headless run never reads the wall clock: its clock starts at --clock or a fixed date and moves on
+    // with the frames. A window runs on the system clock unless --clock sets one that moves with real time.
+    if (options.clock) {
+        const int64_t utcSeconds = options.clock->localEpochSeconds - options.clock->utcOffsetMinutes * 60;
+        config.clock = std::make_shared<ManualClock>(kUnixEpochTicks + utcSeconds * kTicksPerSecond,
+                                                     options.clock->utcOffsetMinutes * 60);
+    } else if (options.headless) {
+        config.clock = std::make_shared<ManualClock>(kHeadlessClockStart, 0);
+    }
+    if (config.clock) Clock::SetSource(config.clock);
+
     if (options.seed)
         Random::Seed(*options.seed);
     else
         Random::SeedFromEntropy();
     // The trace carries the log; stderr keeps it too unless the trace already goes to stdout.
-    Debug::SetSink([](const std::string& line) { Trace::Event("log", {{"text", line}}); });
     if (options.tracePath == "-") Debug::SetEcho(false);
-    Prefs::Open(options.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(options.dataDir));
+    const std::filesystem::path dataDir =
+        options.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(options.dataDir);
+    SetPersistentDataPath(dataDir);
+    Prefs::Open(dataDir);
+    // The ad networks draw their fill from their own source, seeded from the run's, so a seeded run
+    // sees the same ads every time without the ads moving the game's own draws.
+    ads::Configure(GameAssets::Get().adNetworks);
+    ads::Seed(Random::CurrentSeed() ^ 0x9e3779b97f4a7c15ULL);
+    Network::SetReachability(options.offline || !GameAssets::Get().reachable
+                                 ? NetworkReachability::NotReachable
+                                 : NetworkReachability::ReachableViaLocalAreaNetwork);
 
     std::unique_ptr<AutoplayDriver> autoplay;
     if (options.autoplay) autoplay = std::make_unique<AutoplayDriver>();
     int64_t frames = 0;
     if (options.headless) {
-        HeadlessConfig config;
-        config.frames = options.frames;
-        config.script = std::move(script);
         if (autoplay) config.beforeInput = [&] { autoplay->Tick(); };
         SceneManager::LoadScene(firstScreen);
         frames = RunHeadless(config);
     } else {
         DesktopControls controls;
-        WindowConfig config;
-        config.width = options.width;
-        config.height = options.height;
-        config.fullscreen = options.fullscreen;
-        config.frames = options.frames;
-        config.script = std::move(script);
-        config.action = [&](DesktopAction a) { controls.OnAction(a); };
-        config.beforeInput = [&] {
+        WindowConfig window;
+        window.width = options.width;
+        window.height = options.height;
+        window.fullscreen = options.fullscreen;
+        window.frames = config.frames;
+        window.script = std::move(config.script);
+        window.click = config.click;
+        window.clock = config.clock;
+        window.action = [&](DesktopAction a) { controls.OnAction(a); };
+        window.beforeInput = [&] {
             if (autoplay) autoplay->Tick();
             controls.Tick();
         };
-        SdlWindow window(std::move(config));
+        SdlWindow sdl(std::move(window));
         bool noDisplay = false;
-        if (!window.Open(error, noDisplay)) {
-            Prefs::Close();
-            Debug::SetSink({});
+        if (!sdl.Open(error, noDisplay)) {
             Trace::Close();
+            Prefs::Close();
             if (noDisplay) {
                 std::fprintf(
                     stderr,
                     "tumbleron: no display to open the window on; run 'tumbleron --headless' to play "
-                    "without one, or set SDL_VIDEODRIVER=offscreen to draw into captures\n");
+                    "without one, or set SDL_VIDEODRIVER=offscreen to draw without a display\n");
                 return 1;
             }
             std::fprintf(stderr, "tumbleron: %s\n", error.c_str());
             return 1;
         }
         SceneManager::LoadScene(firstScreen);
-        frames = window.Run();
+        frames = sdl.Run();
     }
+    // The last write comes first, so that a failure is in the trace, before its closing summary.
+    Prefs::Save();
     WriteRunSummary(frames);
-    Prefs::Close();
-    Debug::SetSink({});
+    int exitCode = 0;
     if (!Trace::Close()) {
-        std::fprintf(stderr, "tumbleron: --trace: could not write all of the trace to %s\n",
-                     options.tracePath.c_str());
-        return 1;
+        std::fprintf(stderr, "tumbleron: --trace: could not write all of the trace to %s (%s)\n",
+                     options.tracePath.c_str(), Trace::FailureReason().c_str());
+        exitCode = 1;
     }
-    return 0;
+    // With the trace closed, stderr is where the last word goes.
+    Debug::SetEcho(true);
+    // Changes that could not be written are lost: the run did not succeed.
+    if (!Prefs::Close()) exitCode = 1;
+    return exitCode;
 }

@@ -5,9 +5,11 @@
 #include "game_flow/game_manager.h"
 #include "game_flow/platform_controller.h"
 #include "platform/core/runtime.h"
+#include "platform/device/clock.h"
 #include "platform/device/trace.h"
 #include "platform/prefs/prefs.h"
 #include "player/player_controller.h"
+#include "services/coin_manager.h"
 
 using namespace platform;
 
@@ -24,8 +26,9 @@ void WriteRunSummary(int64_t frames) {
                               {"screen", SceneManager::activeSceneName()},
                               {"level", GameManager::CurrentLevel},
                               {"prefs", prefs}};
-    // The wallet keeps its balance in the preferences.
-    summary["coins"] = Prefs::GetInt("KESTROV_COINS", 0);
+    // The live balance; the stored one when no wallet was made.
+    auto* wallet = KestrovGames::CoinManager::Instance();
+    summary["coins"] = wallet ? wallet->Coins() : Prefs::GetInt(KestrovGames::CoinManager::PPK_COINS, 0);
     if (auto* gm = GameManager::Instance()) {
         summary["state"] = GameStateName(gm->GetGameState());
         pools = {{"platform", gm->PlatformPool().size()},
@@ -41,6 +44,8 @@ void WriteRunSummary(int64_t frames) {
         summary["state"] = nullptr;
     }
     summary["pools"] = pools;
+    // The device clock as the game sees it at the end of the run: local wall time and offset.
+    summary["clock"] = FormatLocalTime(Clock::LocalNow(), Clock::UtcOffsetSeconds());
     if (auto* ball = PlayerController::Instance()) {
         Vector3 p = ball->transform().position();
         summary["ball"] = {{"x", p.x}, {"y", p.y}, {"z", p.z}};

@@ -7,9 +7,11 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -18,6 +20,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,7 +41,10 @@ struct RunResult {
 };
 
 // Runs the binary with `args` (no shell in between), stdin from /dev/null, and collects both streams.
-RunResult RunBinary(const std::vector<std::string>& args) {
+// When `stopReading` says yes to what stdout has given so far, the reading end is closed, as a reader
+// such as `head` does.
+RunResult RunBinary(const std::vector<std::string>& args,
+                    const std::function<bool(const std::string&)>& stopReading = nullptr) {
     RunResult result;
     int outPipe[2], errPipe[2];
     if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0) {
@@ -96,6 +102,11 @@ RunResult RunBinary(const std::vector<std::string>& args) {
             const ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
             if (got > 0) {
                 sinks[i]->append(buffer, static_cast<size_t>(got));
+                if (i == 0 && stopReading && stopReading(result.out)) {
+                    ::close(fds[i].fd);
+                    fds[i].fd = -1;
+                    --open;
+                }
             } else if (got == 0 || errno != EINTR) {
                 ::close(fds[i].fd);
                 fds[i].fd = -1;
@@ -274,9 +285,18 @@ INSTANTIATE_TEST_SUITE_P(Binary, StoredLevelTest,
                          ::testing::Values(StoredLevelCase{"Checkpoint5", 5}, StoredLevelCase{"Level37", 37}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(BinaryTest, DamagedPrefsAreKeptAsideAndPlayGoesOnFromDefaults) {
-    const std::string damaged = "{\"MaxPassedLevel\": 5";
-    WritePrefs(damaged);
+struct DamagedPrefsCase {
+    const char* name;
+    // Puts the damaged thing in place of prefs.json; returns what prefs.json.damaged-1 must hold
+    // afterwards, or "" when it is no regular file.
+    std::function<std::string(const fs::path& file)> damage;
+};
+
+class DamagedPrefsTest : public BinaryTest, public ::testing::WithParamInterface<DamagedPrefsCase> {};
+
+TEST_P(DamagedPrefsTest, AreKeptAsideAndPlayGoesOnFromDefaults) {
+    fs::create_directories(data_);
+    const std::string kept = GetParam().damage(data_ / "prefs.json");
     const RunResult run = Run({"--frames", "5"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const auto events = ParseTrace(run.out);
@@ -287,16 +307,51 @@ TEST_F(BinaryTest, DamagedPrefsAreKeptAsideAndPlayGoesOnFromDefaults) {
         told = told || (text.find("prefs.json") != std::string::npos &&
                         text.find("prefs.json.damaged-1") != std::string::npos);
     }
-    EXPECT_TRUE(told) << "the log names the file and where it was kept:\n" << run.out;
+    EXPECT_TRUE(told) << "the log names the file and where it was kept:\n" << run.out.substr(0, 2000);
     const auto levels = OfType(events, "level");
     ASSERT_EQ(levels.size(), 1u);
     EXPECT_EQ(levels[0]["number"], 1);
     EXPECT_EQ(SummaryOf(events)["prefs"], json({{"MaxPassedLevel", 1}}));
 
     EXPECT_EQ(Names(data_), (std::vector<std::string>{"prefs.json", "prefs.json.damaged-1"}));
-    EXPECT_EQ(ReadText(data_ / "prefs.json.damaged-1"), damaged);
+    if (!kept.empty()) {
+        EXPECT_TRUE(ReadText(data_ / "prefs.json.damaged-1") == kept);
+    }
     EXPECT_EQ(StoredPrefs(), json({{"MaxPassedLevel", 1}}));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Binary, DamagedPrefsTest,
+    ::testing::Values(DamagedPrefsCase{"Truncated",
+                                       [](const fs::path& file) {
+                                           const std::string text = "{\"MaxPassedLevel\": 5";
+                                           WriteText(file, text);
+                                           return text;
+                                       }},
+                      // Once a stack overflow on every start.
+                      DamagedPrefsCase{"Nested100000Deep",
+                                       [](const fs::path& file) {
+                                           const std::string text =
+                                               "{\"KESTROV_COINS\":100,\"x\":" + std::string(100000, '[') +
+                                               std::string(100000, ']') + "}";
+                                           WriteText(file, text);
+                                           return text;
+                                       }},
+                      // Once a start that hung for ever.
+                      DamagedPrefsCase{"Fifo",
+                                       [](const fs::path& file) {
+                                           EXPECT_EQ(::mkfifo(file.c_str(), 0600), 0);
+                                           return std::string();
+                                       }},
+                      // Valid, but far more than any preference file: once read whole, on the frame thread.
+                      DamagedPrefsCase{"TwoMegabytes",
+                                       [](const fs::path& file) {
+                                           const std::string text = "{\"MaxPassedLevel\": 5, \"pad\": \"" +
+                                                                    std::string(2 << 20, 'x') + "\"}";
+                                           WriteText(file, text);
+                                           return text;
+                                       }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ------------------------------------------------------------------- bad input
 
@@ -368,6 +423,66 @@ TEST_F(BinaryTest, TraceThatCannotBeWrittenFailsTheRun) {
     EXPECT_NE(run.err.find("/dev/full"), std::string::npos) << run.err;
 }
 
+TEST_F(BinaryTest, TraceReaderThatStopsEndsTheRunWithTheProgressSaved) {
+    // `--trace - | head`: the reader goes away once it has what it wants (here, the first stored
+    // checkpoint). The run must end, as for any trace that can't be written, and keep that checkpoint.
+    int checkpoint = 0;
+    const RunResult run =
+        RunBinary({"--headless", "--autoplay", "--seed", "7", "--data-dir", data_.string(), "--trace", "-"},
+                  [&](const std::string& out) {
+                      std::istringstream in(out);
+                      for (std::string line; std::getline(in, line);) {
+                          const json e = json::parse(line, nullptr, false);
+                          if (e.is_object() && e.value("type", "") == "prefs" &&
+                              e.value("key", "") == "MaxPassedLevel" && e["value"].is_number_integer() &&
+                              e["value"] > 1) {
+                              checkpoint = e["value"];
+                              return true;
+                          }
+                      }
+                      return false;
+                  });
+    ASSERT_GT(checkpoint, 1) << "the reader never saw a checkpoint stored\n" << run.err;
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(
+        run.err.find("--trace: could not write all of the trace to - (" + std::string(std::strerror(EPIPE))),
+        std::string::npos)
+        << run.err;
+    // The binary may have run on a little before it met the closed pipe, never back.
+    EXPECT_GE(StoredPrefs()["MaxPassedLevel"], checkpoint);
+    EXPECT_EQ(Names(data_), std::vector<std::string>{"prefs.json"});
+}
+
+TEST_F(BinaryTest, ScriptTextThatIsNotUtf8IsTracedWithReplacementsAndTheRunGoesOn) {
+    WriteText(File("script.txt"), "2 click \xff\xfe\n3 capture shot\xc3.png\n10 quit\n");
+    const RunResult run = Run({"--script", File("script.txt").string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto events = ParseTrace(run.out);
+    const auto clicks = OfType(events, "click");
+    ASSERT_EQ(clicks.size(), 1u);
+    EXPECT_EQ(clicks[0]["element"], "\xEF\xBF\xBD\xEF\xBF\xBD");
+    const auto captures = OfType(events, "capture");
+    ASSERT_EQ(captures.size(), 1u);
+    EXPECT_EQ(captures[0]["file"], "shot\xEF\xBF\xBD.png");
+    EXPECT_EQ(SummaryOf(events)["frames"], 10);
+}
+
+TEST_F(BinaryTest, RunThatCannotSaveItsChangesFailsAndSaysSo) {
+    // A data directory that can never be created: under a plain file. Root can't write there either.
+    WriteText(File("a-file"), "not a folder");
+    const fs::path dir = File("a-file") / "data";
+    const RunResult run = RunBinary(
+        {"--headless", "--data-dir", dir.string(), "--frames", "5", "--trace", File("trace.jsonl")});
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.err.find((dir / "prefs.json").string() + ": closing with unsaved changes; they are lost"),
+              std::string::npos)
+        << run.err;
+    // The run itself went on from memory to its end.
+    const json summary = SummaryOf(ParseTrace(ReadText(File("trace.jsonl"))));
+    EXPECT_EQ(summary["frames"], 5);
+    EXPECT_EQ(summary["prefs"], json({{"MaxPassedLevel", 1}}));
+}
+
 TEST_F(BinaryTest, HelpPrintsTheOptionsAndRunsNothing) {
     const RunResult run = RunBinary({"--help", "--data-dir", data_.string()});
     EXPECT_EQ(run.exitCode, 0);
@@ -376,7 +491,45 @@ TEST_F(BinaryTest, HelpPrintsTheOptionsAndRunsNothing) {
                                "--trace", "--screen", "--size", "--clock"})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     EXPECT_FALSE(fs::exists(data_)) << "--help touches no data";
+    EXPECT_NE(run.out.find("starts on the Gameplay screen"), std::string::npos) << "where play starts now";
+    EXPECT_NE(run.out.find("2025-01-01T00:00:00+00:00"), std::string::npos) << "the headless clock's start";
 }
+
+// -------------------------------------------------------------------- clock
+
+struct ClockCase {
+    const char* name;
+    std::vector<std::string> args;
+    const char* clockAtEnd;
+};
+
+class ClockTest : public BinaryTest, public ::testing::WithParamInterface<ClockCase> {};
+
+TEST_P(ClockTest, HeadlessClockStartsWhereToldAndMovesWithTheFrames) {
+    // Whatever the machine's zone, a headless run sees only its own clock.
+    const char* zone = std::getenv("TZ");
+    const std::string savedZone = zone ? zone : "";
+    setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+    const RunResult run = Run(GetParam().args);
+    if (zone)
+        setenv("TZ", savedZone.c_str(), 1);
+    else
+        unsetenv("TZ");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(SummaryOf(ParseTrace(run.out))["clock"], GetParam().clockAtEnd);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Binary, ClockTest,
+    ::testing::Values(ClockCase{"FixedDateInUtcByDefault", {"--frames", "5"}, "2025-01-01T00:00:00+00:00"},
+                      ClockCase{"OneSecondOfFrames", {"--frames", "60"}, "2025-01-01T00:00:01+00:00"},
+                      ClockCase{"GivenStartAndOffset",
+                                {"--frames", "150", "--clock", "2024-02-29T23:59:58+05:30"},
+                                "2024-03-01T00:00:00+05:30"},
+                      ClockCase{"WestOfUtc",
+                                {"--frames", "1", "--clock", "2024-01-01T00:00:00-03:30"},
+                                "2024-01-01T00:00:00-03:30"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --------------------------------------------------------------------- scripts
 

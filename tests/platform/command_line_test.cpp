@@ -135,6 +135,17 @@ TEST(CommandLine, ErrorsNameTheOptionAndWhy) {
     }
 }
 
+TEST(CommandLine, ErrorsQuoteOnlyTheStartOfAHugeArgument) {
+    const std::string word(100000, 'w');
+    const std::string shown = std::string(40, 'w') + "... (100000 bytes)";
+    EXPECT_EQ(Parse({word}).error, "unexpected argument '" + shown + "' (options start with --; see --help)");
+    EXPECT_EQ(Parse({"--" + word}).error,
+              "unknown option '--" + std::string(38, 'w') + "... (100002 bytes)' (see --help)");
+    EXPECT_EQ(Parse({"--frames", word}).error, "--frames: '" + shown + "' is not a whole number");
+    EXPECT_EQ(Parse({"--size", "9" + std::string(99999, '0') + "x960"}).error,
+              "--size: width 9" + std::string(39, '0') + "... (100000 bytes) is outside 64..8192");
+}
+
 TEST(CommandLine, SizeBoundsAreInclusive) {
     const struct {
         const char* size;
@@ -208,7 +219,7 @@ TEST(CommandLine, ClockRejectsImpossibleDatesAndOffsets) {
 TEST(CommandLine, UsageListsEachOptionOnceAndOnlyRealOnes) {
     const std::set<std::string> expected = {"--headless", "--seed",     "--data-dir", "--frames",
                                             "--script",   "--autoplay", "--trace",    "--screen",
-                                            "--size",     "--clock",    "--help"};
+                                            "--size",     "--clock",    "--offline",  "--help"};
     std::multiset<std::string> listed;
     std::istringstream lines(UsageText());
     std::string line;

@@ -224,4 +224,76 @@ TEST_F(PhysicsTest, ContactThatTakesTheOtherSideDownEndsItsOtherContacts) {
     }
 }
 
+TEST_F(PhysicsTest, PairSkippedWhileASideWasOffBeginsWhenItIsBackStillOverlapping) {
+    // The ball switches the coin off before the coin's pair with the magnet is reached; the magnet puts
+    // it back before the next pass. The coin never left the magnet's field, yet its contact never began.
+    GameObject* ball = Ball("ball", {0, 0, 0}, 0.5f);
+    GameObject* coin = Box("coin", {0, 0, 0.3f}, {1, 1, 1}, 0, true);
+    Ball("magnet", {0, 0, 0}, 2.0f, 0, true);
+    ball->GetComponent<ContactLog>()->onEnter = [](Collider& other) {
+        if (other.gameObject().name == "coin") other.gameObject().SetActive(false);
+    };
+    Step();
+    Log first = Contacts();
+    ASSERT_EQ(std::find(first.begin(), first.end(), "magnet<-coin"), first.end());
+    ball->GetComponent<ContactLog>()->onEnter = nullptr;
+    ball->transform().SetPosition({0, 5, 0});  // out of everything's way
+    coin->SetActive(true);
+    Step();
+    EXPECT_EQ(Contacts(), (Log{"coin<-magnet", "magnet<-coin"}));
+    Step(2);
+    EXPECT_TRUE(Contacts().empty());
+}
+
+TEST_F(PhysicsTest, SwitchingASideOffEndsItsContactsEvenWhenItIsBackBeforeTheNextPass) {
+    struct Case {
+        const char* name;
+        std::function<void(GameObject& coin, bool on)> set;
+    };
+    const Case cases[] = {
+        {"deactivated", [](GameObject& coin, bool on) { coin.SetActive(on); }},
+        {"collider disabled",
+         [](GameObject& coin, bool on) { coin.GetComponent<Collider>()->SetEnabled(on); }},
+        {"parent deactivated",
+         [](GameObject& coin, bool on) { coin.transform().parent()->gameObject().SetActive(on); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Runtime::Reset();
+        gLog.clear();
+        Ball("ball", {0, 0, 0}, 0.5f);
+        GameObject* tile = platform::CreateObject("tile");
+        GameObject* coin = Box("coin", {0, 0, 0.8f}, {1, 1, 1}, 0, true);
+        coin->transform().SetParent(&tile->transform());
+        Step();
+        ASSERT_EQ(Contacts(), (Log{"ball<-coin", "coin<-ball"}));
+
+        // Off and on between two passes: a pooled coin handed out again where it was.
+        c.set(*coin, false);
+        c.set(*coin, true);
+        Step();
+        EXPECT_EQ(Contacts(), (Log{"ball<-coin", "coin<-ball"}));
+
+        // Switching itself off in its own contact, then back on before the next pass: its contacts
+        // ended with it, so they begin again.
+        bool once = true;
+        coin->GetComponent<ContactLog>()->onEnter = [&](Collider&) {
+            if (!once) return;
+            once = false;
+            c.set(*coin, false);
+        };
+        c.set(*coin, false);
+        Step();  // ends the pair
+        c.set(*coin, true);
+        Step();
+        Log selfOff = Contacts();
+        EXPECT_NE(std::find(selfOff.begin(), selfOff.end(), "coin<-ball"), selfOff.end());
+        c.set(*coin, true);
+        Step();
+        EXPECT_EQ(Contacts(), (Log{"ball<-coin", "coin<-ball"}));
+        Step();
+        EXPECT_TRUE(Contacts().empty());
+    }
+}
+
 }  // namespace

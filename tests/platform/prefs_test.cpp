@@ -24,14 +24,17 @@
 #include <sys/ioctl.h>
 #endif
 
+#include "platform/core/text.h"
 #include "platform/device/debug.h"
 #include "platform/device/trace.h"
+#include "platform/prefs/prefs_file.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 using platform::Debug;
+using platform::kMaxPrefsFileBytes;
 using platform::Prefs;
 using platform::Trace;
 
@@ -47,6 +50,37 @@ FileId IdOf(const fs::path& path) {
     struct stat info {};
     EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
     return {info.st_ino, info.st_mtim};
+}
+
+#ifdef __linux__
+bool SetImmutable(const fs::path& dir, bool on) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return ok;
+}
+#endif
+
+std::string ReadOnlyDirectory(const fs::path& dir, std::function<void()>& repair) {
+    if (::geteuid() != 0) {
+        fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+        repair = [dir] { fs::permissions(dir, fs::perms::owner_all); };
+        return std::string("create a temporary file in ") + dir.string() + ": " + std::strerror(EACCES);
+    }
+#ifdef __linux__
+    // Permissions don't stop root; the immutable flag does, where the filesystem has it.
+    if (SetImmutable(dir, true)) {
+        repair = [dir] { SetImmutable(dir, false); };
+        return std::string("create a temporary file in ") + dir.string() + ": " + std::strerror(EPERM);
+    }
+#endif
+    return "";
 }
 
 // Every test gets its own data directory (tests may run in parallel processes) and its own log.
@@ -182,6 +216,16 @@ struct DamagedCase {
     const char* reason;  // part of the log line
 };
 
+// {"KESTROV_COINS":100,"x":[[[ ... ]]]} with `depth` containers in all, the top object included.
+std::string Nested(int depth) {
+    return R"({"KESTROV_COINS":100,"x":)" + std::string(depth - 1, '[') + std::string(depth - 1, ']') + "}";
+}
+// A valid file of `bytes` bytes: what matters is the size, not what it says.
+std::string Padded(size_t bytes) {
+    const std::string head = R"({"MaxPassedLevel": 5, "pad": ")", tail = "\"}";
+    return head + std::string(bytes - head.size() - tail.size(), 'x') + tail;
+}
+
 class DamagedFileTest : public PrefsTest, public ::testing::WithParamInterface<DamagedCase> {};
 
 TEST_P(DamagedFileTest, IsKeptAsideAndPlayGoesOnFromDefaults) {
@@ -221,21 +265,84 @@ INSTANTIATE_TEST_SUITE_P(
                       DamagedCase{"NumberBeyondDouble", R"({"a": 1e400})", "not valid JSON"},
                       DamagedCase{"Array", "[1, 2]", "not a JSON object (it is an array)"},
                       DamagedCase{"Number", "5", "not a JSON object (it is a number)"},
-                      DamagedCase{"Null", "null", "not a JSON object (it is a null)"}),
+                      DamagedCase{"Null", "null", "not a JSON object (it is a null)"},
+                      DamagedCase{"NestedOneTooDeep", Nested(65), "nested more than 64 levels deep"},
+                      // Copying what it could not read once overflowed the stack on every start.
+                      DamagedCase{"Nested100000Deep", Nested(100000), "nested more than 64 levels deep"},
+                      DamagedCase{"OneByteOverTheCap", Padded(kMaxPrefsFileBytes + 1),
+                                  "is 1048577 bytes, more than the 1048576 a preference file may hold"}),
     [](const ::testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
 
-TEST_F(PrefsTest, UnreadableFileIsKeptAsideToo) {
-    fs::create_directory(File());
-    WriteText(File() / "inside", "x");
+TEST_F(PrefsTest, FilesUpToTheLimitsAreRead) {
+    // The deepest nesting and the largest size still read; the kept entry goes back as it was.
+    WriteText(File(), Nested(64));
+    Prefs::Open(data_);
+    EXPECT_EQ(Prefs::GetInt("KESTROV_COINS"), 100);
+    Prefs::SetInt("KESTROV_COINS", 101);
+    EXPECT_TRUE(Prefs::Save());
+    json expected = json::parse(Nested(64));
+    expected["KESTROV_COINS"] = 101;
+    EXPECT_EQ(json::parse(ReadText(File())), expected);
+    Prefs::Close();
+
+    WriteText(File(), Padded(kMaxPrefsFileBytes));
+    Prefs::Open(data_);
+    EXPECT_EQ(Prefs::GetInt("MaxPassedLevel"), 5);
+    EXPECT_EQ(Names(data_), std::vector<std::string>{"prefs.json"});
+}
+
+struct NonRegularCase {
+    const char* name;
+    const char* kind;                           // as the log line names it
+    std::function<bool(const fs::path&)> make;  // false when it could not be made
+};
+
+class NonRegularFileTest : public PrefsTest, public ::testing::WithParamInterface<NonRegularCase> {};
+
+TEST_P(NonRegularFileTest, IsKeptAsideWithoutWaitingOnIt) {
+    // A FIFO with no writer once hung the start in open().
+    ASSERT_TRUE(GetParam().make(File()));
     Prefs::Open(data_);
     ASSERT_EQ(logs_.size(), 1u);
-    EXPECT_EQ(logs_[0], File().string() + ": cannot be read: " + std::strerror(EISDIR) +
-                            "; kept it as prefs.json.damaged-1 and started from defaults");
-    EXPECT_EQ(ReadText(data_ / "prefs.json.damaged-1" / "inside"), "x");
+    EXPECT_EQ(logs_[0], File().string() + ": is not a regular file (it is " + GetParam().kind +
+                            "); kept it as prefs.json.damaged-1 and started from defaults");
+    EXPECT_EQ(Names(data_), std::vector<std::string>{"prefs.json.damaged-1"});
+    EXPECT_FALSE(fs::is_regular_file(data_ / "prefs.json.damaged-1"));
     Prefs::SetInt("a", 1);
-    Prefs::Save();
-    EXPECT_EQ(Prefs::GetInt("a"), 1);
+    EXPECT_TRUE(Prefs::Save());
     EXPECT_TRUE(fs::is_regular_file(File()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Prefs, NonRegularFileTest,
+    ::testing::Values(NonRegularCase{"Directory", "a directory",
+                                     [](const fs::path& p) {
+                                         fs::create_directory(p);
+                                         WriteText(p / "inside", "x");
+                                         return true;
+                                     }},
+                      NonRegularCase{"Fifo", "a FIFO",
+                                     [](const fs::path& p) { return ::mkfifo(p.c_str(), 0600) == 0; }}),
+    [](const ::testing::TestParamInfo<NonRegularCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PrefsTest, NonRegularFileThatCannotBeMovedIsLeftAndNothingIsWritten) {
+    ASSERT_EQ(::mkfifo(File().c_str(), 0600), 0);
+    if (ReadOnlyDirectory(data_, repair_).empty()) GTEST_SKIP() << "can't make the directory read-only here";
+    Prefs::Open(data_);
+    ASSERT_EQ(logs_.size(), 1u);
+    EXPECT_NE(logs_[0].find("is not a regular file (it is a FIFO); could not keep it aside"),
+              std::string::npos)
+        << logs_[0];
+    Prefs::SetInt("a", 1);
+    EXPECT_FALSE(Prefs::Save());
+    EXPECT_TRUE(Prefs::SaveFailed());
+    repair_();
+    repair_ = nullptr;
+    EXPECT_FALSE(Prefs::Save()) << "the run never replaces what it could not keep aside";
+    EXPECT_FALSE(Prefs::Close());
+    struct stat info {};
+    ASSERT_EQ(::lstat(File().c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 TEST_F(PrefsTest, EntriesOfOtherTypesAreSkippedAndWrittenBackUntouched) {
@@ -288,7 +395,7 @@ TEST_F(PrefsTest, SavesLeaveNoTemporaryFiles) {
     EXPECT_EQ(Prefs::GetInt("n"), 2);
 }
 
-TEST_F(PrefsTest, TickFlushesAboutOneSecondAfterTheLastChange) {
+TEST_F(PrefsTest, TickFlushesAboutOneSecondAfterTheFirstUnsavedChange) {
     Prefs::Open(data_);
     Prefs::Tick(5);
     EXPECT_FALSE(fs::exists(File()));  // nothing to write yet
@@ -296,10 +403,8 @@ TEST_F(PrefsTest, TickFlushesAboutOneSecondAfterTheLastChange) {
     Prefs::SetInt("KESTROV_COINS", 10);
     Prefs::Tick(0.5f);
     EXPECT_FALSE(fs::exists(File()));
-    Prefs::SetInt("KESTROV_COINS", 11);  // the wait starts again
-    Prefs::Tick(0.6f);
-    EXPECT_FALSE(fs::exists(File()));
-    for (int frame = 0; frame < 20; ++frame) Prefs::Tick(1.0f / 60);  // 0.93 s since the change
+    Prefs::SetInt("KESTROV_COINS", 11);  // a further change does not put the write off
+    Prefs::Tick(0.4f);
     EXPECT_FALSE(fs::exists(File()));
     Prefs::Tick(0.1f);
     ASSERT_TRUE(fs::exists(File()));
@@ -309,6 +414,23 @@ TEST_F(PrefsTest, TickFlushesAboutOneSecondAfterTheLastChange) {
     const FileId written = IdOf(File());
     Prefs::Tick(5);
     EXPECT_EQ(IdOf(File()).inode, written.inode);
+}
+
+TEST_F(PrefsTest, AValueChangedEveryFrameIsWrittenEverySixtyFrames) {
+    // Each frame changes the value, then the frame loop ticks the store, as the runtime does.
+    Prefs::Open(data_);
+    std::vector<int> writtenAt;  // frames after which the file held a new value
+    int lastSeen = -1;
+    for (int frame = 1; frame <= 180; ++frame) {
+        Prefs::SetInt("KESTROV_COINS", frame);
+        Prefs::Tick(1.0f / 60);
+        if (!fs::exists(File())) continue;
+        const int stored = json::parse(ReadText(File()))["KESTROV_COINS"];
+        if (stored != lastSeen) writtenAt.push_back(frame);
+        lastSeen = stored;
+        EXPECT_EQ(stored, writtenAt.back()) << "the file holds the value of the frame it was written in";
+    }
+    EXPECT_EQ(writtenAt, (std::vector<int>{60, 120, 180}));
 }
 
 TEST_F(PrefsTest, OnlyRealChangesAreWrittenAndTraced) {
@@ -362,6 +484,66 @@ TEST_F(PrefsTest, BrokenUtf8IsStoredWithReplacementCharacters) {
     EXPECT_EQ(Prefs::GetInt("k\xc3"), 1);
 }
 
+TEST_F(PrefsTest, LogLinesQuoteOnlyTheStartOfHugeKeysAndTokens) {
+    const std::string key(200000, 'k');
+    WriteText(File(), json({{key, 1.5}, {"MaxPassedLevel", 3}}).dump());
+    Prefs::Open(data_);
+    ASSERT_EQ(logs_.size(), 1u);
+    EXPECT_EQ(logs_[0], "prefs.json: key \"" + std::string(platform::kExcerptBytes, 'k') +
+                            "... (200000 bytes)\": not an integer or string, ignored");
+    EXPECT_EQ(Prefs::GetInt("MaxPassedLevel"), 3);
+    Prefs::Close();
+
+    // A string that never ends: the parser's message quotes it.
+    logs_.clear();
+    WriteText(File(), "{\"a\": \"" + std::string(500000, 'x'));
+    Prefs::Open(data_);
+    ASSERT_EQ(logs_.size(), 1u);
+    EXPECT_LT(logs_[0].size(), File().string().size() + 300) << logs_[0].substr(0, 400);
+    EXPECT_NE(logs_[0].find("not valid JSON"), std::string::npos) << logs_[0].substr(0, 400);
+}
+
+TEST_F(PrefsTest, ValuesThatWouldMakeTheFileTooLargeAreNotWritten) {
+    // The loader would set such a file aside, so writing it would lose everything else in it.
+    WriteText(File(), R"({"MaxPassedLevel": 7})");
+    Prefs::Open(data_);
+    Prefs::SetString("huge", std::string(kMaxPrefsFileBytes, 'h'));
+    EXPECT_FALSE(Prefs::Save());
+    EXPECT_TRUE(Prefs::SaveFailed());
+    EXPECT_TRUE(Logged("could not save (they would make the file larger than 1048576 bytes)"));
+    EXPECT_EQ(json::parse(ReadText(File())), json::parse(R"({"MaxPassedLevel": 7})"));
+    Prefs::DeleteKey("huge");
+    EXPECT_TRUE(Prefs::Save());
+    EXPECT_FALSE(Prefs::SaveFailed());
+}
+
+TEST_F(PrefsTest, TemporaryFileIsClosedOnExec) {
+    // Otherwise a URL opener started while a save is under way would hold the file open.
+    std::string path;
+    const int fd = platform::CreatePrefsTempFile(data_, path);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    EXPECT_EQ(path.rfind((data_ / "prefs.json.tmp-").string(), 0), 0u) << path;
+    const int flags = ::fcntl(fd, F_GETFD);
+    ::close(fd);
+    ::unlink(path.c_str());
+    EXPECT_NE(flags & FD_CLOEXEC, 0);
+}
+
+TEST(PrefsFile, ParsingNeverThrowsAndNamesWhatIsWrong) {
+    const platform::PrefsFile good = platform::ParsePrefsFile(R"({"a": 1, "b": "x", "c": [1]})");
+    EXPECT_EQ(good.damage, "");
+    EXPECT_EQ(good.values.size(), 2u);
+    EXPECT_EQ(good.unreadable, json::parse(R"({"c": [1]})"));
+    EXPECT_EQ(good.notes.size(), 1u);
+    for (const std::string& bytes : {std::string("{\"a\":"), std::string("\xff\xfe"), std::string(1, '\0'),
+                                     std::string(100000, '{'), std::string(100000, '[') + "1"}) {
+        const platform::PrefsFile bad = platform::ParsePrefsFile(bytes);
+        EXPECT_NE(bad.damage, "") << bytes.substr(0, 20);
+        EXPECT_LT(bad.damage.size(), 200u) << bad.damage.substr(0, 200);
+        EXPECT_TRUE(bad.values.empty());
+    }
+}
+
 // A way to make writing fail, and what the log then says.
 struct WriteFailure {
     const char* name;
@@ -369,37 +551,6 @@ struct WriteFailure {
     // can't do it. Sets `repair` to undo it.
     std::function<std::string(const fs::path& dir, std::function<void()>& repair)> breakWrites;
 };
-
-#ifdef __linux__
-bool SetImmutable(const fs::path& dir, bool on) {
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (ok) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return ok;
-}
-#endif
-
-std::string ReadOnlyDirectory(const fs::path& dir, std::function<void()>& repair) {
-    if (::geteuid() != 0) {
-        fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
-        repair = [dir] { fs::permissions(dir, fs::perms::owner_all); };
-        return std::string("create a temporary file in ") + dir.string() + ": " + std::strerror(EACCES);
-    }
-#ifdef __linux__
-    // Permissions don't stop root; the immutable flag does, where the filesystem has it.
-    if (SetImmutable(dir, true)) {
-        repair = [dir] { SetImmutable(dir, false); };
-        return std::string("create a temporary file in ") + dir.string() + ": " + std::strerror(EPERM);
-    }
-#endif
-    return "";
-}
 
 std::string FileSizeLimit(const fs::path&, std::function<void()>& repair) {
     rlimit old{};
@@ -422,7 +573,9 @@ TEST_P(WriteFailureTest, KeepsTheOldFileAndTheChangesUntilAWriteWorks) {
 
     const std::string expected = GetParam().breakWrites(data_, repair_);
     if (expected.empty()) GTEST_SKIP() << "can't make writing fail this way here";
-    Prefs::Save();
+    EXPECT_FALSE(Prefs::SaveFailed()) << "nothing has failed yet";
+    EXPECT_FALSE(Prefs::Save());
+    EXPECT_TRUE(Prefs::SaveFailed());
     // Retries from Tick don't repeat the same line every second.
     Prefs::Tick(1.5f);
     Prefs::Tick(1.5f);
@@ -439,6 +592,18 @@ TEST_P(WriteFailureTest, KeepsTheOldFileAndTheChangesUntilAWriteWorks) {
     Prefs::Tick(1.5f);  // the pending change goes out on the next try
     EXPECT_EQ(json::parse(ReadText(File())), json::parse(R"({"KESTROV_COINS": 55})"));
     EXPECT_EQ(Names(data_), std::vector<std::string>{"prefs.json"});
+    EXPECT_FALSE(Prefs::SaveFailed());
+    EXPECT_TRUE(Prefs::Close());
+}
+
+TEST_P(WriteFailureTest, ClosingWithChangesItCannotWriteSaysTheyAreLost) {
+    Prefs::Open(data_);
+    Prefs::SetInt("KESTROV_COINS", 55);
+    if (GetParam().breakWrites(data_, repair_).empty())
+        GTEST_SKIP() << "can't make writing fail this way here";
+    EXPECT_FALSE(Prefs::Close());
+    EXPECT_TRUE(Logged(File().string() + ": closing with unsaved changes; they are lost"));
+    EXPECT_FALSE(Prefs::SaveFailed()) << "a closed store holds nothing";
 }
 
 INSTANTIATE_TEST_SUITE_P(Prefs, WriteFailureTest,

@@ -18,9 +18,15 @@ class QuitAtStart : public Component {
 }  // namespace
 
 void screens::RegisterAll() {
-    SceneManager::Register(Splash, [] { CreateObject("Splash")->AddComponent<OpenGameplay>(); });
+    SceneManager::Register(Splash, [] {
+        BuildServices();
+        CreateObject("Splash")->AddComponent<OpenGameplay>();
+    });
     SceneManager::Register(Gameplay, BuildGameplay);
     // The character carousel comes with its own screen; until then it leads back to play.
-    SceneManager::Register(Character, [] { CreateObject("Character")->AddComponent<OpenGameplay>(); });
+    SceneManager::Register(Character, [] {
+        BuildServices();
+        CreateObject("Character")->AddComponent<OpenGameplay>();
+    });
     SceneManager::Register(Exit, [] { CreateObject("Exit")->AddComponent<QuitAtStart>(); });
 }

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/device/trace.h"
+
 namespace platform {
 namespace {
 std::function<void(const std::string&)>& Sink() {
@@ -14,9 +16,16 @@ bool& Echo() {
 }
 }  // namespace
 
-void Debug::Log(const std::string& line) {
-    if (Echo()) std::fprintf(stderr, "%s\n", line.c_str());
-    if (Sink()) Sink()(line);
+void Debug::Log(std::string_view line) {
+    if (Echo()) {
+        // One locked write, so lines from elsewhere on stderr never land inside this one.
+        ::flockfile(stderr);
+        std::fwrite(line.data(), 1, line.size(), stderr);
+        std::fputc('\n', stderr);
+        ::funlockfile(stderr);
+    }
+    Trace::Log(line);
+    if (Sink()) Sink()(std::string(line));
 }
 void Debug::SetSink(std::function<void(const std::string&)> sink) {
     Sink() = std::move(sink);

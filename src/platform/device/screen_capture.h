@@ -1,5 +1,5 @@
 #pragma once
-// Screen capture to a PNG file, taken at the end of the frame that asked for it (after it is drawn).
+// Screen captures asked for by the game: written to a PNG once the current frame has been drawn.
 #include <functional>
 #include <string>
 
@@ -7,11 +7,11 @@ namespace platform {
 
 class ScreenCapture {
   public:
-    // Asks for a picture of this frame at `path`. Where nothing draws, the log says no file is written.
-    static void CaptureScreenshot(const std::string& path);
-
-    // Backend side: the renderer's backend takes the requests and writes them after drawing.
-    static void SetHandler(std::function<void(const std::string& path)> handler);
+    // Relative names land in the persistent data directory. `superSize` multiplies the resolution.
+    static void CaptureScreenshot(const std::string& fileName, int superSize = 1);
+    // The backend's writer: draws nothing itself, saves the frame just drawn to `path`; false on failure.
+    // Without one (no renderer) the request is traced as not written.
+    static void SetWriter(std::function<bool(const std::string& path, int superSize)> writer);
 };
 
 }  // namespace platform

@@ -8,6 +8,8 @@
 #include <limits>
 #include <string_view>
 
+#include "platform/core/text.h"
+
 namespace platform {
 namespace {
 
@@ -36,8 +38,9 @@ std::vector<std::string_view> SplitWords(std::string_view line) {
     return words;
 }
 
+// A word of the script as an error quotes it: a whole 10 MB word would make a 10 MB message.
 std::string Quoted(std::string_view s) {
-    return "'" + std::string(s) + "'";
+    return "'" + Excerpt(s) + "'";
 }
 
 // Plain decimals only ("12", "-3.5", ".5"): strtod alone would also take "inf", "0x1p4" and "1e3".
@@ -63,8 +66,10 @@ class LineParser {
 
     void Parse(const std::vector<std::string_view>& words) {
         words_ = &words;
-        frame_ = ParseFrame(words[0]);
-        if (words.size() < 2) Fail("missing action after frame " + std::string(words[0]));
+        // Frame 0 is before the first frame: its actions start in the first frame's input and keep their
+        // shape (a tap still spans two frames, a swipe its five).
+        frame_ = std::max<int64_t>(ParseFrame(words[0]), 1);
+        if (words.size() < 2) Fail("missing action after frame " + Excerpt(words[0]));
         action_ = words[1];
         if (action_ == "down" || action_ == "move" || action_ == "up" || action_ == "tap") {
             Arguments({"X", "Y"}, 2);
@@ -150,8 +155,8 @@ class LineParser {
         x = Number(index, "x");
         y = Number(index + 1, "y");
         if (!OnScreen(x, y))
-            Fail(std::string(action_) + ": position " + std::string(Word(index)) + " " +
-                 std::string(Word(index + 1)) + " is off the " + ScreenSize() + " screen");
+            Fail(std::string(action_) + ": position " + Excerpt(Word(index)) + " " +
+                 Excerpt(Word(index + 1)) + " is off the " + ScreenSize() + " screen");
     }
 
     void Swipe() {
@@ -176,7 +181,7 @@ class LineParser {
         const double cx = width_ / 2.0, cy = height_ / 2.0;
         const double ex = cx + dx * length, ey = cy + dy * length;
         if (!OnScreen(ex, ey))
-            Fail("swipe: " + std::string(ArgumentCount() == 2 ? Word(3) : "the default") + " pixels " +
+            Fail("swipe: " + (ArgumentCount() == 2 ? Excerpt(Word(3)) : "the default") + " pixels " +
                  std::string(direction) + " from the centre ends off the " + ScreenSize() + " screen");
 
         Emit(frame_, ScriptKind::Down, cx, cy);

@@ -15,18 +15,21 @@ struct PhysicsState {
         float minZ, maxZ;
     };
     struct Pair {
-        uint64_t key;
+        uint64_t key;   // both ids, lower first
+        uint64_t offs;  // both sides' off counts when the pair was seen, in the key's order
         Collider* a;
         Collider* b;
+        bool SameContact(const Pair& o) const { return key == o.key && offs == o.offs; }
     };
     std::vector<Entry> scratch;
-    std::vector<Pair> current, previous;
+    std::vector<Pair> current, begun, nextBegun;
     PhysicsState() {
         std::fill(std::begin(matrix), std::end(matrix), 0xffffffffu);
         colliders.reserve(1024);
         scratch.reserve(1024);
         current.reserve(256);
-        previous.reserve(256);
+        begun.reserve(256);
+        nextBegun.reserve(256);
     }
 };
 PhysicsState& P() {
@@ -71,6 +74,47 @@ bool Overlap(const PhysicsState::Entry& a, const PhysicsState::Entry& b) {
         return glm::dot(d, d) <= s->worldRadius() * s->worldRadius();
     }
     return true;
+}
+
+bool KeyLess(const PhysicsState::Pair& x, const PhysicsState::Pair& y) {
+    return x.key < y.key;
+}
+
+PhysicsState::Pair MakePair(Collider* a, Collider* b) {
+    if (b->colliderId() < a->colliderId()) std::swap(a, b);
+    return {uint64_t(a->colliderId()) << 32 | b->colliderId(), uint64_t(a->offCount()) << 32 | b->offCount(),
+            a, b};
+}
+
+// Both sides still on, and neither switched off since the pair was seen.
+bool StillOn(const PhysicsState::Pair& p) {
+    return p.a->isActiveAndEnabled() && p.b->isActiveAndEnabled() &&
+           (uint64_t(p.a->offCount()) << 32 | p.b->offCount()) == p.offs;
+}
+
+void Notify(Collider* self, Collider* other);
+
+// `current` holds this pass's overlapping pairs. A pair begins when it was not begun at the last pass; it
+// counts as begun only once it has been reported, so a pair skipped because a side went off meanwhile
+// is reported at the first pass that finds both sides on again.
+void ReportBeginnings() {
+    auto& s = P();
+    std::sort(s.current.begin(), s.current.end(), KeyLess);
+    s.nextBegun.clear();
+    for (const auto& p : s.current) {
+        auto known = std::lower_bound(s.begun.begin(), s.begun.end(), p, KeyLess);
+        if (known != s.begun.end() && known->SameContact(p)) {
+            s.nextBegun.push_back(p);
+            continue;
+        }
+        // An earlier contact of this pass may have switched a side off.
+        if (!StillOn(p)) continue;
+        s.nextBegun.push_back(p);
+        Notify(p.a, p.b);
+        if (StillOn(p)) Notify(p.b, p.a);
+    }
+    // Sorted already: `current` was.
+    std::swap(s.begun, s.nextBegun);
 }
 
 void Notify(Collider* self, Collider* other) {
@@ -188,38 +232,25 @@ void Physics::ProcessTriggerContacts() {
             if (&a.c->gameObject() == &b.c->gameObject()) continue;
             if (!LayersCollide(a.c->gameObject().layer, b.c->gameObject().layer)) continue;
             if (!Overlap(a, b)) continue;
-            uint32_t ia = a.c->colliderId(), ib = b.c->colliderId();
-            uint64_t key = ia < ib ? (uint64_t(ia) << 32 | ib) : (uint64_t(ib) << 32 | ia);
-            s.current.push_back({key, a.c, b.c});
+            s.current.push_back(MakePair(a.c, b.c));
         }
     }
-    std::sort(s.current.begin(), s.current.end(),
-              [](const PhysicsState::Pair& x, const PhysicsState::Pair& y) { return x.key < y.key; });
-    std::swap(s.current, s.previous);
-    // `previous` now holds this frame's contacts, `current` last frame's.
-    for (const auto& p : s.previous) {
-        bool known = std::binary_search(
-            s.current.begin(), s.current.end(), p,
-            [](const PhysicsState::Pair& x, const PhysicsState::Pair& y) { return x.key < y.key; });
-        if (known) continue;
-        // An earlier contact this frame may have switched one side off.
-        if (!p.a->isActiveAndEnabled() || !p.b->isActiveAndEnabled()) continue;
-        Notify(p.a, p.b);
-        if (p.a->isActiveAndEnabled() && p.b->isActiveAndEnabled()) Notify(p.b, p.a);
-    }
+    ReportBeginnings();
 }
 
 void Physics::ForgetDestroyed() {
     auto& s = P();
     auto dead = [](const PhysicsState::Pair& p) { return p.a->isDestroyed() || p.b->isDestroyed(); };
-    std::erase_if(s.previous, dead);
+    std::erase_if(s.begun, dead);
     std::erase_if(s.current, dead);
+    s.nextBegun.clear();
 }
 
 void Physics::Reset() {
     auto& s = P();
-    s.previous.clear();
+    s.begun.clear();
     s.current.clear();
+    s.nextBegun.clear();
     std::fill(std::begin(s.matrix), std::end(s.matrix), 0xffffffffu);
 }
 

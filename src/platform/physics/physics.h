@@ -23,9 +23,15 @@ class Collider : public Component {
         return ContainsPoint(origin) ? kInside : IntersectRay(origin, dir, maxDistance);
     }
     uint32_t colliderId() const { return id_; }
+    // Counts the times this collider was switched off: its contacts end each time, so a pair seen again
+    // afterwards begins anew.
+    uint32_t offCount() const { return offCount_; }
+
+    void OnDisable() final { ++offCount_; }
 
   private:
     uint32_t id_;
+    uint32_t offCount_ = 0;
 };
 
 class BoxCollider : public Collider {

@@ -12,8 +12,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/core/text.h"
 #include "platform/device/debug.h"
 #include "platform/device/trace.h"
+#include "platform/prefs/prefs_file.h"
 
 namespace platform {
 namespace {
@@ -24,7 +26,7 @@ using nlohmann::json;
 constexpr const char* kFileName = "prefs.json";
 constexpr const char* kTempPrefix = "prefs.json.tmp-";
 constexpr const char* kDamagedPrefix = "prefs.json.damaged-";
-constexpr float kFlushDelay = 1.0f;
+constexpr double kFlushDelay = 1.0;
 
 struct Store {
     std::map<std::string, Prefs::Value> values;
@@ -33,9 +35,10 @@ struct Store {
     json unreadable = json::object();
     fs::path dir;
     bool open = false;
-    bool dirty = false;     // changed since the last successful write
-    bool writable = true;   // false when a damaged file could not be moved aside
-    float sinceChange = 0;  // unscaled seconds since the last change (or failed write)
+    bool dirty = false;      // changed since the last successful write
+    bool writable = true;    // false when a damaged file could not be moved aside
+    bool failing = false;    // the last write of the pending changes failed
+    double sinceChange = 0;  // unscaled seconds since the first unsaved change (or the last failed write)
     std::string lastFailure;
 };
 
@@ -48,50 +51,18 @@ std::string ErrnoText(int error) {
     return std::strerror(error);
 }
 
-std::string Quoted(const std::string& text) {
-    return json(text).dump(-1, ' ', false, json::error_handler_t::replace);
+// A key or value as a log line shows it: JSON-quoted, and short however long it is.
+std::string Quoted(std::string_view text) {
+    std::string out;
+    AppendJsonString(out, Excerpt(text));
+    return out;
 }
 
-bool IsValidUtf8(const std::string& s) {
-    size_t i = 0;
-    while (i < s.size()) {
-        const auto lead = static_cast<unsigned char>(s[i]);
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t length;
-        uint32_t code;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-            code = lead & 0x1F;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3;
-            code = lead & 0x0F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            code = lead & 0x07;
-        } else {
-            return false;
-        }
-        if (i + length > s.size()) return false;
-        for (size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(s[i + k]);
-            if ((next & 0xC0) != 0x80) return false;
-            code = (code << 6) | (next & 0x3F);
-        }
-        if (length == 3 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) return false;
-        if (length == 4 && (code < 0x10000 || code > 0x10FFFF)) return false;
-        i += length;
-    }
-    return true;
-}
-
-// The file and the trace are JSON, which cannot carry broken UTF-8 (the writer would throw), so
-// such text is stored with replacement characters, the same way for every call that names it.
+// The file and the trace are JSON, which cannot carry broken UTF-8, so such text is stored with
+// replacement characters, the same way for every call that names it.
 std::string Utf8(const std::string& text) {
     if (IsValidUtf8(text)) return text;
-    return json::parse(Quoted(text)).get<std::string>();
+    return ReplaceInvalidUtf8(text);
 }
 
 std::string KeyOf(const std::string& key) {
@@ -109,8 +80,10 @@ json ToJson(const Prefs::Value& value) {
 void Changed(const std::string& key, json value) {
     Store& s = S();
     s.unreadable.erase(key);
+    // The wait runs from the first unsaved change: a value that changes every frame is still
+    // written about once a second.
+    if (!s.dirty) s.sinceChange = 0;
     s.dirty = true;
-    s.sinceChange = 0;
     Trace::Event("prefs", {{"key", key}, {"value", std::move(value)}});
 }
 
@@ -124,24 +97,59 @@ void Set(const std::string& rawKey, Prefs::Value value) {
     Changed(key, std::move(shown));
 }
 
-// Reads the whole file; returns 0 or the errno of the failure.
-int ReadAll(const fs::path& path, std::string& out) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno;
+std::string TooLarge(uint64_t bytes) {
+    return "is " + std::to_string(bytes) + " bytes, more than the " + std::to_string(kMaxPrefsFileBytes) +
+           " a preference file may hold";
+}
+
+const char* KindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    return "something else";
+}
+
+// Reads the whole file, up to one byte past the size cap. Returns an empty string, or why the file
+// can't be used, with `missing` set when there is simply no file yet.
+std::string ReadPrefsFile(const fs::path& path, std::string& out, bool& missing) {
+    missing = false;
+    // Non-blocking, so that a FIFO in the file's place can't hang the start before it is looked at.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        missing = errno == ENOENT;
+        return "cannot be read: " + ErrnoText(errno);
+    }
+    struct stat info;
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return "cannot be read: " + ErrnoText(error);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return std::string("is not a regular file (it is ") + KindOf(info.st_mode) + ")";
+    }
+    if (static_cast<uint64_t>(info.st_size) > kMaxPrefsFileBytes) {
+        ::close(fd);
+        return TooLarge(static_cast<uint64_t>(info.st_size));
+    }
     char buffer[8192];
-    for (;;) {
+    while (out.size() <= kMaxPrefsFileBytes) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got < 0) {
             if (errno == EINTR) continue;
             const int error = errno;
             ::close(fd);
-            return error;
+            return "cannot be read: " + ErrnoText(error);
         }
         if (got == 0) break;
         out.append(buffer, static_cast<size_t>(got));
     }
     ::close(fd);
-    return 0;
+    // It grew while being read; ParsePrefsFile refuses it.
+    return "";
 }
 
 // Gives the damaged file the first free name prefs.json.damaged-N. Returns that name, or an empty
@@ -190,55 +198,22 @@ void ReportDamaged(const fs::path& dir, const std::string& reason) {
 
 void Load(const fs::path& dir) {
     Store& s = S();
-    const fs::path file = dir / kFileName;
     std::string text;
-    if (const int error = ReadAll(file, text)) {
-        if (error != ENOENT) ReportDamaged(dir, "cannot be read: " + ErrnoText(error));
+    bool missing = false;
+    const std::string unusable = ReadPrefsFile(dir / kFileName, text, missing);
+    if (missing) return;
+    if (!unusable.empty()) {
+        ReportDamaged(dir, unusable);
         return;
     }
-    json root;
-    try {
-        root = json::parse(text);
-    } catch (const json::exception& e) {  // parse errors, and numbers too big for a double
-        std::string what = e.what();
-        const size_t tag = what.find("] ");
-        if (tag != std::string::npos) what.erase(0, tag + 2);
-        ReportDamaged(dir, "not valid JSON (" + what + ")");
+    PrefsFile file = ParsePrefsFile(text);
+    if (!file.damage.empty()) {
+        ReportDamaged(dir, file.damage);
         return;
     }
-    if (!root.is_object()) {
-        ReportDamaged(dir, std::string("not a JSON object (it is ") + (root.is_array() ? "an " : "a ") +
-                               root.type_name() + ")");
-        return;
-    }
-    for (auto it = root.begin(); it != root.end(); ++it) {
-        const std::string& key = it.key();
-        const json& value = it.value();
-        if (value.is_string()) {
-            s.values[key] = value.get<std::string>();
-        } else if (value.is_number_unsigned()) {
-            if (value.get<uint64_t>() <= static_cast<uint64_t>(INT_MAX)) {
-                s.values[key] = static_cast<int>(value.get<uint64_t>());
-            } else {
-                Debug::Log(std::string(kFileName) + ": key " + Quoted(key) + ": " + value.dump() +
-                           " is outside the 32-bit integer range, ignored");
-                s.unreadable[key] = value;
-            }
-        } else if (value.is_number_integer()) {
-            const int64_t number = value.get<int64_t>();
-            if (number >= INT_MIN && number <= INT_MAX) {
-                s.values[key] = static_cast<int>(number);
-            } else {
-                Debug::Log(std::string(kFileName) + ": key " + Quoted(key) + ": " + value.dump() +
-                           " is outside the 32-bit integer range, ignored");
-                s.unreadable[key] = value;
-            }
-        } else {
-            Debug::Log(std::string(kFileName) + ": key " + Quoted(key) +
-                       ": not an integer or string, ignored");
-            s.unreadable[key] = value;
-        }
-    }
+    for (const std::string& note : file.notes) Debug::Log(note);
+    s.values = std::move(file.values);
+    s.unreadable = std::move(file.unreadable);
 }
 
 // Temporary files left by a crash in the middle of a write.
@@ -254,8 +229,8 @@ void RemoveStaleTemps(const fs::path& dir) {
 // replaced by rename, so a failure at any step leaves the old file as it was.
 std::string WriteAtomically(const fs::path& dir, const std::string& text) {
     const fs::path target = dir / kFileName;
-    std::string temp = (dir / (std::string(kTempPrefix) + "XXXXXX")).string();
-    int fd = ::mkstemp(temp.data());
+    std::string temp;
+    int fd = CreatePrefsTempFile(dir, temp);
     if (fd < 0) return "create a temporary file in " + dir.string() + ": " + ErrnoText(errno);
     auto fail = [&](const std::string& step) {
         const std::string why = step + ": " + ErrnoText(errno);
@@ -294,22 +269,24 @@ std::string WriteAtomically(const fs::path& dir, const std::string& text) {
     return "";
 }
 
-// Writes pending changes. `alwaysLog` is false for the retries from Tick, which repeat an
-// identical failure only once instead of every second.
+// Writes pending changes. `alwaysLog` is false for the retries from Tick and the last try at Close,
+// which log an identical failure only once instead of every time.
 bool Flush(bool alwaysLog) {
     Store& s = S();
     if (!s.open || !s.dirty) return true;
     if (!s.writable) return false;
-    json root = s.unreadable;
-    for (const auto& [key, value] : s.values) root[key] = ToJson(value);
-    const std::string text = root.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
-    const std::string why = WriteAtomically(s.dir, text);
+    const std::string text = PrefsFileText(s.values, s.unreadable);
+    const std::string why =
+        text.empty() ? "they would make the file larger than " + std::to_string(kMaxPrefsFileBytes) + " bytes"
+                     : WriteAtomically(s.dir, text);
     s.sinceChange = 0;
     if (why.empty()) {
         s.dirty = false;
+        s.failing = false;
         s.lastFailure.clear();
         return true;
     }
+    s.failing = true;
     const std::string line = (s.dir / kFileName).string() + ": could not save (" + why +
                              "); the changes are kept in memory and saving will be retried";
     if (alwaysLog || line != s.lastFailure) Debug::Log(line);
@@ -359,8 +336,13 @@ void Prefs::DeleteKey(const std::string& rawKey) {
     Changed(key, nullptr);
 }
 
-void Prefs::Save() {
-    Flush(true);
+bool Prefs::Save() {
+    return Flush(true);
+}
+
+bool Prefs::SaveFailed() {
+    const Store& s = S();
+    return s.open && s.dirty && (s.failing || !s.writable);
 }
 
 void Prefs::Open(const fs::path& dataDir) {
@@ -393,15 +375,20 @@ void Prefs::Tick(float unscaledDeltaTime) {
     if (!s.open || !s.dirty || !s.writable) return;
     if (!(unscaledDeltaTime > 0)) return;  // also ignores NaN
     s.sinceChange += unscaledDeltaTime;
-    if (s.sinceChange >= kFlushDelay) Flush(false);
+    // Sixty frames of 1/60 s add up to a hair under one second in floating point.
+    if (s.sinceChange >= kFlushDelay - 1e-6) Flush(false);
 }
 
-void Prefs::Close() {
+bool Prefs::Close() {
     Store& s = S();
-    if (s.open && s.dirty && !Flush(true)) {
+    bool saved = true;
+    // A failure the last Save already logged is not logged twice.
+    if (s.open && s.dirty && !Flush(false)) {
         Debug::Log((s.dir / kFileName).string() + ": closing with unsaved changes; they are lost");
+        saved = false;
     }
     s = Store{};
+    return saved;
 }
 
 const std::map<std::string, Prefs::Value>& Prefs::All() {
@@ -411,6 +398,99 @@ const std::map<std::string, Prefs::Value>& Prefs::All() {
 fs::path Prefs::FilePath() {
     const Store& s = S();
     return s.open ? s.dir / kFileName : fs::path();
+}
+
+// ---------------------------------------------------------------- the file's bytes
+
+namespace {
+
+struct TooDeep {};
+
+std::string ShortParseError(const std::string& what) {
+    std::string message = what;
+    const size_t tag = message.find("] ");
+    if (tag != std::string::npos) message.erase(0, tag + 2);
+    return ShortenQuotedToken(std::move(message));
+}
+
+std::string OutOfRange(const std::string& key, const json& value) {
+    return std::string(kFileName) + ": key " + Quoted(key) + ": " + value.dump() +
+           " is outside the 32-bit integer range, ignored";
+}
+
+}  // namespace
+
+PrefsFile ParsePrefsFile(std::string_view bytes) {
+    PrefsFile file;
+    if (bytes.size() > kMaxPrefsFileBytes) {
+        file.damage = TooLarge(bytes.size());
+        return file;
+    }
+    json root;
+    try {
+        // Refused while parsing, before anything deep is built.
+        root = json::parse(bytes, [](int depth, json::parse_event_t event, json&) {
+            if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
+                depth >= kMaxPrefsDepth)
+                throw TooDeep{};
+            return true;
+        });
+    } catch (const TooDeep&) {
+        file.damage = "nested more than " + std::to_string(kMaxPrefsDepth) + " levels deep";
+        return file;
+    } catch (const json::exception& e) {  // parse errors, and numbers too big for a double
+        file.damage = "not valid JSON (" + ShortParseError(e.what()) + ")";
+        return file;
+    }
+    if (!root.is_object()) {
+        file.damage = std::string("not a JSON object (it is ") + (root.is_array() ? "an " : "a ") +
+                      root.type_name() + ")";
+        return file;
+    }
+    for (auto it = root.begin(); it != root.end(); ++it) {
+        const std::string& key = it.key();
+        json& value = it.value();
+        if (value.is_string()) {
+            file.values[key] = value.get<std::string>();
+        } else if (value.is_number_unsigned()) {
+            if (value.get<uint64_t>() <= static_cast<uint64_t>(INT_MAX)) {
+                file.values[key] = static_cast<int>(value.get<uint64_t>());
+            } else {
+                file.notes.push_back(OutOfRange(key, value));
+                file.unreadable[key] = std::move(value);
+            }
+        } else if (value.is_number_integer()) {
+            const int64_t number = value.get<int64_t>();
+            if (number >= INT_MIN && number <= INT_MAX) {
+                file.values[key] = static_cast<int>(number);
+            } else {
+                file.notes.push_back(OutOfRange(key, value));
+                file.unreadable[key] = std::move(value);
+            }
+        } else {
+            file.notes.push_back(std::string(kFileName) + ": key " + Quoted(key) +
+                                 ": not an integer or string, ignored");
+            file.unreadable[key] = std::move(value);
+        }
+    }
+    return file;
+}
+
+std::string PrefsFileText(const std::map<std::string, Prefs::Value>& values, const json& unreadable) {
+    json root = unreadable;
+    for (const auto& [key, value] : values) root[key] = ToJson(value);
+    // Indented, so a person can read and diff it; should that grow a file near the cap past it (kept
+    // entries from elsewhere), on one line instead.
+    std::string text = root.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+    if (text.size() > kMaxPrefsFileBytes)
+        text = root.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
+    if (text.size() > kMaxPrefsFileBytes) return "";
+    return text;
+}
+
+int CreatePrefsTempFile(const fs::path& dir, std::string& path) {
+    path = (dir / (std::string(kTempPrefix) + "XXXXXX")).string();
+    return ::mkostemp(path.data(), O_CLOEXEC);
 }
 
 }  // namespace platform

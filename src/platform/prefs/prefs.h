@@ -11,9 +11,10 @@ namespace platform {
 // on the data directory, ticks it every frame and closes it at quit.
 //
 // The file is replaced atomically (temporary file, fsync, rename, fsync of the directory), so a crash
-// leaves either the old or the new file. A file that is not a JSON object is moved aside as
-// prefs.json.damaged-N and play goes on from defaults; an entry that is neither a 32-bit integer nor
-// a string is ignored with a log line but written back untouched, so nothing the user had is lost.
+// leaves either the old or the new file. A file that is not a JSON object (or not a regular file,
+// larger than 1 MB, or nested too deep) is moved aside as prefs.json.damaged-N and play goes on from
+// defaults; an entry that is neither a 32-bit integer nor a string is ignored with a log line but
+// written back untouched, so nothing the user had is lost.
 class Prefs {
   public:
     using Value = std::variant<int, std::string>;
@@ -27,16 +28,21 @@ class Prefs {
     static void SetString(const std::string& key, const std::string& value);
     static void DeleteKey(const std::string& key);
     // Writes now if anything changed since the last write. A failed write is logged and the changes
-    // stay pending for the next Save or Tick.
-    static void Save();
+    // stay pending for the next Save or Tick. False when changes are left unsaved.
+    static bool Save();
+    // True while there are changes that the last attempt could not write (or that cannot be written
+    // this run at all): what the window tells the player before it closes.
+    static bool SaveFailed();
 
     // Runtime side. Before Open the store lives in memory only; values set then are kept and written
     // to the file once one is open.
     static void Open(const std::filesystem::path& dataDir);  // creates the directory if needed
-    // Flushes unsaved changes about one second (unscaled time) after the last change.
+    // Flushes unsaved changes once about one second (unscaled time) has passed since the first of
+    // them, so a value that keeps changing is still written every second.
     static void Tick(float unscaledDeltaTime);
-    // Saves and forgets everything (quit, and between tests).
-    static void Close();
+    // Saves and forgets everything (quit, and between tests). False when changes were left unsaved:
+    // they are lost, and the run should not end as a success.
+    static bool Close();
     // Every readable key, sorted, for the run summary.
     static const std::map<std::string, Value>& All();
     // dataDir/"prefs.json", or empty before Open.

@@ -11,6 +11,7 @@
 #include "platform/device/image.h"
 #include "platform/device/screen_capture.h"
 #include "platform/device/trace.h"
+#include "platform/device/url.h"
 #include "platform/gles/gl_util.h"
 #include "platform/gles/renderer.h"
 #include "platform/input/input.h"
@@ -80,7 +81,6 @@ struct SdlWindow::State {
     std::size_t nextScript = 0;
     bool scriptQuit = false;
     bool closed = false;
-    bool selfPaced = false;  // no vsync: the loop waits for the frame's time itself
     Uint64 lastCounter = 0;
     int drawableWidth = 0, drawableHeight = 0;
     int windowWidth = 0, windowHeight = 0;
@@ -89,7 +89,8 @@ struct SdlWindow::State {
 SdlWindow::SdlWindow(WindowConfig config) : config_(std::move(config)), s_(std::make_unique<State>()) {}
 
 SdlWindow::~SdlWindow() {
-    ScreenCapture::SetHandler({});
+    ScreenCapture::SetWriter({});
+    Url::SetOpener({});
     Runtime::Get().SetBackend({});
     s_->renderer.reset();  // while its context is current
     for (SDL_GameController* c : s_->controllers) SDL_GameControllerClose(c);
@@ -153,8 +154,10 @@ bool SdlWindow::Open(std::string& error, bool& noDisplay) {
         return false;
     }
     SDL_GL_MakeCurrent(s_->window, s_->context);
+    // With vsync the swap waits for the display; without it (refused, or a display that does not
+    // pace) the loop waits out the rest of the frame itself.
     if (config_.vsync) {
-        s_->selfPaced = SDL_GL_SetSwapInterval(1) != 0;
+        if (SDL_GL_SetSwapInterval(1) != 0) Debug::Log("no vsync: the frame loop paces itself");
     } else {
         SDL_GL_SetSwapInterval(0);  // refused by some drivers (GLX under Xvfb): then it just waits
     }
@@ -165,7 +168,16 @@ bool SdlWindow::Open(std::string& error, bool& noDisplay) {
     s_->renderer = std::make_unique<gles::Renderer>();
     if (!s_->renderer->Init(kSamples, error)) return false;
 
-    ScreenCapture::SetHandler([this](const std::string& path) { s_->pendingCaptures.push_back(path); });
+    // The game's captures are written after the frame is drawn, like the script's.
+    ScreenCapture::SetWriter([this](const std::string& path, int) {
+        std::string error;
+        if (WriteFrame(path, error)) return true;
+        Debug::Log(error);
+        return false;
+    });
+    Url::SetOpener([](const std::string& address) {
+        if (!Url::SpawnDesktopOpener(address)) Debug::Log("could not start xdg-open for " + address);
+    });
     Runtime::Get().SetBackend({[this] {
                                    PollEvents();
                                    if (config_.beforeInput) config_.beforeInput();
@@ -295,7 +307,7 @@ void SdlWindow::FeedScript() {
                 s_->scriptQuit = true;
                 break;
             case ScriptKind::Capture:
-                ScreenCapture::CaptureScreenshot(e.text);
+                s_->pendingCaptures.push_back(e.text);
                 break;
             case ScriptKind::Click: {
                 bool pressed = config_.click && config_.click(e.text);
@@ -306,14 +318,20 @@ void SdlWindow::FeedScript() {
     }
 }
 
+bool SdlWindow::WriteFrame(const std::string& path, std::string& error) {
+    if (!s_->renderer->ReadPixels(s_->capture.pixels, s_->capture.width, s_->capture.height)) {
+        error = path + ": nothing drawn yet";
+        return false;
+    }
+    return WritePng(path, s_->capture, error);
+}
+
 void SdlWindow::WriteCaptures() {
     if (s_->pendingCaptures.empty()) return;
     s_->capturesNow.swap(s_->pendingCaptures);
-    bool haveFrame = s_->renderer->ReadPixels(s_->capture.pixels, s_->capture.width, s_->capture.height);
     for (const std::string& path : s_->capturesNow) {
         std::string error;
-        bool written = haveFrame && WritePng(path, s_->capture, error);
-        if (!haveFrame) error = path + ": nothing drawn yet";
+        bool written = WriteFrame(path, error);
         if (written)
             Trace::Event("capture", {{"file", path}, {"written", true}});
         else {
@@ -332,10 +350,11 @@ bool SdlWindow::Step() {
                       ? 1.0f / kDefaultFrameRate
                       : static_cast<float>(static_cast<double>(now - s_->lastCounter) / frequency);
     s_->lastCounter = now;
+    if (config_.clock) config_.clock->Advance(static_cast<int64_t>(delta * 1e6f), 1000000);
     rt.Step(delta);
     ++framesRun_;
     SDL_GL_SwapWindow(s_->window);
-    if (s_->selfPaced) {
+    if (config_.vsync) {
         int fps = Application::targetFrameRate() > 0 ? Application::targetFrameRate() : kDefaultFrameRate;
         double frame = 1.0 / fps;
         double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/device/clock.h"
 #include "platform/headless/script.h"
 #include "platform/input/desktop_action.h"
 
@@ -28,6 +29,8 @@ struct WindowConfig {
     std::function<void()> beforeInput;
     // A `click ELEMENT` line; returns false when there is no such pressable element.
     std::function<bool(const std::string&)> click;
+    // A device clock the run owns (--clock): moved on by each frame's real time.
+    std::shared_ptr<ManualClock> clock;
     // Keys and gamepad buttons, as the player's requests.
     std::function<void(DesktopAction)> action;
 };
@@ -57,6 +60,7 @@ class SdlWindow {
     void PollEvents();
     void FeedScript();
     void WriteCaptures();
+    bool WriteFrame(const std::string& path, std::string& error);
     WindowConfig config_;
     std::unique_ptr<State> s_;
     int64_t framesRun_ = 0;
