@@ -22,33 +22,16 @@ Vector3 WorldAt(float px, float py) {
     return cam ? cam->ScreenToWorldPoint({px, py, 10.0f}) : Vector3(px, py, 10.0f);
 }
 
-// Screen x whose world point at the ball's measuring depth has world x `wx`.
-float ScreenXFor(float wx, float py) {
-    float w = static_cast<float>(Screen::width());
-    float x0 = WorldAt(0, py).x, x1 = WorldAt(w, py).x;
-    if (x1 == x0) return w * 0.5f;
-    return std::clamp((wx - x0) / (x1 - x0) * w, 1.0f, w - 1.0f);
-}
-
 bool GroundBelow(float x, float z) {
     RaycastHit hit;
     return Physics::Raycast({x, 0.0f, z}, {0, -1, 0}, hit, 1.0f, layers::Bit(layers::Ground));
 }
 }  // namespace
 
-void AutoplayDriver::StartDrag(Vector2 from, Vector2 to) {
-    Input::QueuePointerDown(from.x, from.y);
-    drag_ = {true, from, to, 1};
-}
-
 void AutoplayDriver::Tick() {
     // A drag in progress finishes first: the ball reads it at release.
-    if (drag_.active) {
-        if (--drag_.framesLeft <= 0) {
-            Input::QueuePointerMove(drag_.to.x, drag_.to.y);
-            Input::QueuePointerUp(drag_.to.x, drag_.to.y);
-            drag_.active = false;
-        }
+    if (hand_.busy()) {
+        hand_.Tick();
         return;
     }
     GameManager* gm = GameManager::Instance();
@@ -68,19 +51,20 @@ void AutoplayDriver::Tick() {
     if (pos.y != 0.0f) return;  // only act from the ground
     const float speed = ball->MovingSpeed();
     const float step = speed / 60.0f;
-    // The ball acts on the release, two frames after what is seen now.
-    const float lead = 2.0f * step;
+    // The ball acts on the release, which the hand makes some frames after the press; the press is seen
+    // a frame after what is seen now.
+    const float lead = (hand_.nextReleaseDelay() + 1.0f) * step;
 
     float gapStart = 0, gapLength = 0;
-    bool gap = FindGapAhead(pos, 3.0f * step + 0.6f, gapStart, gapLength);
-    if (gap && gapStart < 3.0f * step + 0.05f) {
+    bool gap = FindGapAhead(pos, lead + step + 0.6f, gapStart, gapLength);
+    if (gap && gapStart < lead + step + 0.05f) {
         PlanJump(speed, std::max(0.0f, gapStart - lead), gapLength + kLandingMargin);
         return;
     }
 
     if (ball->IsMovingOnXAxis()) return;
     const float lane = std::round(pos.x / 2.0f) * 2.0f;
-    const float danger = speed * (ball->TurnTime() + 0.25f) + 1.5f;
+    const float danger = speed * (ball->TurnTime() + 0.25f) + lead + 1.5f;
     float ahead = ObstacleDistance(lane, pos, danger + 6.0f);
     if (ahead > danger) return;
     // Prefer the neighbouring lane with the most room, if the ball can get there alongside safely.
@@ -101,7 +85,7 @@ void AutoplayDriver::Tick() {
         return;
     }
     // Boxed in: hop over the obstacle in this lane when it is close.
-    if (ahead < 3.0f * step + 1.0f) PlanJump(speed, std::max(0.0f, ahead - lead), 2.2f + kLandingMargin);
+    if (ahead < lead + step + 1.0f) PlanJump(speed, std::max(0.0f, ahead - lead), 2.2f + kLandingMargin);
 }
 
 void AutoplayDriver::PlanJump(float speed, float edgeAtTakeoff, float distanceToClear) {
@@ -110,26 +94,25 @@ void AutoplayDriver::PlanJump(float speed, float edgeAtTakeoff, float distanceTo
     float range = edgeAtTakeoff + distanceToClear;
     float v = std::clamp(0.5f * kGravity * range / std::max(speed, 0.1f), 9.0f, kMaxTakeoff);
     float dyWorld = v / ball->jumpVelocity;
-    float h = static_cast<float>(Screen::height());
-    float px = Screen::width() * 0.5f;
-    // Start where the world point is clearly above 0, so the measure of absolute values is the drag.
-    float py0 = h * 0.35f;
-    while (py0 < h * 0.6f && WorldAt(px, py0).y < 0.2f) py0 += 10.0f;
-    float perPixel = WorldAt(px, py0 + 100.0f).y - WorldAt(px, py0).y;
-    if (perPixel <= 0.0f) return;
-    float py1 = std::min(h - 1.0f, py0 + dyWorld / perPixel * 100.0f);
-    StartDrag({px, py0}, {px, py1});
+    // The ball measures the drag itself, in world units at depth 10.
+    const float h = static_cast<float>(Screen::height()), w = static_cast<float>(Screen::width());
+    const float perPixelY = WorldAt(w * 0.5f, h * 0.5f + 1.0f).y - WorldAt(w * 0.5f, h * 0.5f).y;
+    const float perPixelX = std::abs(WorldAt(w * 0.5f + 1.0f, h * 0.5f).x - WorldAt(w * 0.5f, h * 0.5f).x);
+    if (perPixelY <= 0.0f || perPixelX <= 0.0f) return;
+    // Drift stays well under what would turn the jump into a lane change.
+    hand_.Drag({0.0f, std::min(h * 0.9f, dyWorld / perPixelY)}, 0.4f * ball->thresholdX / perPixelX);
     cooldown_ = 4;
     ++jumps_;
 }
 
-void AutoplayDriver::PlanLaneChange(float fromX, int direction) {
-    // Keep both ends of the drag on the same side of x = 0: the ball measures absolute values.
-    float s = static_cast<float>(direction);
-    float startX = std::abs(fromX) < 0.5f ? 0.1f * s : fromX;
-    float endX = startX + 1.5f * s;
-    float py = Screen::height() * 0.4f;
-    StartDrag({ScreenXFor(startX, py), py}, {ScreenXFor(endX, py), py});
+void AutoplayDriver::PlanLaneChange(float, int direction) {
+    PlayerController* ball = PlayerController::Instance();
+    const float h = static_cast<float>(Screen::height()), w = static_cast<float>(Screen::width());
+    const float perPixelX = std::abs(WorldAt(w * 0.5f + 1.0f, h * 0.5f).x - WorldAt(w * 0.5f, h * 0.5f).x);
+    if (perPixelX <= 0.0f) return;
+    // A deliberate sideways swipe, comfortably past the threshold; it may wander up or down a little.
+    const float length = ball->thresholdX / perPixelX * (1.4f + 0.3f * static_cast<float>(laneChanges_ % 4));
+    hand_.Drag({direction * length, 0.0f}, 0.2f * length);
     cooldown_ = 3;
     ++laneChanges_;
 }

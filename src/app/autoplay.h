@@ -1,8 +1,12 @@
 #pragma once
-// The built-in player. It plays only through the input a person has: synthetic drags fed into the
-// runtime's input queue. It reads the world ahead through ray casts and positions, never moves the ball.
+// The built-in player. It plays only through the input a person has: drags made by its hand
+// (AutoplayHand: thumb-shaped, a few frames long, started near the centre, with drift and now and then a
+// flick inside one frame) fed into the runtime's input queue. It reads the world ahead through ray casts
+// and positions, never moves the ball. The one exception: the gameplay screen has no play button yet,
+// so it starts each attempt by calling GameManager::PlayingGame(), as that button will.
 #include <cstdint>
 
+#include "app/autoplay_hand.h"
 #include "platform/core/math.h"
 
 class AutoplayDriver {
@@ -13,20 +17,16 @@ class AutoplayDriver {
     int jumpsStarted() const { return jumps_; }
     int laneChangesStarted() const { return laneChanges_; }
 
+    const AutoplayHand& hand() const { return hand_; }
+
   private:
-    struct Drag {
-        bool active = false;
-        platform::Vector2 from{0.0f}, to{0.0f};
-        int framesLeft = 0;
-    };
-    void StartDrag(platform::Vector2 from, platform::Vector2 to);
     void PlanJump(float ballSpeed, float edgeAtTakeoff, float distanceToClear);
     void PlanLaneChange(float fromX, int direction);
     bool FindGapAhead(const platform::Vector3& ball, float maxAhead, float& gapStart, float& gapLength) const;
     float ObstacleDistance(float laneX, const platform::Vector3& ball, float maxAhead) const;
     bool LaneClearBeside(float laneX, const platform::Vector3& ball) const;
 
-    Drag drag_;
+    AutoplayHand hand_;
     int cooldown_ = 0;
     int jumps_ = 0, laneChanges_ = 0;
 };

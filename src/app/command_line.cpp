@@ -44,7 +44,11 @@ bool ParseUnsigned(std::string_view s, uint64_t& value, bool& overflow) {
 
 // An argument as an error quotes it: the start of it, however long it is.
 std::string Quoted(std::string_view s) {
-    return "'" + platform::Excerpt(s) + "'";
+    // Appended, not `"'" + ...`: GCC 12 at -O3 warns falsely (-Wrestrict) on prepending to a temporary.
+    std::string quoted = "'";
+    quoted += platform::Excerpt(s);
+    quoted += '\'';
+    return quoted;
 }
 
 bool ParseSeed(std::string_view text, Options& out, std::string& why) {
@@ -128,7 +132,9 @@ int64_t DaysFromCivil(int64_t y, int m, int d) {
 }
 
 std::string TwoDigits(int v) {
-    return (v < 10 ? "0" : "") + std::to_string(v);
+    std::string digits = v < 10 ? "0" : "";
+    digits += std::to_string(v);
+    return digits;
 }
 
 bool ParseClock(std::string_view text, Options& out, std::string& why) {

@@ -155,13 +155,14 @@ TEST_F(RuntimeTest, StartWaitsUntilTheComponentIsActiveAndEnabled) {
 TEST_F(RuntimeTest, StartAndUpdateRunInExecutionOrderTiesInCreationOrder) {
     // Enough components that an unstable sort would shuffle the ties.
     const int orders[] = {5, -1, 0};
-    for (int i = 0; i < 30; ++i) MakeProbe("p" + std::to_string(i), orders[i % 3]);
+    auto name = [](int i) { return std::string("p").append(std::to_string(i)); };
+    for (int i = 0; i < 30; ++i) MakeProbe(name(i), orders[i % 3]);
     Log starts, updates;
     for (int order : {-1, 0, 5}) {
         for (int i = 0; i < 30; ++i) {
             if (orders[i % 3] != order) continue;
-            starts.push_back("p" + std::to_string(i) + ".Start");
-            updates.push_back("p" + std::to_string(i) + ".Update");
+            starts.push_back(name(i) + ".Start");
+            updates.push_back(name(i) + ".Update");
         }
     }
     Log expected = starts;

@@ -5,6 +5,7 @@
 #include "app/screens/screens.h"
 #include "platform/core/runtime.h"
 #include "services/coin_manager.h"
+#include "services/daily_reward_manager.h"
 #include "services/share_manager.h"
 
 using namespace platform;
@@ -19,6 +20,8 @@ void screens::BuildServices() {
     share->feedDialogAddress = a.share.feedDialogAddress;
     share->fbAppID = a.share.fbAppID;
     share->pictureUrl = a.share.pictureUrl;
+
+    CreateObject("DailyRewardManager")->AddComponent<KestrovGames::DailyRewardManager>();
 
     auto* interstitials = CreateObject("OrvaneManagerInt")->AddComponent<OrvaneManagerInt>();
     interstitials->appId = a.ads.orvaneAppId;

@@ -40,7 +40,11 @@ std::vector<std::string_view> SplitWords(std::string_view line) {
 
 // A word of the script as an error quotes it: a whole 10 MB word would make a 10 MB message.
 std::string Quoted(std::string_view s) {
-    return "'" + Excerpt(s) + "'";
+    // Appended, not `"'" + ...`: GCC 12 at -O3 warns falsely (-Wrestrict) on prepending to a temporary.
+    std::string quoted = "'";
+    quoted += Excerpt(s);
+    quoted += '\'';
+    return quoted;
 }
 
 // Plain decimals only ("12", "-3.5", ".5"): strtod alone would also take "inf", "0x1p4" and "1e3".
