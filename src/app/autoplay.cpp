@@ -8,6 +8,7 @@
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/scene.h"
+#include "platform/ui/ui.h"
 #include "player/player_controller.h"
 
 using namespace platform;
@@ -37,11 +38,7 @@ void AutoplayDriver::Tick() {
     GameManager* gm = GameManager::Instance();
     PlayerController* ball = PlayerController::Instance();
     if (!gm || !ball) return;
-    // No home menu yet: start the attempt the way its play button will.
-    if (gm->GetGameState() == GameState::Prepare) {
-        gm->PlayingGame();
-        return;
-    }
+    if (PressButtons(gm->GetGameState())) return;
     if (gm->GetGameState() != GameState::Playing || ball->GetPlayerState() != PlayerState::Living) return;
     if (cooldown_ > 0) {
         --cooldown_;
@@ -86,6 +83,26 @@ void AutoplayDriver::Tick() {
     }
     // Boxed in: hop over the obstacle in this lane when it is close.
     if (ahead < lead + step + 1.0f) PlanJump(speed, std::max(0.0f, ahead - lead), 2.2f + kLandingMargin);
+}
+
+bool AutoplayDriver::PressButtons(GameState state) {
+    // Like a person: play on the home menu, no thanks to the revive offer, restart after a game over,
+    // each through the interface; then a moment's wait while the press takes effect.
+    if (buttonWait_ > 0) {
+        --buttonWait_;
+        return true;
+    }
+    const char* button = nullptr;
+    if (state == GameState::Prepare)
+        button = "playBtn";
+    else if (state == GameState::Revive)
+        button = "skipBtn";
+    else if (state == GameState::GameOver)
+        button = "restartBtn";
+    if (!button) return false;
+    // Buttons that are not up yet (the game-over look comes a second late) are simply waited for.
+    if (UI::Click(button).empty()) buttonWait_ = 20;
+    return true;
 }
 
 void AutoplayDriver::PlanJump(float speed, float edgeAtTakeoff, float distanceToClear) {

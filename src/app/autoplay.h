@@ -2,11 +2,11 @@
 // The built-in player. It plays only through the input a person has: drags made by its hand
 // (AutoplayHand: thumb-shaped, a few frames long, started near the centre, with drift and now and then a
 // flick inside one frame) fed into the runtime's input queue. It reads the world ahead through ray casts
-// and positions, never moves the ball. The one exception: the gameplay screen has no play button yet,
-// so it starts each attempt by calling GameManager::PlayingGame(), as that button will.
+// and positions, never moves the ball, and presses the interface's buttons as a finger would.
 #include <cstdint>
 
 #include "app/autoplay_hand.h"
+#include "game_flow/game_state.h"
 #include "platform/core/math.h"
 
 class AutoplayDriver {
@@ -20,6 +20,8 @@ class AutoplayDriver {
     const AutoplayHand& hand() const { return hand_; }
 
   private:
+    // Presses the button the state calls for; true while the interface, not the track, has the turn.
+    bool PressButtons(GameState state);
     void PlanJump(float ballSpeed, float edgeAtTakeoff, float distanceToClear);
     void PlanLaneChange(float fromX, int direction);
     bool FindGapAhead(const platform::Vector3& ball, float maxAhead, float& gapStart, float& gapLength) const;
@@ -28,5 +30,6 @@ class AutoplayDriver {
 
     AutoplayHand hand_;
     int cooldown_ = 0;
+    int buttonWait_ = 0;
     int jumps_ = 0, laneChanges_ = 0;
 };

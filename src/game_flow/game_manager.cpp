@@ -4,6 +4,8 @@
 #include "platform/device/trace.h"
 #include "platform/prefs/prefs.h"
 #include "player/player_controller.h"
+#include "services/sound_manager.h"
+#include "ui/ui_manager.h"
 
 using namespace platform;
 
@@ -105,10 +107,10 @@ void GameManager::SetContinueGame() {
 void GameManager::PassLevel() {
     SetGameState(GameState::PassLevel);
     StartSequence(PauseBackgroundMusic(0.5f));
-    // The level-passed sound joins with the sound service.
+    if (auto* sm = KestrovGames::SoundManager::Instance()) sm->PlaySound(sm->passLevel, true, 1.0f);
     IsRestart = true;
     if (endPlatformControl) endPlatformControl->HandlePlayHitEndWall();
-    // The UI fade joins with the UI manager.
+    if (auto* ui = UIManager::Instance()) ui->FadeInPanel(uIFadingTime);
     StartSequence(WaitAndReloadScene(uIFadingTime));
     if (testingLevel == 0) {
         for (int level : savedLevels) {
@@ -138,12 +140,14 @@ void GameManager::ReStart() {
 
 Sequence GameManager::PlayBackgroundMusic(float delay) {
     co_await Seconds{delay};
-    // Looping background music starts here once the sound service exists.
+    auto* sm = KestrovGames::SoundManager::Instance();
+    if (sm && sm->background.clip) sm->PlayMusic(sm->background, true);
 }
 
 Sequence GameManager::PauseBackgroundMusic(float delay) {
     co_await Seconds{delay};
-    // The music stops here once the sound service exists.
+    auto* sm = KestrovGames::SoundManager::Instance();
+    if (sm && sm->background.clip) sm->StopMusic();
 }
 
 Sequence GameManager::WaitAndReloadScene(float delay) {
