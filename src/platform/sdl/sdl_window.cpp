@@ -78,8 +78,7 @@ struct SdlWindow::State {
     std::vector<std::string> pendingCaptures;
     std::vector<std::string> capturesNow;
     Image capture;
-    std::size_t nextScript = 0;
-    bool scriptQuit = false;
+    ScriptPlayer script;
     bool closed = false;
     Uint64 lastCounter = 0;
     int drawableWidth = 0, drawableHeight = 0;
@@ -169,6 +168,9 @@ bool SdlWindow::Open(std::string& error, bool& noDisplay) {
     if (!s_->renderer->Init(kSamples, error)) return false;
 
     // The game's captures are written after the frame is drawn, like the script's.
+    s_->script = ScriptPlayer(std::move(config_.script));
+    s_->script.click = config_.click;
+    s_->script.capture = [this](const std::string& path) { s_->pendingCaptures.push_back(path); };
     ScreenCapture::SetWriter([this](const std::string& path, int) {
         std::string error;
         if (WriteFrame(path, error)) return true;
@@ -181,7 +183,7 @@ bool SdlWindow::Open(std::string& error, bool& noDisplay) {
     Runtime::Get().SetBackend({[this] {
                                    PollEvents();
                                    if (config_.beforeInput) config_.beforeInput();
-                                   FeedScript();
+                                   s_->script.Feed(Runtime::Get().frameCount);
                                    Input::BeginFrame();
                                },
                                [this] {
@@ -283,41 +285,6 @@ void SdlWindow::PollEvents() {
     }
 }
 
-void SdlWindow::FeedScript() {
-    Runtime& rt = Runtime::Get();
-    const auto& script = config_.script;
-    // A line for frame 0 takes effect in the first frame.
-    while (s_->nextScript < script.size() && script[s_->nextScript].frame <= rt.frameCount) {
-        const ScriptEvent& e = script[s_->nextScript++];
-        switch (e.kind) {
-            case ScriptKind::Down:
-                Input::QueuePointerDown(e.x, e.y);
-                break;
-            case ScriptKind::Move:
-                Input::QueuePointerMove(e.x, e.y);
-                break;
-            case ScriptKind::Up:
-            case ScriptKind::Tap:
-                Input::QueuePointerUp(e.x, e.y);
-                break;
-            case ScriptKind::KeyBack:
-                Input::QueueBackKey();
-                break;
-            case ScriptKind::Quit:
-                s_->scriptQuit = true;
-                break;
-            case ScriptKind::Capture:
-                s_->pendingCaptures.push_back(e.text);
-                break;
-            case ScriptKind::Click: {
-                bool pressed = config_.click && config_.click(e.text);
-                Trace::Event("click", {{"element", e.text}, {"pressed", pressed}});
-                break;
-            }
-        }
-    }
-}
-
 bool SdlWindow::WriteFrame(const std::string& path, std::string& error) {
     if (!s_->renderer->ReadPixels(s_->capture.pixels, s_->capture.width, s_->capture.height)) {
         error = path + ": nothing drawn yet";
@@ -360,7 +327,7 @@ bool SdlWindow::Step() {
         double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
         if (spent < frame) SDL_Delay(static_cast<Uint32>((frame - spent) * 1000.0));
     }
-    if (s_->closed || s_->scriptQuit || rt.quitRequested) return false;
+    if (s_->closed || s_->script.quitRequested() || rt.quitRequested) return false;
     return !config_.frames || framesRun_ < *config_.frames;
 }
 

@@ -27,8 +27,8 @@ struct WindowConfig {
     std::optional<int64_t> frames;  // stop after this many; otherwise run until quit
     // Called at the start of each frame's input step, before the script: the autoplay player feeds here.
     std::function<void()> beforeInput;
-    // A `click ELEMENT` line; returns false when there is no such pressable element.
-    std::function<bool(const std::string&)> click;
+    // A `click ELEMENT` line: presses the element, returning "", or returns why nothing happens.
+    std::function<std::string(const std::string&)> click;
     // A device clock the run owns (--clock): moved on by each frame's real time.
     std::shared_ptr<ManualClock> clock;
     // Keys and gamepad buttons, as the player's requests.
@@ -58,7 +58,6 @@ class SdlWindow {
   private:
     struct State;
     void PollEvents();
-    void FeedScript();
     void WriteCaptures();
     bool WriteFrame(const std::string& path, std::string& error);
     WindowConfig config_;
