@@ -11,7 +11,7 @@ WERROR ?=
 werror = $(if $(WERROR),-DTUMBLERON_WERROR=$(WERROR))
 
 .PHONY: portable-check deps configure build test test-plain test-asan release format format-check \
-	play headless bench clean
+	play headless bench bench-render clean
 
 deps:
 	tools/deps.sh
@@ -53,6 +53,9 @@ headless: build
 
 bench: build
 	$(BUILD)/tumbleron_bench
+
+bench-render: build
+	$(BUILD)/tumbleron_bench_render
 
 format:
 	find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i

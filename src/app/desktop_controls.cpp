@@ -42,6 +42,10 @@ void DesktopControls::Tick() {
     }
     if (pending_.empty()) return;
     DesktopAction a = pending_.front();
+    // The ball takes no new lane while it is still moving to one: a second press waits for it.
+    PlayerController* ball = PlayerController::Instance();
+    bool sideways = a == DesktopAction::Left || a == DesktopAction::Right;
+    if (sideways && ball && ball->IsMovingOnXAxis()) return;
     pending_.pop_front();
     Act(a);
 }

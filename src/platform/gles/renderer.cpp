@@ -27,6 +27,9 @@ Vector3 ToVec(const Color& c) {
 Renderer::Renderer() {
     items_.reserve(1024);
     upload_.reserve(1024);
+    trails_.reserve(4);
+    trailVertices_.reserve(4 * 2 * (TrailRenderer::kMaxPoints + 1));
+    trailIndices_.reserve(4 * 6 * TrailRenderer::kMaxPoints);
 }
 
 Renderer::~Renderer() {
@@ -64,6 +67,9 @@ bool Renderer::Init(int samples, std::string& error) {
     glGenBuffers(1, &instanceBuffer_);
     glGenVertexArrays(1, &skyVao_);
     block_ = Upload(Mesh::Cube());
+    auto trail = std::make_shared<Mesh>();
+    trail->name = "trails";
+    trail_ = Upload(trail);
     ResetState();
     std::string gl = TakeError();
     if (!gl.empty()) {
@@ -126,7 +132,8 @@ Renderer::MeshGpu* Renderer::Upload(const std::shared_ptr<Mesh>& mesh) {
     return &m;
 }
 
-void Renderer::Add(MeshGpu* mesh, const glm::mat4& model, const Color& color, bool unlit, float rim) {
+void Renderer::Add(MeshGpu* mesh, const glm::mat4& model, const Color& color, bool unlit, float rim,
+                   float bevel) {
     glm::mat3 linear(model);
     // A zero scale (a shrunk particle, a flattened object) has no normals and shows nothing.
     if (std::abs(glm::determinant(linear)) < 1e-12f) return;
@@ -144,12 +151,14 @@ void Renderer::Add(MeshGpu* mesh, const glm::mat4& model, const Color& color, bo
     item.instance.color[3] = color.a;
     item.instance.params[0] = unlit ? 1.0f : 0.0f;
     item.instance.params[1] = rim;
-    item.instance.params[2] = item.instance.params[3] = 0.0f;
+    item.instance.params[2] = bevel;
+    item.instance.params[3] = 0.0f;
     items_.push_back(item);
 }
 
 void Renderer::Collect() {
     items_.clear();
+    trails_.clear();
     Runtime::Get().ForEachObject([&](GameObject& o) {
         if (!o.activeInHierarchy()) return;
         for (const auto& c : o.components()) {
@@ -159,7 +168,8 @@ void Renderer::Collect() {
                 auto* filter = o.GetComponent<MeshFilter>();
                 if (!filter || !filter->sharedMesh || !r->sharedMaterial) continue;
                 const Material& m = *r->sharedMaterial;
-                Add(Upload(filter->sharedMesh), o.transform().localToWorld(), m.color, m.unlit, m.rim);
+                Add(Upload(filter->sharedMesh), o.transform().localToWorld(), m.color, m.unlit, m.rim,
+                    m.bevel);
             } else if (auto* ps = dynamic_cast<ParticleSystem*>(component)) {
                 if (!ps->isPlaying() || ps->startLifetime <= 0.0f) continue;
                 float t = Clamp01(ps->elapsed() / ps->startLifetime);
@@ -170,6 +180,8 @@ void Renderer::Collect() {
                     m = glm::scale(m, Vector3(size));
                     Add(block_, m, ps->startColor, false, 0.3f);
                 }
+            } else if (auto* trail = dynamic_cast<TrailRenderer*>(component)) {
+                trails_.push_back(trail);
             } else if (auto* text = dynamic_cast<TextMesh*>(component)) {
                 float cell = text->characterSize / kGlyphRows;
                 int count = static_cast<int>(text->text.size());
@@ -184,13 +196,58 @@ void Renderer::Collect() {
                                 (static_cast<float>(ch * (kGlyphColumns + 1) + col) - width * 0.5f + 0.5f);
                             float y = static_cast<float>(kGlyphRows - 1 - row) - kGlyphRows * 0.5f + 0.5f;
                             glm::mat4 m = glm::translate(base, Vector3(x * cell, y * cell, 0.0f));
-                            m = glm::scale(m, Vector3(cell * 0.96f, cell * 0.96f, cell * 1.6f));
+                            m = glm::scale(m, Vector3(cell, cell, cell * 1.5f));
                             Add(block_, m, text->color, false, 0.2f);
                         }
                 }
             }
         }
     });
+}
+
+void Renderer::BuildTrails() {
+    trailVertices_.clear();
+    trailIndices_.clear();
+    for (const TrailRenderer* t : trails_) {
+        // The head sits where the object is now; the recorded path follows, narrowing with age.
+        auto point = [&](int i, float& age) {
+            if (i == 0) {
+                age = 0;
+                return t->transform().position() + t->offset;
+            }
+            return t->Point(i - 1, age);
+        };
+        int n = t->pointCount() + 1;
+        if (n < 2 || t->time <= 0.0f) continue;
+        auto first = static_cast<uint16_t>(trailVertices_.size());
+        for (int i = 0; i < n; ++i) {
+            float age = 0, ageA = 0, ageB = 0;
+            Vector3 p = point(i, age);
+            Vector3 ahead = point(std::max(i - 1, 0), ageA), behind = point(std::min(i + 1, n - 1), ageB);
+            Vector3 along = ahead - behind;
+            along.y = 0;
+            along = glm::length(along) > 1e-4f ? Normalize(along) : Vector3(0, 0, 1);
+            Vector3 side(along.z, 0.0f, -along.x);
+            float half = 0.5f * t->width * std::max(0.0f, 1.0f - age / t->time);
+            trailVertices_.push_back({p - side * half, {0, 1, 0}});
+            trailVertices_.push_back({p + side * half, {0, 1, 0}});
+        }
+        for (int i = 0; i + 1 < n; ++i) {
+            auto a = static_cast<uint16_t>(first + 2 * i);
+            for (uint16_t k : {0, 1, 2, 1, 3, 2}) trailIndices_.push_back(static_cast<uint16_t>(a + k));
+        }
+    }
+    if (trailIndices_.empty()) return;
+    glBindBuffer(GL_ARRAY_BUFFER, trail_->vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(trailVertices_.size() * sizeof(Vertex)),
+                 trailVertices_.data(), GL_STREAM_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindVertexArray(trail_->vao);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(trailIndices_.size() * sizeof(uint16_t)),
+                 trailIndices_.data(), GL_STREAM_DRAW);
+    glBindVertexArray(0);
+    trail_->indexCount = static_cast<GLsizei>(trailIndices_.size());
+    Add(trail_, glm::mat4(1.0f), trails_.front()->color, true, 0.0f);
 }
 
 void Renderer::DrawSky() {
@@ -326,6 +383,7 @@ void Renderer::RenderFrame(int width, int height) {
             glm::perspectiveLH_NO(glm::radians(cam->fieldOfView), aspect, cam->nearClip, cam->farClip);
         DrawSky();
         Collect();
+        BuildTrails();
         DrawItems();
     } else {
         const Color& bg = cam ? cam->backgroundColor : RenderSettings::Get().skyHorizon;

@@ -38,6 +38,8 @@ class Renderer {
     void RenderFrame(int width, int height);
     // Clears the frame and presents nothing else (what a frame costs without a scene).
     void RenderEmpty(int width, int height);
+    // Waits until the device has carried out every command given so far (benchmarks).
+    void Finish() { glFinish(); }
     // The last frame drawn, RGBA rows top first. False when nothing has been drawn yet.
     bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);
 
@@ -60,7 +62,7 @@ class Renderer {
         float model[16];
         float normal[9];
         float color[4];
-        float params[4];  // x: unlit, y: rim
+        float params[4];  // x: unlit, y: rim, z: bevel width
     };
     struct Item {
         MeshGpu* mesh;
@@ -72,7 +74,9 @@ class Renderer {
     void EnsureTargets(int width, int height);
     MeshGpu* Upload(const std::shared_ptr<Mesh>& mesh);
     void Collect();
-    void Add(MeshGpu* mesh, const glm::mat4& model, const Color& color, bool unlit, float rim);
+    void Add(MeshGpu* mesh, const glm::mat4& model, const Color& color, bool unlit, float rim,
+             float bevel = 0.0f);
+    void BuildTrails();
     void DrawSky();
     void DrawItems();
     void Resolve(int width, int height);
@@ -89,6 +93,10 @@ class Renderer {
 
     std::unordered_map<const Mesh*, MeshGpu> meshes_;
     MeshGpu* block_ = nullptr;  // particles and caption cells
+    MeshGpu* trail_ = nullptr;  // every trail of the frame, rebuilt each frame
+    std::vector<const TrailRenderer*> trails_;
+    std::vector<Vertex> trailVertices_;
+    std::vector<uint16_t> trailIndices_;
     std::vector<Item> items_;
     std::vector<Instance> upload_;
     std::vector<OverlayPass> overlays_;

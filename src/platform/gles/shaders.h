@@ -22,8 +22,12 @@ out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColor;
 out vec4 vParams;
+out vec3 vLocal;
+out vec3 vScale;
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    vLocal = aPosition;
+    vScale = vec3(length(iModel0.xyz), length(iModel1.xyz), length(iModel2.xyz));
     vec4 world = model * vec4(aPosition, 1.0);
     vWorld = world.xyz;
     vNormal = mat3(iNormal0, iNormal1, iNormal2) * aNormal;
@@ -39,6 +43,8 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColor;
 in vec4 vParams;
+in vec3 vLocal;
+in vec3 vScale;
 uniform vec3 uCameraPos;
 uniform vec3 uLightDir;      // towards the light
 uniform vec3 uLightColor;
@@ -52,6 +58,15 @@ out vec4 fragColor;
 void main() {
     vec3 n = normalize(vNormal);
     vec3 base = vColor.rgb;
+    if (vParams.z > 0.0) {
+        // Bevelled block edges, a fixed width in world units whatever the block's size: the cells and
+        // tile seams read up close and melt away with distance.
+        vec3 toEdge = (0.5 - abs(vLocal)) * vScale;
+        vec3 an = abs(normalize(vNormal));
+        float along = an.x > 0.5 ? min(toEdge.y, toEdge.z) : an.y > 0.5 ? min(toEdge.x, toEdge.z) : min(toEdge.x, toEdge.y);
+        float edge = 1.0 - smoothstep(0.0, vParams.z, along);
+        base *= 1.0 - 0.22 * edge;
+    }
     vec3 color = base;
     if (vParams.x < 0.5) {
         // Wrapped diffuse: faces turned from the light stay readable, never black.

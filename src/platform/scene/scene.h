@@ -37,7 +37,8 @@ class Material {
     std::string name;
     Color color;
     bool unlit = false;
-    float rim = 0.0f;  // strength of a bright edge that lifts the object off what is behind it
+    float rim = 0.0f;    // strength of a bright edge that lifts the object off what is behind it
+    float bevel = 0.0f;  // width in world units of the darkened edges of a block (0: none)
 };
 
 class MeshFilter : public Component {
@@ -85,6 +86,27 @@ class ParticleSystem : public Component {
   private:
     bool playing_ = false;
     float elapsed_ = 0;
+};
+
+// A fading ribbon along the recent path of its object (the ball's trail), drawn by the backend.
+class TrailRenderer : public Component {
+  public:
+    static constexpr int kMaxPoints = 48;
+    float time = 0.3f;     // seconds a point of the path stays
+    float width = 0.5f;    // across, at the head; the ribbon narrows to nothing at the tail
+    Vector3 offset{0.0f};  // from the object's position
+    Color color{1, 1, 1, 0.5f};
+
+    void OnEnable() override;
+    void Update() override;
+    // Points from the newest; `age` in seconds.
+    int pointCount() const { return count_; }
+    Vector3 Point(int i, float& age) const;
+
+  private:
+    Vector3 points_[kMaxPoints];
+    double times_[kMaxPoints];
+    int head_ = 0, count_ = 0;
 };
 
 class Camera : public Component {

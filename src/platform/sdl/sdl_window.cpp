@@ -331,6 +331,11 @@ bool SdlWindow::Step() {
     return !config_.frames || framesRun_ < *config_.frames;
 }
 
+void SdlWindow::PresentEmpty() {
+    s_->renderer->RenderEmpty(s_->drawableWidth, s_->drawableHeight);
+    SDL_GL_SwapWindow(s_->window);
+}
+
 int64_t SdlWindow::Run() {
     while (Step()) {
     }

@@ -48,6 +48,8 @@ class SdlWindow {
     // One frame: events, the runtime's frame (drawn), captures, presenting, pacing. False once done
     // (window closed, quit, frame count reached).
     bool Step();
+    // Clears the frame and presents it, with no runtime frame (what a frame costs with nothing in it).
+    void PresentEmpty();
     // Runs Step until done; returns the frames run.
     int64_t Run();
     int64_t framesRun() const { return framesRun_; }
