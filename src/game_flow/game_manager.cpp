@@ -58,7 +58,7 @@ void GameManager::Start() {
     MeasurePlatform();
     if (!IsRestart) {
         if (!Prefs::HasKey(MaxPassedLevel_PPK)) Prefs::SetInt(MaxPassedLevel_PPK, 1);
-        CurrentLevel = Prefs::GetInt(MaxPassedLevel_PPK, 1);
+        CurrentLevel = StoredLevel(1);
     }
     if (testingLevel != 0) CurrentLevel = testingLevel;
     ChooseLevelData();
@@ -96,7 +96,7 @@ void GameManager::GameOver() {
     SetGameState(GameState::GameOver);
     StartSequence(PauseBackgroundMusic(0.5f));
     IsRestart = true;
-    CurrentLevel = Prefs::GetInt(MaxPassedLevel_PPK, 0);
+    CurrentLevel = StoredLevel(0);
 }
 
 void GameManager::SetContinueGame() {
@@ -120,7 +120,8 @@ void GameManager::PassLevel() {
             }
         }
     }
-    CurrentLevel = CurrentLevel + 1;
+    // The top level replays itself rather than overflow into a level no row can cover.
+    if (CurrentLevel < MaxLevel) CurrentLevel = CurrentLevel + 1;
 }
 
 void GameManager::LoadScene(const std::string& sceneName, float delay) {

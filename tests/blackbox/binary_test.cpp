@@ -285,6 +285,44 @@ INSTANTIATE_TEST_SUITE_P(Binary, StoredLevelTest,
                          ::testing::Values(StoredLevelCase{"Checkpoint5", 5}, StoredLevelCase{"Level37", 37}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct OutOfRangeLevelCase {
+    const char* name;
+    long long stored;
+    int played;
+    const char* logged;
+};
+
+class OutOfRangeLevelTest : public BinaryTest, public ::testing::WithParamInterface<OutOfRangeLevelCase> {};
+
+TEST_P(OutOfRangeLevelTest, PlaysARealLevelSaysSoAndKeepsTheStoredValue) {
+    const json stored = {{"MaxPassedLevel", GetParam().stored}};
+    WritePrefs(stored.dump());
+    const RunResult run = Run({"--autoplay", "--frames", "200"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto events = ParseTrace(run.out);
+
+    const auto levels = OfType(events, "level");
+    ASSERT_EQ(levels.size(), 1u);
+    EXPECT_EQ(levels[0]["number"], GetParam().played);
+    EXPECT_GT(levels[0]["platformCount"].get<int>(), 0);
+    bool told = false;
+    for (const auto& e : OfType(events, "log")) told = told || e.value("text", "") == GetParam().logged;
+    EXPECT_TRUE(told) << run.out;
+    const json summary = SummaryOf(events);
+    EXPECT_EQ(summary["state"], "Playing");
+    EXPECT_GT(summary["ball"]["z"].get<double>(), 10.0) << "the ball rolls";
+    EXPECT_EQ(StoredPrefs(), stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Binary, OutOfRangeLevelTest,
+    ::testing::Values(OutOfRangeLevelCase{"Zero", 0, 1, "MaxPassedLevel 0 is below 1; playing level 1"},
+                      OutOfRangeLevelCase{"Negative", -7, 1, "MaxPassedLevel -7 is below 1; playing level 1"},
+                      OutOfRangeLevelCase{
+                          "Highest", 2147483647, 2147483646,
+                          "MaxPassedLevel 2147483647 is above the highest level; playing level 2147483646"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct DamagedPrefsCase {
     const char* name;
     // Puts the damaged thing in place of prefs.json; returns what prefs.json.damaged-1 must hold
