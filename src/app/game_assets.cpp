@@ -21,7 +21,7 @@ void GameAssets::Load(const std::string& assetDir) {
     a->reachable = ads.reachable;
     a->share = LoadShareSettings((std::filesystem::path(assetDir) / "share.json").string());
     a->cube = Mesh::Cube();
-    a->sphere = Mesh::Sphere();
+    a->sphere = Mesh::Sphere(24, 40);  // smooth at full-HD sizes too
     a->cylinder = Mesh::Cylinder();
     a->torus = Mesh::Torus();
     // Ground and obstacle colours are set per level from the table.
@@ -36,7 +36,7 @@ void GameAssets::Load(const std::string& assetDir) {
     a->magnet->rim = 0.4f;
     a->endFloor = std::make_shared<Material>("EndFloor", Color{0.93f, 0.91f, 0.86f, 1});
     a->endWall = std::make_shared<Material>("EndWall", Color{0.30f, 0.80f, 0.52f, 1});
-    a->trail = std::make_shared<Material>("Trail", Color{0.55f, 0.78f, 1.0f, 0.45f});
+    a->trail = std::make_shared<Material>("Trail", Color{0.80f, 0.92f, 1.0f, 0.4f});
     a->trail->unlit = true;
     for (auto* block : {a->ground.get(), a->obstacle.get(), a->endFloor.get(), a->endWall.get()})
         block->bevel = 0.07f;

@@ -155,7 +155,7 @@ void screens::BuildGameplay() {
     GameObject* trail = CreateObject("Trail", &ball->transform());
     auto* streak = trail->AddComponent<TrailRenderer>();
     streak->offset = {0.0f, 0.02f, 0.0f};  // a streak on the ground behind the ball
-    streak->width = 0.8f;
+    streak->width = 0.6f;
     streak->time = 0.3f;
     streak->color = a.trail->color;
     GameObject* explode = CreateObject("Explode", &ball->transform());
@@ -177,7 +177,7 @@ void screens::BuildGameplay() {
     // The camera, behind and above the ball.
     GameObject* cam = CreateObject("Main Camera");
     cam->transform().SetPosition({0.0f, 5.0f, -8.0f});
-    cam->transform().SetEulerAngles({16.0f, 0.0f, 0.0f});
+    cam->transform().SetEulerAngles({22.0f, 0.0f, 0.0f});
     cam->AddComponent<Camera>();
     pc->cameraControl = cam->AddComponent<CameraController>();
     // The ball measures drags in world units at depth 10. Their vertical scale is a fixed share of the

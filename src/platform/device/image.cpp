@@ -8,6 +8,8 @@
 #include <iterator>
 #include <system_error>
 
+#include "platform/scene/texture.h"
+
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -100,6 +102,16 @@ bool LoadPng(const std::string& path, Image& image, std::string& error) {
         error = path + ": " + error;
         return false;
     }
+    return true;
+}
+
+bool LoadPngTexture(const std::string& path, Texture& texture, std::string& error) {
+    Image image;
+    if (!LoadPng(path, image, error)) return false;
+    texture.width = image.width;
+    texture.height = image.height;
+    texture.pixels = std::move(image.pixels);
+    ++texture.version;
     return true;
 }
 

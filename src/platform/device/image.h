@@ -6,6 +6,8 @@
 
 namespace platform {
 
+class Texture;
+
 // RGBA, 8 bits a channel, rows top first.
 struct Image {
     int width = 0, height = 0;
@@ -19,5 +21,8 @@ bool WritePng(const std::string& path, const Image& image, std::string& error);
 bool DecodePng(const std::vector<uint8_t>& bytes, Image& image, std::string& error);
 // Reads and decodes the file at `path`; the error names the file.
 bool LoadPng(const std::string& path, Image& image, std::string& error);
+// Decodes the PNG at `path` into `texture` (a new version of its pixels). On failure the texture is left
+// as it was.
+bool LoadPngTexture(const std::string& path, Texture& texture, std::string& error);
 
 }  // namespace platform

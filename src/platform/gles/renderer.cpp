@@ -260,8 +260,10 @@ void Renderer::DrawSky() {
     glUniform3fv(sky_.top, 1, glm::value_ptr(top));
     glUniform3fv(sky_.horizon, 1, glm::value_ptr(horizon));
     glUniform3fv(sky_.sunDir, 1, glm::value_ptr(sun));
+    // At the far plane, depth-tested: only what no solid thing covers is shaded.
     glDepthMask(GL_FALSE);
-    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glBindVertexArray(skyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     CountDrawCall();
@@ -269,12 +271,12 @@ void Renderer::DrawSky() {
 }
 
 void Renderer::DrawItems() {
-    if (items_.empty()) return;
-    // Opaque first, batched by mesh; then see-through things from far to near.
+    // Solids first, batched by mesh; then the sky behind them; then see-through things far to near.
     std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
         if (a.transparent != b.transparent) return !a.transparent;
         if (a.transparent) return a.depth > b.depth;
-        return a.mesh < b.mesh;
+        if (a.mesh != b.mesh) return a.mesh < b.mesh;
+        return a.depth < b.depth;  // near first, so hidden pixels are not shaded
     });
     upload_.clear();
     for (const Item& i : items_) upload_.push_back(i.instance);
@@ -284,10 +286,25 @@ void Renderer::DrawItems() {
         instanceCapacity_ = std::max<GLsizeiptr>(bytes, instanceCapacity_ * 2);
         glBufferData(GL_ARRAY_BUFFER, instanceCapacity_, nullptr, GL_STREAM_DRAW);
     }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, upload_.data());
+    if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, upload_.data());
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    std::size_t seeThrough = 0;
+    while (seeThrough < items_.size() && !items_[seeThrough].transparent) ++seeThrough;
+    DrawRange(0, seeThrough);
+    DrawSky();
+    if (seeThrough < items_.size()) {
+        BeginBlending(true);
+        DrawRange(seeThrough, items_.size());
+        EndBlending();
+    }
+    ResetState();
+}
 
+void Renderer::DrawRange(std::size_t from, std::size_t to) {
+    if (from >= to) return;
     const RenderSettings& s = RenderSettings::Get();
     glUseProgram(meshProgram_);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     glm::mat4 viewProj = projection_ * view_;
     glUniformMatrix4fv(u_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
     glUniform3fv(u_.cameraPos, 1, glm::value_ptr(cameraPosition_));
@@ -304,19 +321,11 @@ void Renderer::DrawItems() {
                 s.shadow ? s.shadowRadius : 0.0f);
     glUniform1f(u_.shadowStrength, s.shadowStrength);
 
-    std::size_t start = 0;
-    bool blending = false;
-    while (start < items_.size()) {
+    std::size_t start = from;
+    while (start < to) {
         std::size_t end = start + 1;
         const Item& first = items_[start];
-        // See-through items are drawn one run per mesh in depth order, so runs are short there.
-        while (end < items_.size() && items_[end].mesh == first.mesh &&
-               items_[end].transparent == first.transparent)
-            ++end;
-        if (first.transparent && !blending) {
-            BeginBlending(true);
-            blending = true;
-        }
+        while (end < to && items_[end].mesh == first.mesh) ++end;
         glBindVertexArray(first.mesh->vao);
         const auto stride = static_cast<GLsizei>(sizeof(Instance));
         auto offset = [&](std::size_t field) {
@@ -335,9 +344,7 @@ void Renderer::DrawItems() {
         CountDrawCall(count);
         start = end;
     }
-    if (blending) EndBlending();
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-    ResetState();
 }
 
 void Renderer::Resolve(int width, int height) {
@@ -381,7 +388,6 @@ void Renderer::RenderFrame(int width, int height) {
         view_[3][2] = -glm::dot(f, cameraPosition_);
         projection_ =
             glm::perspectiveLH_NO(glm::radians(cam->fieldOfView), aspect, cam->nearClip, cam->farClip);
-        DrawSky();
         Collect();
         BuildTrails();
         DrawItems();

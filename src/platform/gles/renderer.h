@@ -79,6 +79,7 @@ class Renderer {
     void BuildTrails();
     void DrawSky();
     void DrawItems();
+    void DrawRange(std::size_t from, std::size_t to);
     void Resolve(int width, int height);
 
     GLuint meshProgram_ = 0, skyProgram_ = 0;

@@ -114,7 +114,7 @@ void main() {
     vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
     vec3 dir = normalize(far.xyz / far.w - uCameraPos);
     float up = clamp(dir.y, 0.0, 1.0);
-    vec3 color = mix(uHorizon, uTop, smoothstep(-0.02, 0.5, up));
+    vec3 color = mix(uHorizon, uTop, smoothstep(0.0, 0.24, up));
     float sun = pow(clamp(dot(dir, uSunDir), 0.0, 1.0), 24.0);
     color += vec3(1.0, 0.92, 0.75) * sun * 0.25;
     fragColor = vec4(color, 1.0);
