@@ -30,8 +30,10 @@ void GameAssets::Load(const std::string& assetDir) {
     // What the player steers is the most saturated thing on screen; what rewards is warm; the rest calm.
     a->ball = std::make_shared<Material>("Ball", Color{0.10f, 0.46f, 1.0f, 1});
     a->ball->rim = 0.55f;
-    a->coin = std::make_shared<Material>("Coin", Color{1.0f, 0.76f, 0.12f, 1});
+    a->ball->glow = 0.15f;
+    a->coin = std::make_shared<Material>("Coin", Color{1.0f, 0.80f, 0.18f, 1});
     a->coin->rim = 0.6f;
+    a->coin->glow = 0.45f;
     a->magnet = std::make_shared<Material>("Magnet", Color{0.98f, 0.2f, 0.55f, 1});
     a->magnet->rim = 0.4f;
     a->endFloor = std::make_shared<Material>("EndFloor", Color{0.93f, 0.91f, 0.86f, 1});

@@ -93,7 +93,7 @@ class WindowSmoke : public ::testing::Test {
     }
     // The capture shows the level's ground where the track runs near the camera and the sky above.
     void ExpectTrackUnderSky() {
-        platform::Image shot;
+        platform::Bitmap shot;
         std::string error;
         ASSERT_TRUE(platform::LoadPng((dir / "shot.png").string(), shot, error)) << error;
         ASSERT_EQ(shot.width, 540);
@@ -151,7 +151,9 @@ TEST_F(WindowSmoke, OffscreenDriverDrawsTheTrackUnderTheSky) {
 }
 
 TEST_F(WindowSmoke, VirtualXServerDrawsTheTrackUnderTheSky) {
-    std::vector<std::string> args = {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24"};
+    // Servers started at the same moment by other runs on this machine must not pick the same number.
+    const std::string server = std::to_string(100 + getpid() % 5000);
+    std::vector<std::string> args = {"xvfb-run", "-a", "-n", server, "-s", "-screen 0 1280x1024x24"};
     for (auto& a : GameArgs()) args.push_back(a);
     Outcome run = Spawn(args, dir, {"SDL_AUDIODRIVER=dummy"}, {"SDL_VIDEODRIVER"});
     ASSERT_EQ(run.exitCode, 0) << run.err;

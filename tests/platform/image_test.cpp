@@ -19,7 +19,7 @@ std::filesystem::path Dir() {
 }
 
 TEST(Png, WrittenPicturesReadBackPixelForPixel) {
-    Image image{3, 2, {}};
+    Bitmap image{3, 2, {}};
     for (int i = 0; i < 3 * 2 * 4; ++i) image.pixels.push_back(static_cast<uint8_t>(i * 11));
     const std::string path = (Dir() / "round.png").string();
     std::string error;
@@ -48,8 +48,8 @@ TEST(Png, BadFilesAreErrorsThatNameTheFileAndChangeNothing) {
         EXPECT_EQ(texture.pixels.size(), 4u);
     }
     std::string error;
-    EXPECT_FALSE(WritePng((dir / "none.png").string(), Image{}, error));
-    EXPECT_FALSE(WritePng((dir / "no-such-dir" / "x.png").string(), Image{1, 1, {1, 2, 3, 4}}, error));
+    EXPECT_FALSE(WritePng((dir / "none.png").string(), Bitmap{}, error));
+    EXPECT_FALSE(WritePng((dir / "no-such-dir" / "x.png").string(), Bitmap{1, 1, {1, 2, 3, 4}}, error));
     EXPECT_NE(error.find("no-such-dir"), std::string::npos) << error;
 }
 

@@ -35,7 +35,7 @@ void Append(void* context, void* data, int size) {
 }
 }  // namespace
 
-bool WritePng(const std::string& path, const Image& image, std::string& error) {
+bool WritePng(const std::string& path, const Bitmap& image, std::string& error) {
     if (image.width <= 0 || image.height <= 0 ||
         image.pixels.size() != static_cast<std::size_t>(image.width) * image.height * 4) {
         error = path + ": no picture to write";
@@ -73,7 +73,7 @@ bool WritePng(const std::string& path, const Image& image, std::string& error) {
     return true;
 }
 
-bool DecodePng(const std::vector<uint8_t>& bytes, Image& image, std::string& error) {
+bool DecodePng(const std::vector<uint8_t>& bytes, Bitmap& image, std::string& error) {
     int w = 0, h = 0, channels = 0;
     if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT32_MAX)) {
         error = "not a PNG";
@@ -91,7 +91,7 @@ bool DecodePng(const std::vector<uint8_t>& bytes, Image& image, std::string& err
     return true;
 }
 
-bool LoadPng(const std::string& path, Image& image, std::string& error) {
+bool LoadPng(const std::string& path, Bitmap& image, std::string& error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = path + ": cannot read: " + std::strerror(errno);
@@ -106,7 +106,7 @@ bool LoadPng(const std::string& path, Image& image, std::string& error) {
 }
 
 bool LoadPngTexture(const std::string& path, Texture& texture, std::string& error) {
-    Image image;
+    Bitmap image;
     if (!LoadPng(path, image, error)) return false;
     texture.width = image.width;
     texture.height = image.height;

@@ -133,7 +133,7 @@ Renderer::MeshGpu* Renderer::Upload(const std::shared_ptr<Mesh>& mesh) {
 }
 
 void Renderer::Add(MeshGpu* mesh, const glm::mat4& model, const Color& color, bool unlit, float rim,
-                   float bevel) {
+                   float bevel, float glow) {
     glm::mat3 linear(model);
     // A zero scale (a shrunk particle, a flattened object) has no normals and shows nothing.
     if (std::abs(glm::determinant(linear)) < 1e-12f) return;
@@ -152,7 +152,7 @@ void Renderer::Add(MeshGpu* mesh, const glm::mat4& model, const Color& color, bo
     item.instance.params[0] = unlit ? 1.0f : 0.0f;
     item.instance.params[1] = rim;
     item.instance.params[2] = bevel;
-    item.instance.params[3] = 0.0f;
+    item.instance.params[3] = glow;
     items_.push_back(item);
 }
 
@@ -169,7 +169,7 @@ void Renderer::Collect() {
                 if (!filter || !filter->sharedMesh || !r->sharedMaterial) continue;
                 const Material& m = *r->sharedMaterial;
                 Add(Upload(filter->sharedMesh), o.transform().localToWorld(), m.color, m.unlit, m.rim,
-                    m.bevel);
+                    m.bevel, m.glow);
             } else if (auto* ps = dynamic_cast<ParticleSystem*>(component)) {
                 if (!ps->isPlaying() || ps->startLifetime <= 0.0f) continue;
                 float t = Clamp01(ps->elapsed() / ps->startLifetime);
@@ -178,7 +178,7 @@ void Renderer::Collect() {
                     glm::mat4 m = glm::translate(glm::mat4(1.0f), ps->ParticlePosition(i));
                     m = glm::rotate(m, 0.7f * static_cast<float>(i) + t * 9.0f, Vector3(0.6f, 1.0f, 0.3f));
                     m = glm::scale(m, Vector3(size));
-                    Add(block_, m, ps->startColor, false, 0.3f);
+                    Add(block_, m, ps->startColor, false, 0.3f, 0.0f, 0.5f);
                 }
             } else if (auto* trail = dynamic_cast<TrailRenderer*>(component)) {
                 trails_.push_back(trail);

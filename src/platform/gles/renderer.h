@@ -62,7 +62,7 @@ class Renderer {
         float model[16];
         float normal[9];
         float color[4];
-        float params[4];  // x: unlit, y: rim, z: bevel width
+        float params[4];  // x: unlit, y: rim, z: bevel width, w: glow
     };
     struct Item {
         MeshGpu* mesh;
@@ -75,7 +75,7 @@ class Renderer {
     MeshGpu* Upload(const std::shared_ptr<Mesh>& mesh);
     void Collect();
     void Add(MeshGpu* mesh, const glm::mat4& model, const Color& color, bool unlit, float rim,
-             float bevel = 0.0f);
+             float bevel = 0.0f, float glow = 0.0f);
     void BuildTrails();
     void DrawSky();
     void DrawItems();

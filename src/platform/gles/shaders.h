@@ -64,7 +64,7 @@ void main() {
         vec3 toEdge = (0.5 - abs(vLocal)) * vScale;
         vec3 an = abs(normalize(vNormal));
         float along = an.x > 0.5 ? min(toEdge.y, toEdge.z) : an.y > 0.5 ? min(toEdge.x, toEdge.z) : min(toEdge.x, toEdge.y);
-        float edge = 1.0 - smoothstep(0.0, vParams.z, along);
+        float edge = 1.0 - smoothstep(vParams.z * 0.55, vParams.z, along);
         base *= 1.0 - 0.22 * edge;
     }
     vec3 color = base;
@@ -76,6 +76,7 @@ void main() {
         vec3 toEye = normalize(uCameraPos - vWorld);
         float rim = pow(1.0 - clamp(dot(n, toEye), 0.0, 1.0), 3.0) * vParams.y;
         color += rim * vec3(1.0, 0.96, 0.9);
+        color = mix(color, base * 1.08, vParams.w);
     }
     if (uShadow.w > 0.0 && n.y > 0.5 && vWorld.y < uShadow.y - 0.05) {
         float d = length(vWorld.xz - uShadow.xz);

@@ -39,6 +39,7 @@ class Material {
     bool unlit = false;
     float rim = 0.0f;    // strength of a bright edge that lifts the object off what is behind it
     float bevel = 0.0f;  // width in world units of the darkened edges of a block (0: none)
+    float glow = 0.0f;   // 0..1: how much of its own colour shows whatever the light (coins shine)
 };
 
 class MeshFilter : public Component {

@@ -77,7 +77,7 @@ struct SdlWindow::State {
     std::vector<SDL_GameController*> controllers;
     std::vector<std::string> pendingCaptures;
     std::vector<std::string> capturesNow;
-    Image capture;
+    Bitmap capture;
     ScriptPlayer script;
     bool closed = false;
     Uint64 lastCounter = 0;
