@@ -85,7 +85,8 @@ class WindowSmoke : public ::testing::Test {
     }
     // The binary, a few seconds of autoplay in the window, a capture near the end.
     std::vector<std::string> GameArgs() const {
-        return {TUMBLERON_BINARY, "--autoplay",
+        return {TUMBLERON_BINARY, "--screen",
+                "Gameplay",       "--autoplay",
                 "--seed",         "5",
                 "--frames",       "155",
                 "--data-dir",     (dir / "data").string(),
