@@ -1,6 +1,7 @@
 #include "app/autoplay.h"
 
 #include <cmath>
+#include <utility>
 
 #include "game_flow/game_manager.h"
 #include "game_flow/layers.h"
@@ -13,9 +14,7 @@
 using namespace platform;
 
 namespace {
-constexpr float kGravity = 50.0f;       // the ball's falling acceleration, magnitude
-constexpr float kLandingMargin = 1.3f;  // how far past a gap the ball's centre must come down
-constexpr float kMaxTakeoff = 33.0f;    // stay under the ball's cap so the drag decides the speed
+constexpr float kMaxTakeoff = 33.0f;  // stay under the ball's cap so the drag decides the speed
 
 Vector3 WorldAt(float px, float py) {
     Camera* cam = Camera::main();
@@ -29,16 +28,11 @@ float ScreenXFor(float wx, float py) {
     if (x1 == x0) return w * 0.5f;
     return std::clamp((wx - x0) / (x1 - x0) * w, 1.0f, w - 1.0f);
 }
-
-bool GroundBelow(float x, float z) {
-    RaycastHit hit;
-    return Physics::Raycast({x, 0.0f, z}, {0, -1, 0}, hit, 1.0f, layers::Bit(layers::Ground));
-}
 }  // namespace
 
 void AutoplayDriver::StartDrag(Vector2 from, Vector2 to) {
     Input::QueuePointerDown(from.x, from.y);
-    drag_ = {true, from, to, 1};
+    drag_ = {true, from, to, kDragFrames};
 }
 
 void AutoplayDriver::Tick() {
@@ -51,6 +45,9 @@ void AutoplayDriver::Tick() {
         }
         return;
     }
+    Camera* cam = Camera::main();
+    const float cameraY = cam ? cam->transform().position().y : 0.0f;
+    cameraRise_ = cameraY - std::exchange(lastCameraY_, cameraY);
     GameManager* gm = GameManager::Instance();
     PlayerController* ball = PlayerController::Instance();
     if (!gm || !ball) return;
@@ -60,66 +57,44 @@ void AutoplayDriver::Tick() {
         return;
     }
     if (gm->GetGameState() != GameState::Playing || ball->GetPlayerState() != PlayerState::Living) return;
-    if (cooldown_ > 0) {
-        --cooldown_;
-        return;
+    // Moves start from the ground with the ball in its lane.
+    if (ball->transform().position().y != 0.0f || ball->IsMovingOnXAxis()) return;
+    const AutoplayPlanner::Decision d = planner_.Plan(kDragFrames + 1);
+    switch (d.move) {
+        case AutoplayPlanner::Move::None:
+            break;
+        case AutoplayPlanner::Move::Left:
+        case AutoplayPlanner::Move::Right:
+            PlanLaneChange(ball->transform().position().x, d.move == AutoplayPlanner::Move::Left ? -1 : 1);
+            break;
+        case AutoplayPlanner::Move::Jump:
+            PlanJump(d.jumpSpeed);
+            break;
     }
-    const Vector3 pos = ball->transform().position();
-    if (pos.y != 0.0f) return;  // only act from the ground
-    const float speed = ball->MovingSpeed();
-    const float step = speed / 60.0f;
-    // The ball acts on the release, two frames after what is seen now.
-    const float lead = 2.0f * step;
-
-    float gapStart = 0, gapLength = 0;
-    bool gap = FindGapAhead(pos, 3.0f * step + 0.6f, gapStart, gapLength);
-    if (gap && gapStart < 3.0f * step + 0.05f) {
-        PlanJump(speed, std::max(0.0f, gapStart - lead), gapLength + kLandingMargin);
-        return;
-    }
-
-    if (ball->IsMovingOnXAxis()) return;
-    const float lane = std::round(pos.x / 2.0f) * 2.0f;
-    const float danger = speed * (ball->TurnTime() + 0.25f) + 1.5f;
-    float ahead = ObstacleDistance(lane, pos, danger + 6.0f);
-    if (ahead > danger) return;
-    // Prefer the neighbouring lane with the most room, if the ball can get there alongside safely.
-    int bestDir = 0;
-    float bestRoom = ahead;
-    for (int dir : {-1, 1}) {
-        float target = lane + 2.0f * dir;
-        if (target < -2.0f || target > 2.0f) continue;
-        if (!LaneClearBeside(target, pos)) continue;
-        float room = ObstacleDistance(target, pos, danger + 6.0f);
-        if (room > bestRoom + 1.0f) {
-            bestRoom = room;
-            bestDir = dir;
-        }
-    }
-    if (bestDir != 0) {
-        PlanLaneChange(pos.x, bestDir);
-        return;
-    }
-    // Boxed in: hop over the obstacle in this lane when it is close.
-    if (ahead < 3.0f * step + 1.0f) PlanJump(speed, std::max(0.0f, ahead - lead), 2.2f + kLandingMargin);
 }
 
-void AutoplayDriver::PlanJump(float speed, float edgeAtTakeoff, float distanceToClear) {
+void AutoplayDriver::PlanJump(float takeoffSpeed) {
     PlayerController* ball = PlayerController::Instance();
-    // Airtime 2v/g must carry the ball over the gap at its speed.
-    float range = edgeAtTakeoff + distanceToClear;
-    float v = std::clamp(0.5f * kGravity * range / std::max(speed, 0.1f), 9.0f, kMaxTakeoff);
+    const float v = std::min(takeoffSpeed, kMaxTakeoff);
     float dyWorld = v / ball->jumpVelocity;
+    // The ball measures the drag against the camera of each end's frame: a camera still settling after a
+    // landing moves the release point with it.
+    dyWorld -= cameraRise_ * kDragFrames;
     float h = static_cast<float>(Screen::height());
     float px = Screen::width() * 0.5f;
     // Start where the world point is clearly above 0, so the measure of absolute values is the drag.
     float py0 = h * 0.35f;
     while (py0 < h * 0.6f && WorldAt(px, py0).y < 0.2f) py0 += 10.0f;
-    float perPixel = WorldAt(px, py0 + 100.0f).y - WorldAt(px, py0).y;
-    if (perPixel <= 0.0f) return;
-    float py1 = std::min(h - 1.0f, py0 + dyWorld / perPixel * 100.0f);
+    // The screen's mapping to the world is not linear in y: find the end of the drag by halving.
+    const float y0 = WorldAt(px, py0).y;
+    float lo = py0, hi = h - 1.0f;
+    if (WorldAt(px, hi).y - y0 < dyWorld) return;
+    for (int i = 0; i < 30; ++i) {
+        const float mid = 0.5f * (lo + hi);
+        (WorldAt(px, mid).y - y0 < dyWorld ? lo : hi) = mid;
+    }
+    const float py1 = hi;
     StartDrag({px, py0}, {px, py1});
-    cooldown_ = 4;
     ++jumps_;
 }
 
@@ -130,34 +105,5 @@ void AutoplayDriver::PlanLaneChange(float fromX, int direction) {
     float endX = startX + 1.5f * s;
     float py = Screen::height() * 0.4f;
     StartDrag({ScreenXFor(startX, py), py}, {ScreenXFor(endX, py), py});
-    cooldown_ = 3;
     ++laneChanges_;
-}
-
-bool AutoplayDriver::FindGapAhead(const Vector3& ball, float maxAhead, float& gapStart,
-                                  float& gapLength) const {
-    const float stride = 0.1f;
-    for (float d = 0.0f; d <= maxAhead; d += stride) {
-        if (GroundBelow(ball.x, ball.z + d)) continue;
-        gapStart = d;
-        float e = d;
-        while (e < d + 12.0f && !GroundBelow(ball.x, ball.z + e)) e += stride;
-        gapLength = e - d;
-        return true;
-    }
-    return false;
-}
-
-float AutoplayDriver::ObstacleDistance(float laneX, const Vector3& ball, float maxAhead) const {
-    RaycastHit hit;
-    if (Physics::Raycast({laneX, 0.0f, ball.z - 0.6f}, {0, 0, 1}, hit, maxAhead + 0.6f,
-                         layers::Bit(layers::Obstacle)))
-        return hit.distance - 0.6f;
-    return 1e9f;
-}
-
-bool AutoplayDriver::LaneClearBeside(float laneX, const Vector3& ball) const {
-    RaycastHit hit;
-    return !Physics::Raycast({laneX, 0.0f, ball.z - 1.5f}, {0, 0, 1}, hit, 3.5f,
-                             layers::Bit(layers::Obstacle));
 }

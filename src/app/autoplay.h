@@ -3,6 +3,7 @@
 // runtime's input queue. It reads the world ahead through ray casts and positions, never moves the ball.
 #include <cstdint>
 
+#include "app/autoplay_planner.h"
 #include "platform/core/math.h"
 
 class AutoplayDriver {
@@ -20,13 +21,13 @@ class AutoplayDriver {
         int framesLeft = 0;
     };
     void StartDrag(platform::Vector2 from, platform::Vector2 to);
-    void PlanJump(float ballSpeed, float edgeAtTakeoff, float distanceToClear);
+    // A drag is released this many frames after its press.
+    static constexpr int kDragFrames = 1;
+    void PlanJump(float takeoffSpeed);
     void PlanLaneChange(float fromX, int direction);
-    bool FindGapAhead(const platform::Vector3& ball, float maxAhead, float& gapStart, float& gapLength) const;
-    float ObstacleDistance(float laneX, const platform::Vector3& ball, float maxAhead) const;
-    bool LaneClearBeside(float laneX, const platform::Vector3& ball) const;
 
+    AutoplayPlanner planner_;
     Drag drag_;
-    int cooldown_ = 0;
+    float lastCameraY_ = 0, cameraRise_ = 0;  // the camera's height, and its change over the last frame
     int jumps_ = 0, laneChanges_ = 0;
 };

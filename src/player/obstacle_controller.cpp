@@ -34,7 +34,7 @@ Sequence ObstacleController::Moving() {
     const LevelData& level = gm->CurrentLevelData();
     if (Random::value() > level.ObstacleData.MovingObstacleFrequency) co_return;
 
-    const Vector3 startPos = transform().position();
+    startPos = transform().position();
     // One lane over, inward from an outer lane.
     const float k = std::round(startPos.x);
     float dirX;
@@ -58,18 +58,35 @@ Sequence ObstacleController::Moving() {
     movingTime = Distance(startPos, endPos) / speed;
     sliding = true;
 
-    for (;;) {
-        for (int leg = 0; leg < 2; ++leg) {
-            const Vector3 from = leg == 0 ? startPos : endPos;
-            const Vector3 to = leg == 0 ? endPos : startPos;
-            float t2 = 0;
-            while (t2 < movingTime) {
-                while (Paused()) co_await NextFrame{};
-                t2 += Time::deltaTime();
-                // Lerp clamps: the elastic kinds overshoot, the obstacle never leaves its two lanes.
-                transform().SetPosition(Lerp(from, to, EasyType::MatchedLerpType(lerpType, t2 / movingTime)));
-                co_await NextFrame{};
-            }
+    for (back = false;; back = !back) {
+        t2 = 0;
+        while (t2 < movingTime) {
+            while (Paused()) co_await NextFrame{};
+            t2 += Time::deltaTime();
+            transform().SetPosition(LegPosition(back, t2));
+            co_await NextFrame{};
         }
     }
+}
+
+Vector3 ObstacleController::LegPosition(bool onWayBack, float t) const {
+    const Vector3& from = onWayBack ? endPos : startPos;
+    const Vector3& to = onWayBack ? startPos : endPos;
+    // Lerp clamps: the elastic kinds overshoot, the obstacle never leaves its two lanes.
+    return Lerp(from, to, EasyType::MatchedLerpType(lerpType, t / movingTime));
+}
+
+Vector3 ObstacleController::PositionAfter(int frames, float dt) const {
+    if (!sliding) return transform().position();
+    // The legs step as the sequence steps them: a leg ends on the first step past its time.
+    bool onWayBack = back;
+    float t = t2;
+    for (int i = 0; i < frames; ++i) {
+        if (t >= movingTime) {
+            onWayBack = !onWayBack;
+            t = 0;
+        }
+        t += dt;
+    }
+    return frames > 0 ? LegPosition(onWayBack, t) : transform().position();
 }

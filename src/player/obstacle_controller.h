@@ -19,13 +19,19 @@ class ObstacleController : public platform::Component {
     LerpType SlideLerpType() const { return lerpType; }
     float SlideTime() const { return movingTime; }
     platform::Vector3 SlideEnd() const { return endPos; }
+    // Where the slide will have put it after `frames` more unpaused frames of `dt` each (where it is, when
+    // it stands still).
+    platform::Vector3 PositionAfter(int frames, float dt) const;
 
   private:
     platform::Sequence Moving();
+    platform::Vector3 LegPosition(bool onWayBack, float t) const;
 
     platform::MeshRenderer* meshRender = nullptr;
     bool sliding = false;
     LerpType lerpType = LerpType::Liner;
     float movingTime = 0;
-    platform::Vector3 endPos{0.0f};
+    platform::Vector3 startPos{0.0f}, endPos{0.0f};
+    float t2 = 0;       // time into the current leg
+    bool back = false;  // on the way back to startPos
 };
