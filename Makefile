@@ -2,15 +2,21 @@
 # make headless - install packages, build, watch the built-in player in a headless run
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+RELEASE_BUILD ?= build-release
 JOBS ?= $(shell nproc)
+# Warnings fail the build only where a developer or CI asks for it: `make test` (and what it runs) sets
+# WERROR=ON; left empty, a build directory keeps whatever it was configured with (off when new).
+WERROR ?=
+werror = $(if $(WERROR),-DTUMBLERON_WERROR=$(WERROR))
 
-.PHONY: portable-check deps configure build test test-plain test-asan format format-check headless bench clean
+.PHONY: portable-check deps configure build test test-plain test-asan release format format-check \
+	headless bench clean
 
 deps:
 	tools/deps.sh
 
 configure: deps
-	cmake -S . -B $(BUILD) -G Ninja
+	cmake -S . -B $(BUILD) -G Ninja $(werror)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -19,7 +25,7 @@ test-plain: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 test-asan: deps
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTUMBLERON_SANITIZE=ON -DTUMBLERON_BENCH=OFF
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTUMBLERON_SANITIZE=ON -DTUMBLERON_BENCH=OFF $(werror)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
@@ -29,7 +35,14 @@ format-check: deps
 portable-check: deps
 	tools/check-portable.sh
 
-test: format-check portable-check test-plain test-asan
+# What a user builds: the optimised binary and its libraries must compile (the tests already ran on the
+# other builds, so they are not built again here).
+release: deps
+	cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTUMBLERON_BENCH=OFF $(werror)
+	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target tumbleron
+
+test: WERROR = ON
+test: format-check portable-check test-plain test-asan release
 
 headless: build
 	$(BUILD)/tumbleron --headless --autoplay --frames 3600 --trace -
@@ -41,4 +54,4 @@ format:
 	find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(RELEASE_BUILD)

@@ -1,13 +1,11 @@
 #include "app/autoplay.h"
 
+#include <algorithm>
 #include <cmath>
-#include <utility>
 
 #include "game_flow/game_manager.h"
-#include "game_flow/layers.h"
 #include "platform/core/runtime.h"
 #include "platform/input/input.h"
-#include "platform/physics/physics.h"
 #include "platform/scene/scene.h"
 #include "player/player_controller.h"
 
@@ -20,34 +18,14 @@ Vector3 WorldAt(float px, float py) {
     Camera* cam = Camera::main();
     return cam ? cam->ScreenToWorldPoint({px, py, 10.0f}) : Vector3(px, py, 10.0f);
 }
-
-// Screen x whose world point at the ball's measuring depth has world x `wx`.
-float ScreenXFor(float wx, float py) {
-    float w = static_cast<float>(Screen::width());
-    float x0 = WorldAt(0, py).x, x1 = WorldAt(w, py).x;
-    if (x1 == x0) return w * 0.5f;
-    return std::clamp((wx - x0) / (x1 - x0) * w, 1.0f, w - 1.0f);
-}
 }  // namespace
-
-void AutoplayDriver::StartDrag(Vector2 from, Vector2 to) {
-    Input::QueuePointerDown(from.x, from.y);
-    drag_ = {true, from, to, kDragFrames};
-}
 
 void AutoplayDriver::Tick() {
     // A drag in progress finishes first: the ball reads it at release.
-    if (drag_.active) {
-        if (--drag_.framesLeft <= 0) {
-            Input::QueuePointerMove(drag_.to.x, drag_.to.y);
-            Input::QueuePointerUp(drag_.to.x, drag_.to.y);
-            drag_.active = false;
-        }
+    if (hand_.busy()) {
+        hand_.Tick();
         return;
     }
-    Camera* cam = Camera::main();
-    const float cameraY = cam ? cam->transform().position().y : 0.0f;
-    cameraRise_ = cameraY - std::exchange(lastCameraY_, cameraY);
     GameManager* gm = GameManager::Instance();
     PlayerController* ball = PlayerController::Instance();
     if (!gm || !ball) return;
@@ -59,7 +37,9 @@ void AutoplayDriver::Tick() {
     if (gm->GetGameState() != GameState::Playing || ball->GetPlayerState() != PlayerState::Living) return;
     // Moves start from the ground with the ball in its lane.
     if (ball->transform().position().y != 0.0f || ball->IsMovingOnXAxis()) return;
-    const AutoplayPlanner::Decision d = planner_.Plan(kDragFrames + 1);
+    // The press is seen in the coming frame, the release the hand's delay after it.
+    const AutoplayPlanner::Decision d =
+        planner_.Plan(hand_.nextReleaseDelay() + 1, AutoplayHand::kLongestDrag + 1);
     switch (d.move) {
         case AutoplayPlanner::Move::None:
             break;
@@ -76,34 +56,24 @@ void AutoplayDriver::Tick() {
 void AutoplayDriver::PlanJump(float takeoffSpeed) {
     PlayerController* ball = PlayerController::Instance();
     const float v = std::min(takeoffSpeed, kMaxTakeoff);
-    float dyWorld = v / ball->jumpVelocity;
-    // The ball measures the drag against the camera of each end's frame: a camera still settling after a
-    // landing moves the release point with it.
-    dyWorld -= cameraRise_ * kDragFrames;
-    float h = static_cast<float>(Screen::height());
-    float px = Screen::width() * 0.5f;
-    // Start where the world point is clearly above 0, so the measure of absolute values is the drag.
-    float py0 = h * 0.35f;
-    while (py0 < h * 0.6f && WorldAt(px, py0).y < 0.2f) py0 += 10.0f;
-    // The screen's mapping to the world is not linear in y: find the end of the drag by halving.
-    const float y0 = WorldAt(px, py0).y;
-    float lo = py0, hi = h - 1.0f;
-    if (WorldAt(px, hi).y - y0 < dyWorld) return;
-    for (int i = 0; i < 30; ++i) {
-        const float mid = 0.5f * (lo + hi);
-        (WorldAt(px, mid).y - y0 < dyWorld ? lo : hi) = mid;
-    }
-    const float py1 = hi;
-    StartDrag({px, py0}, {px, py1});
+    const float dyWorld = v / ball->jumpVelocity;
+    // The ball measures the drag itself, in world units at depth 10.
+    const float h = static_cast<float>(Screen::height()), w = static_cast<float>(Screen::width());
+    const float perPixelY = WorldAt(w * 0.5f, h * 0.5f + 1.0f).y - WorldAt(w * 0.5f, h * 0.5f).y;
+    const float perPixelX = std::abs(WorldAt(w * 0.5f + 1.0f, h * 0.5f).x - WorldAt(w * 0.5f, h * 0.5f).x);
+    if (perPixelY <= 0.0f || perPixelX <= 0.0f) return;
+    // Drift stays well under what would turn the jump into a lane change.
+    hand_.Drag({0.0f, std::min(h * 0.9f, dyWorld / perPixelY)}, 0.4f * ball->thresholdX / perPixelX);
     ++jumps_;
 }
 
-void AutoplayDriver::PlanLaneChange(float fromX, int direction) {
-    // Keep both ends of the drag on the same side of x = 0: the ball measures absolute values.
-    float s = static_cast<float>(direction);
-    float startX = std::abs(fromX) < 0.5f ? 0.1f * s : fromX;
-    float endX = startX + 1.5f * s;
-    float py = Screen::height() * 0.4f;
-    StartDrag({ScreenXFor(startX, py), py}, {ScreenXFor(endX, py), py});
+void AutoplayDriver::PlanLaneChange(float, int direction) {
+    PlayerController* ball = PlayerController::Instance();
+    const float h = static_cast<float>(Screen::height()), w = static_cast<float>(Screen::width());
+    const float perPixelX = std::abs(WorldAt(w * 0.5f + 1.0f, h * 0.5f).x - WorldAt(w * 0.5f, h * 0.5f).x);
+    if (perPixelX <= 0.0f) return;
+    // A deliberate sideways swipe, comfortably past the threshold; it may wander up or down a little.
+    const float length = ball->thresholdX / perPixelX * (1.4f + 0.3f * static_cast<float>(laneChanges_ % 4));
+    hand_.Drag({direction * length, 0.0f}, 0.2f * length);
     ++laneChanges_;
 }

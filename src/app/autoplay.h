@@ -1,8 +1,13 @@
 #pragma once
-// The built-in player. It plays only through the input a person has: synthetic drags fed into the
-// runtime's input queue. It reads the world ahead through ray casts and positions, never moves the ball.
+// The built-in player. It plays only through the input a person has: drags made by its hand
+// (AutoplayHand: thumb-shaped, a few frames long, started near the centre, with drift and now and then a
+// flick inside one frame) fed into the runtime's input queue. It reads the world ahead through ray casts
+// and positions, never moves the ball; AutoplayPlanner decides what to do. The one exception: the gameplay
+// screen has no play button yet, so it starts each attempt by calling GameManager::PlayingGame(), as that
+// button will.
 #include <cstdint>
 
+#include "app/autoplay_hand.h"
 #include "app/autoplay_planner.h"
 #include "platform/core/math.h"
 
@@ -14,20 +19,13 @@ class AutoplayDriver {
     int jumpsStarted() const { return jumps_; }
     int laneChangesStarted() const { return laneChanges_; }
 
+    const AutoplayHand& hand() const { return hand_; }
+
   private:
-    struct Drag {
-        bool active = false;
-        platform::Vector2 from{0.0f}, to{0.0f};
-        int framesLeft = 0;
-    };
-    void StartDrag(platform::Vector2 from, platform::Vector2 to);
-    // A drag is released this many frames after its press.
-    static constexpr int kDragFrames = 1;
     void PlanJump(float takeoffSpeed);
     void PlanLaneChange(float fromX, int direction);
 
+    AutoplayHand hand_;
     AutoplayPlanner planner_;
-    Drag drag_;
-    float lastCameraY_ = 0, cameraRise_ = 0;  // the camera's height, and its change over the last frame
     int jumps_ = 0, laneChanges_ = 0;
 };

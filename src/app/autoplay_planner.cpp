@@ -174,7 +174,7 @@ float AutoplayPlanner::Jump(int frame, float lane, std::size_t kind, int& end) c
 
 float AutoplayPlanner::Settle(float lane, float value, int& end) const {
     // The next drag is begun only once the ball is free again: its release comes that much later.
-    for (int i = 0; i < first_; ++i) {
+    for (int i = 0; i < later_; ++i) {
         int next = 0;
         const float v = Stay(end, lane, next);
         if (v <= kDead * 0.5f) return kDead;
@@ -185,7 +185,7 @@ float AutoplayPlanner::Settle(float lane, float value, int& end) const {
     return value;
 }
 
-AutoplayPlanner::Decision AutoplayPlanner::Plan(int releaseDelay) {
+AutoplayPlanner::Decision AutoplayPlanner::Plan(int releaseDelay, int laterDelay) {
     Decision none;
     PlayerController* pc = PlayerController::Instance();
     if (!pc) return none;
@@ -216,7 +216,7 @@ AutoplayPlanner::Decision AutoplayPlanner::Plan(int releaseDelay) {
     Look(ball, frames);
 
     const int first = std::max(0, releaseDelay - 1);
-    first_ = first;
+    later_ = std::max(0, laterDelay - 1);
     value_.assign(static_cast<std::size_t>(kHorizon) * 3, 0.0f);
     best_.assign(static_cast<std::size_t>(kHorizon) * 3, Decision{});
     for (int s = kHorizon - 1; s >= first; --s) {

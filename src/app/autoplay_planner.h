@@ -24,8 +24,9 @@ class AutoplayPlanner {
     static constexpr float kJumpSpeeds[] = {13.0f, 17.0f, 21.0f, 25.0f};
 
     // The ball must be on the ground and not changing lane. `releaseDelay`: frames from now to the frame in
-    // which a drag begun now is released (1 = the coming frame).
-    Decision Plan(int releaseDelay);
+    // which a drag begun now is released (1 = the coming frame); `laterDelay`: the most that takes for the
+    // drags of later moves.
+    Decision Plan(int releaseDelay, int laterDelay);
 
   private:
     struct Box {
@@ -68,7 +69,7 @@ class AutoplayPlanner {
     std::vector<Obstacle> obstacles_;
     std::vector<Item> items_;
     float wallZ_ = 1e30f;
-    int first_ = 0;       // frames before a drag begun now is released
+    int later_ = 0;       // frames a later move's drag may take to be released, once the ball is free
     int laneFrames_ = 0;  // frames a lane change keeps the ball busy
     // Heights after each frame of a jump: per take-off speed, as meant, a little slower and a little faster.
     std::vector<std::vector<float>> jumps_;

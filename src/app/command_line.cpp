@@ -44,7 +44,11 @@ bool ParseUnsigned(std::string_view s, uint64_t& value, bool& overflow) {
 
 // An argument as an error quotes it: the start of it, however long it is.
 std::string Quoted(std::string_view s) {
-    return "'" + platform::Excerpt(s) + "'";
+    // Appended, not `"'" + ...`: GCC 12 at -O3 warns falsely (-Wrestrict) on prepending to a temporary.
+    std::string quoted = "'";
+    quoted += platform::Excerpt(s);
+    quoted += '\'';
+    return quoted;
 }
 
 bool ParseSeed(std::string_view text, Options& out, std::string& why) {
@@ -128,7 +132,9 @@ int64_t DaysFromCivil(int64_t y, int m, int d) {
 }
 
 std::string TwoDigits(int v) {
-    return (v < 10 ? "0" : "") + std::to_string(v);
+    std::string digits = v < 10 ? "0" : "";
+    digits += std::to_string(v);
+    return digits;
 }
 
 bool ParseClock(std::string_view text, Options& out, std::string& why) {
@@ -228,12 +234,15 @@ const OptionInfo kOptions[] = {
      [](std::string_view, Options& o, std::string&) { return o.autoplay = true; }},
     {"--trace", "FILE", "write the trace as JSON Lines to FILE (- for stdout)",
      [](std::string_view v, Options& o, std::string& why) { return TakeText(v, o.tracePath, why); }},
-    {"--screen", "NAME", "start on screen NAME instead of the splash screen",
+    {"--screen", "NAME", "start on screen NAME instead of Gameplay",
      [](std::string_view v, Options& o, std::string& why) { return TakeText(v, o.screen, why); }},
     {"--size", "WxH", "window or headless screen size, each 64..8192 (default 540x960)",
      [](std::string_view v, Options& o, std::string& why) { return ParseSize(v, o, why); }},
-    {"--clock", kClockFormat, "device clock start and time-zone offset",
+    {"--clock", kClockFormat,
+     "device clock start and UTC offset (headless: 2025-01-01T00:00:00+00:00 unless given)",
      [](std::string_view v, Options& o, std::string& why) { return ParseClock(v, o, why); }},
+    {"--offline", nullptr, "the device reports no network: no advertisement loads",
+     [](std::string_view, Options& o, std::string&) { return o.offline = true; }},
     {"--help", nullptr, "print this help and exit",
      [](std::string_view, Options& o, std::string&) { return o.help = true; }},
 };
@@ -293,7 +302,10 @@ bool ParseCommandLine(int argc, const char* const* argv, Options& out, std::stri
 }
 
 std::string UsageText() {
-    std::string text = "usage: tumbleron [options]\n";
+    std::string text =
+        "usage: tumbleron [options]\n"
+        "Tumbleron, a one-finger arcade runner. Play starts on the Gameplay screen; only headless runs\n"
+        "are built so far (--headless).\n";
     for (const OptionInfo& option : kOptions) {
         std::string head = std::string("  ") + option.name;
         if (option.valueName != nullptr) head += std::string(" ") + option.valueName;

@@ -1,5 +1,7 @@
 #include "app/game_assets.h"
 
+#include "app/service_settings.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -13,6 +15,11 @@ std::unique_ptr<GameAssets> gAssets;
 void GameAssets::Load(const std::string& assetDir) {
     auto a = std::make_unique<GameAssets>();
     a->levels = LoadLevelTable((std::filesystem::path(assetDir) / "levels.json").string());
+    AdsFile ads = LoadAdsSettings((std::filesystem::path(assetDir) / "ads.json").string());
+    a->ads = std::move(ads.game);
+    a->adNetworks = ads.networks;
+    a->reachable = ads.reachable;
+    a->share = LoadShareSettings((std::filesystem::path(assetDir) / "share.json").string());
     a->cube = Mesh::Cube();
     a->sphere = Mesh::Sphere();
     a->cylinder = Mesh::Cylinder();

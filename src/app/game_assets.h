@@ -3,13 +3,20 @@
 #include <memory>
 #include <string>
 
+#include "ads/ad_settings.h"
 #include "game_flow/level_table.h"
+#include "platform/ads/ad_networks.h"
 #include "platform/scene/scene.h"
+#include "services/share_settings.h"
 
 struct GameAssets {
     std::shared_ptr<platform::Mesh> cube, sphere, cylinder, torus;
     std::shared_ptr<platform::Material> ground, obstacle, ball, coin, magnet, endFloor, endWall, trail;
     LevelTable levels;
+    AdSettings ads;
+    platform::ads::Behaviour adNetworks;
+    bool reachable = true;  // the device's network, as set in ads.json (--offline overrides)
+    ShareSettings share;
 
     // Throws LevelTableError (or another std::runtime_error naming the file) on bad data.
     static void Load(const std::string& assetDir);

@@ -10,13 +10,17 @@
 #include "app/game_assets.h"
 #include "app/run_summary.h"
 #include "app/screens/screens.h"
+#include "platform/ads/ad_networks.h"
 #include "platform/core/random.h"
 #include "platform/core/runtime.h"
+#include "platform/device/clock.h"
 #include "platform/device/data_dir.h"
 #include "platform/device/debug.h"
+#include "platform/device/reachability.h"
 #include "platform/device/trace.h"
 #include "platform/headless/headless_runner.h"
 #include "platform/prefs/prefs.h"
+#include "platform/share/share_sheet.h"
 
 using namespace platform;
 
@@ -50,6 +54,13 @@ int main(int argc, char** argv) {
     }
     HeadlessConfig config;
     config.frames = options.frames;
+    // The placeholders that cover the game (an advertisement, the share overlay) have their own close
+    // buttons, pressed by name like the interface's.
+    config.click = [](const std::string& element) {
+        if (element == "adCloseBtn") return ads::CloseShowing();
+        if (element == "shareCloseBtn") return share::CloseOverlay();
+        return false;
+    };
     if (!options.scriptPath.empty()) {
         try {
             config.script = LoadScript(options.scriptPath, options.width, options.height);
@@ -65,13 +76,34 @@ int main(int argc, char** argv) {
     if (!options.tracePath.empty() && !Trace::Open(options.tracePath, error))
         return Fail("--trace: " + error);
 
+    // A headless run never reads the wall clock: its clock starts at --clock or a fixed date and moves on
+    // with the frames.
+    if (options.clock) {
+        const int64_t utcSeconds = options.clock->localEpochSeconds - options.clock->utcOffsetMinutes * 60;
+        config.clock = std::make_shared<ManualClock>(kUnixEpochTicks + utcSeconds * kTicksPerSecond,
+                                                     options.clock->utcOffsetMinutes * 60);
+    } else {
+        config.clock = std::make_shared<ManualClock>(kHeadlessClockStart, 0);
+    }
+    Clock::SetSource(config.clock);
+
     if (options.seed)
         Random::Seed(*options.seed);
     else
         Random::SeedFromEntropy();
     // The trace carries the log; stderr keeps it too unless the trace already goes to stdout.
     if (options.tracePath == "-") Debug::SetEcho(false);
-    Prefs::Open(options.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(options.dataDir));
+    const std::filesystem::path dataDir =
+        options.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(options.dataDir);
+    SetPersistentDataPath(dataDir);
+    Prefs::Open(dataDir);
+    // The ad networks draw their fill from their own source, seeded from the run's, so a seeded run
+    // sees the same ads every time without the ads moving the game's own draws.
+    ads::Configure(GameAssets::Get().adNetworks);
+    ads::Seed(Random::CurrentSeed() ^ 0x9e3779b97f4a7c15ULL);
+    Network::SetReachability(options.offline || !GameAssets::Get().reachable
+                                 ? NetworkReachability::NotReachable
+                                 : NetworkReachability::ReachableViaLocalAreaNetwork);
 
     std::unique_ptr<AutoplayDriver> autoplay;
     if (options.autoplay) {

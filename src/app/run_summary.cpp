@@ -5,6 +5,7 @@
 #include "game_flow/game_manager.h"
 #include "game_flow/platform_controller.h"
 #include "platform/core/runtime.h"
+#include "platform/device/clock.h"
 #include "platform/device/trace.h"
 #include "platform/prefs/prefs.h"
 #include "player/player_controller.h"
@@ -43,6 +44,8 @@ void WriteRunSummary(int64_t frames) {
         summary["state"] = nullptr;
     }
     summary["pools"] = pools;
+    // The device clock as the game sees it at the end of the run: local wall time and offset.
+    summary["clock"] = FormatLocalTime(Clock::LocalNow(), Clock::UtcOffsetSeconds());
     if (auto* ball = PlayerController::Instance()) {
         Vector3 p = ball->transform().position();
         summary["ball"] = {{"x", p.x}, {"y", p.y}, {"z", p.z}};

@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/text.h"
 #include "platform/device/debug.h"
 
 namespace {
@@ -22,8 +23,10 @@ using nlohmann::json;
 
 constexpr int kOpenEnded = INT32_MAX;
 
+// A key is outside text: a path shows the start of a huge one.
 std::string Join(const std::string& path, const std::string& key) {
-    return path.empty() ? key : path + "." + key;
+    const std::string shown = platform::Excerpt(key);
+    return path.empty() ? shown : path + "." + shown;
 }
 
 std::string Index(const std::string& path, std::size_t index) {
@@ -51,13 +54,13 @@ std::string DescribeParseError(const json::parse_error& error) {
             const std::size_t columnEnd = text.find(": ", pos);
             if (columnEnd != std::string::npos) {
                 return "line " + line + " column " + text.substr(pos, columnEnd - pos) + ": " +
-                       text.substr(columnEnd + 2);
+                       platform::ShortenQuotedToken(text.substr(columnEnd + 2));
             }
         }
     }
     const std::size_t bracket = text.find("] ");
     return "byte " + std::to_string(error.byte) + ": " +
-           (bracket == std::string::npos ? text : text.substr(bracket + 2));
+           platform::ShortenQuotedToken(bracket == std::string::npos ? text : text.substr(bracket + 2));
 }
 
 // "[json.exception.out_of_range.406] number overflow parsing '1e999'" with the place of that number.
@@ -67,9 +70,9 @@ std::string DescribeOverflow(const json::out_of_range& error, const std::string&
     if (bracket != std::string::npos) message = message.substr(bracket + 2);
     const std::size_t open = message.find('\'');
     const std::size_t close = message.rfind('\'');
-    if (open == std::string::npos || close <= open + 1) return message;
+    if (open == std::string::npos || close <= open + 1) return platform::ShortenQuotedToken(message);
     const std::size_t at = text.find(message.substr(open + 1, close - open - 1));
-    if (at == std::string::npos) return message;
+    if (at == std::string::npos) return platform::ShortenQuotedToken(message);
     int line = 1;
     std::size_t lineStart = 0;
     for (std::size_t i = 0; i < at; ++i) {
@@ -78,7 +81,8 @@ std::string DescribeOverflow(const json::out_of_range& error, const std::string&
             lineStart = i + 1;
         }
     }
-    return "line " + std::to_string(line) + " column " + std::to_string(at - lineStart + 1) + ": " + message;
+    return "line " + std::to_string(line) + " column " + std::to_string(at - lineStart + 1) + ": " +
+           platform::ShortenQuotedToken(message);
 }
 
 class TableReader {

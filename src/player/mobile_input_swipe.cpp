@@ -8,23 +8,30 @@ using namespace platform;
 
 MobileInputSwipe* MobileInputSwipe::instance_ = nullptr;
 
+void MobileInputSwipe::Begin() {
+    tap = true;
+    startTouch = Input::mousePosition();
+    swipedUpThisPress = pressEnded = false;
+}
+
 void MobileInputSwipe::Update() {
     tap = swipeLeft = swipeRight = swipeUp = swipeDown = false;
+    if (pressEnded) swipedUpThisPress = pressEnded = false;
 
     if (Input::GetMouseButtonDown(0)) {
-        tap = true;
-        startTouch = Input::mousePosition();
+        Begin();
     } else if (Input::GetMouseButtonUp(0)) {
         Reset();
+        pressEnded = true;
     }
 
     if (Input::touchCount() > 0) {
         TouchPhase phase = Input::GetTouch(0).phase;
         if (phase == TouchPhase::Began) {
-            tap = true;
-            startTouch = Input::mousePosition();
+            Begin();
         } else if (phase == TouchPhase::Ended || phase == TouchPhase::Canceled) {
             Reset();
+            pressEnded = true;
         }
     }
 
@@ -42,6 +49,7 @@ void MobileInputSwipe::Update() {
             (x < 0 ? swipeLeft : swipeRight) = true;
         } else {
             (y < 0 ? swipeDown : swipeUp) = true;
+            if (y >= 0) swipedUpThisPress = true;
         }
         Reset();
     }

@@ -116,7 +116,10 @@ void PlayerController::GameManager_GameStateChanged(GameState obj) {
 }
 
 Vector3 PlayerController::PointerWorld() const {
-    Vector2 p = Input::mousePosition();
+    return ScreenToWorld(Input::mousePosition());
+}
+
+Vector3 PlayerController::ScreenToWorld(Vector2 p) const {
     Camera* cam = Camera::main();
     return cam ? cam->ScreenToWorldPoint({p.x, p.y, 10.0f}) : Vector3(p.x, p.y, 10.0f);
 }
@@ -132,22 +135,27 @@ void PlayerController::Update() {
     if (PointerPressed()) {
         isTouchDown = true;
         mouseDownPos = PointerWorld();
+        mouseDownPixel = Input::mousePosition();
     }
-    // 3. Release: a lane change or a jump.
+    // 3. Release: a lane change or a jump, measured by the drag itself. (Differences of absolute world
+    // positions would measure nothing for drags across the screen's centre column, where most thumb
+    // swipes start.)
     if (PointerReleased() && isTouchDown) {
         isTouchDown = false;
+        // Both ends are taken through the camera as it is now: the camera follows the ball up a jump and
+        // across a lane change, and its own motion during the drag is no part of the gesture.
         Vector3 p = PointerWorld();
-        const Vector3& d = mouseDownPos;
-        // Difference of the absolute values, not the absolute difference.
-        float dx = std::abs(std::abs(p.x) - std::abs(d.x));
+        const Vector3 d = ScreenToWorld(mouseDownPixel);
+        float dx = std::abs(p.x - d.x);
         if (dx >= thresholdX) {
             if (!isMovingOnXAxis)
                 StartSequence(MovingOnXAxis(p.x < d.x ? Vector3(-1, 0, 0) : Vector3(1, 0, 0)));
         } else {
+            // In the air only a press that swiped up jumps; the swipe is seen long before the lift.
             auto* swipe = MobileInputSwipe::instance();
-            if (t.position().y == 0.0f || (swipe && swipe->SwipeUP())) {
+            if (t.position().y == 0.0f || (swipe && swipe->SwipedUpThisPress())) {
                 Debug::Log("jumpppp");
-                float dy = std::abs(std::abs(p.y) - std::abs(d.y));
+                float dy = std::abs(p.y - d.y);
                 if (dy >= thresholdY) {
                     Debug::Log("Jump:-" + PlainDecimal(thresholdY));
                     // The jump sound joins with the sound service.
@@ -163,7 +171,7 @@ void PlayerController::Update() {
     else
         currentJumpVelocity = fallingSpeed;
     // 5. Move.
-    Vector3 pos = t.position();
+    const Vector3 pos = t.position();
     float h = pos.y + currentJumpVelocity * dt + 0.5f * fallingSpeed * dt * dt;
     if (h <= 0.0f) h = 0.0f;
     t.SetPosition({pos.x, h, pos.z + movingSpeed * dt});
@@ -183,7 +191,12 @@ void PlayerController::Update() {
     }
     // 9. Contacts: only obstacles count from below.
     if (hasHit && hit.collider->gameObject().tag != "Finish") hasHit = false;
-    if (!hasHit) hasHit = Physics::Raycast(origin, {0, 0, 1}, hit, L, layers::BallProbeMask);
+    // The front probe sweeps the whole frame's travel, so a long frame cannot carry the ball through
+    // an obstacle or the finishing wall.
+    if (!hasHit) {
+        const float travelled = origin.z - pos.z;
+        hasHit = Physics::Raycast(pos, {0, 0, 1}, hit, L + travelled, layers::BallProbeMask);
+    }
     if (!hasHit) return;
     const std::string& tag = hit.collider->gameObject().tag;
     if (tag == "Finish" && !isFlashing) {
@@ -196,8 +209,9 @@ void PlayerController::Update() {
 void PlayerController::DieByFalling() {
     SetPlayerState(PlayerState::Die);
     Debug::Log("outttttt");
-    // The UI's note, the screenshot and the fall sound join with their services.
+    // The UI's note and the fall sound join with their services.
     StartSequence(AdsLoad());
+    TakeDeathScreenshot();
     StartSequence(HandleFallDown());
 }
 
@@ -205,5 +219,6 @@ void PlayerController::DieByObstacle() {
     StartSequence(AdsLoad());
     Debug::Log("outttttt2");
     SetPlayerState(PlayerState::Die);
+    TakeDeathScreenshot();
     StartSequence(HandleHitObstacle());
 }

@@ -58,6 +58,7 @@ class PlayerController : public platform::Component {
     platform::Sequence EnablePlayer();
     platform::Sequence CountDownMagnetMode();
     platform::Sequence AdsLoad();
+    void TakeDeathScreenshot();
 
     void Awake() override;
     void OnEnable() override;
@@ -71,6 +72,7 @@ class PlayerController : public platform::Component {
   private:
     void SetPlayerState(PlayerState value);
     platform::Vector3 PointerWorld() const;
+    platform::Vector3 ScreenToWorld(platform::Vector2 pixel) const;
     void DieByFalling();
     void DieByObstacle();
 
@@ -78,6 +80,7 @@ class PlayerController : public platform::Component {
 
     PlayerState playerState = PlayerState::Die;
     platform::Vector3 mouseDownPos{0.0f};
+    platform::Vector2 mouseDownPixel{0.0f};  // where the press was on the screen
     platform::Vector3 modelAngles{0.0f};
     float movingSpeed = 0;
     float turnTime = 0;

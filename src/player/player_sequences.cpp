@@ -1,9 +1,11 @@
 // The ball's timed sequences: lane change, the two deaths, revive flashing, magnet mode, the ad after
 // a death.
+#include "ads/orvane_manager_int.h"
 #include "game_flow/game_manager.h"
 #include "game_flow/layers.h"
 #include "platform/core/runtime.h"
 #include "player/player_controller.h"
+#include "services/share_manager.h"
 
 using namespace platform;
 
@@ -47,7 +49,8 @@ Sequence PlayerController::MovingOnXAxis(Vector3 dir) {
             hasHit = Physics::Raycast(origin, Normalize({side, 0, 1}), hit, L, layers::BallProbeMask);
         if (hasHit && hit.collider->gameObject().tag == "Finish" && !isFlashing) {
             SetPlayerState(PlayerState::Die);
-            // The screenshot and the obstacle sound join with their services.
+            TakeDeathScreenshot();
+            // The obstacle sound joins with the sound service.
             StartSequence(HandleHitObstacle());
             isMovingOnXAxis = false;
             co_return;
@@ -127,5 +130,10 @@ Sequence PlayerController::CountDownMagnetMode() {
 
 Sequence PlayerController::AdsLoad() {
     co_await Seconds{1.0f};
-    // The interstitial request joins with the ad components.
+    if (OrvaneManagerInt* ads = OrvaneManagerInt::Instance()) ads->ShowAd();
+}
+
+void PlayerController::TakeDeathScreenshot() {
+    // The game-over panel shows the moment of death.
+    if (auto* share = KestrovGames::ShareManager::Instance()) share->CreateScreenshot();
 }

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -494,7 +495,45 @@ TEST_F(BinaryTest, HelpPrintsTheOptionsAndRunsNothing) {
                                "--trace", "--screen", "--size", "--clock"})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     EXPECT_FALSE(fs::exists(data_)) << "--help touches no data";
+    EXPECT_NE(run.out.find("starts on the Gameplay screen"), std::string::npos) << "where play starts now";
+    EXPECT_NE(run.out.find("2025-01-01T00:00:00+00:00"), std::string::npos) << "the headless clock's start";
 }
+
+// -------------------------------------------------------------------- clock
+
+struct ClockCase {
+    const char* name;
+    std::vector<std::string> args;
+    const char* clockAtEnd;
+};
+
+class ClockTest : public BinaryTest, public ::testing::WithParamInterface<ClockCase> {};
+
+TEST_P(ClockTest, HeadlessClockStartsWhereToldAndMovesWithTheFrames) {
+    // Whatever the machine's zone, a headless run sees only its own clock.
+    const char* zone = std::getenv("TZ");
+    const std::string savedZone = zone ? zone : "";
+    setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+    const RunResult run = Run(GetParam().args);
+    if (zone)
+        setenv("TZ", savedZone.c_str(), 1);
+    else
+        unsetenv("TZ");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(SummaryOf(ParseTrace(run.out))["clock"], GetParam().clockAtEnd);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Binary, ClockTest,
+    ::testing::Values(ClockCase{"FixedDateInUtcByDefault", {"--frames", "5"}, "2025-01-01T00:00:00+00:00"},
+                      ClockCase{"OneSecondOfFrames", {"--frames", "60"}, "2025-01-01T00:00:01+00:00"},
+                      ClockCase{"GivenStartAndOffset",
+                                {"--frames", "150", "--clock", "2024-02-29T23:59:58+05:30"},
+                                "2024-03-01T00:00:00+05:30"},
+                      ClockCase{"WestOfUtc",
+                                {"--frames", "1", "--clock", "2024-01-01T00:00:00-03:30"},
+                                "2024-01-01T00:00:00-03:30"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --------------------------------------------------------------------- scripts
 

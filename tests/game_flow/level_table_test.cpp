@@ -287,6 +287,21 @@ TEST(LevelTable, RefusesBrokenDocuments) {
          "input; expected '[', '{', or a literal"},
         {"number beyond double", "{\n  \"savedLevels\": [1e999]}",
          "levels.json: line 2 column 19: number overflow parsing '1e999'"},
+        // Huge outside text is quoted by its start only.
+        {"huge unknown key", "{\"" + std::string(100000, 'k') + "\": 1}",
+         "levels.json: kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk... (100000 bytes): unknown key"},
+        {"huge unterminated string", "{\"savedLevels\": [1, \"" + std::string(100000, 's'),
+         "levels.json: line 1 column 100022: syntax error while parsing value - invalid string: missing "
+         "closing "
+         "quote; last read: '\"sssssssssssssssssssssssssssssssssssssss... (100001 bytes)'"},
+        {"huge token before what was expected", "{\"savedLevels\" \"" + std::string(100000, 't'),
+         "levels.json: line 1 column 100017: syntax error while parsing object separator - invalid string: "
+         "missing closing quote; last read: '\"ttttttttttttttttttttttttttttttttttttttt... (100001 bytes)'; "
+         "expected ':'"},
+        {"huge number beyond double", "{\"savedLevels\": [1" + std::string(100000, '0') + "]}",
+         "levels.json: line 1 column 18: number overflow parsing "
+         "'1000000000000000000000000000000000000000... "
+         "(100001 bytes)'"},
     };
     for (const Case& c : cases) EXPECT_EQ(ErrorOf(c.text), c.expected) << c.name;
 }

@@ -219,7 +219,7 @@ TEST(CommandLine, ClockRejectsImpossibleDatesAndOffsets) {
 TEST(CommandLine, UsageListsEachOptionOnceAndOnlyRealOnes) {
     const std::set<std::string> expected = {"--headless", "--seed",     "--data-dir", "--frames",
                                             "--script",   "--autoplay", "--trace",    "--screen",
-                                            "--size",     "--clock",    "--help"};
+                                            "--size",     "--clock",    "--offline",  "--help"};
     std::multiset<std::string> listed;
     std::istringstream lines(UsageText());
     std::string line;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -112,6 +113,12 @@ TEST_F(PhysicsTest, RaycastFindsTheNearestHitWithinDistanceLayersAndTriggers) {
         {"the ball from behind", {0, 0, -3}, {0, 0, 1}, 100, 1u << 3, true, "ball", 2.5f},
         {"box scaled by its parent", {0, 0, 0}, {0, 0, -1}, 100, all, true, "post box", 5},
         {"wide of the wall", {1.5f, 0, 0}, {0, 0, 1}, 100, all, true, "", 0},
+        // A collider whose surface holds the origin holds the origin.
+        {"from the wall's face, away from it", {0, 0, 8}, {0, 0, -1}, 100, all, true, "gate", 2.5f},
+        {"from the wall's face, along it", {0, 0.5f, 8}, {0, 1, 0}, 100, all, true, "", 0},
+        {"from the wall's edge, into it", {1, 0, 8}, {-1, 0, 1}, 100, all, true, "", 0},
+        {"from the ball's surface, away from it", {0, 0, -0.5f}, {0, 0, -1}, 100, 1u << 3, true, "", 0},
+        {"from the ball's surface, into it", {0, 0.5f, 0}, {0, -1, 0}, 100, 1u << 3, true, "", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -221,6 +228,163 @@ TEST_F(PhysicsTest, ContactThatTakesTheOtherSideDownEndsItsOtherContacts) {
         EXPECT_NE(std::find(contacts.begin(), contacts.end(), "magnet<-ball"), contacts.end());
         Step();
         EXPECT_TRUE(Contacts().empty());
+    }
+}
+
+TEST_F(PhysicsTest, PairSkippedWhileASideWasOffBeginsWhenItIsBackStillOverlapping) {
+    // The ball switches the coin off before the coin's pair with the magnet is reached; the magnet puts
+    // it back before the next pass. The coin never left the magnet's field, yet its contact never began.
+    GameObject* ball = Ball("ball", {0, 0, 0}, 0.5f);
+    GameObject* coin = Box("coin", {0, 0, 0.3f}, {1, 1, 1}, 0, true);
+    Ball("magnet", {0, 0, 0}, 2.0f, 0, true);
+    ball->GetComponent<ContactLog>()->onEnter = [](Collider& other) {
+        if (other.gameObject().name == "coin") other.gameObject().SetActive(false);
+    };
+    Step();
+    Log first = Contacts();
+    ASSERT_EQ(std::find(first.begin(), first.end(), "magnet<-coin"), first.end());
+    ball->GetComponent<ContactLog>()->onEnter = nullptr;
+    ball->transform().SetPosition({0, 5, 0});  // out of everything's way
+    coin->SetActive(true);
+    Step();
+    EXPECT_EQ(Contacts(), (Log{"coin<-magnet", "magnet<-coin"}));
+    Step(2);
+    EXPECT_TRUE(Contacts().empty());
+}
+
+TEST_F(PhysicsTest, SwitchingASideOffEndsItsContactsEvenWhenItIsBackBeforeTheNextPass) {
+    struct Case {
+        const char* name;
+        std::function<void(GameObject& coin, bool on)> set;
+    };
+    const Case cases[] = {
+        {"deactivated", [](GameObject& coin, bool on) { coin.SetActive(on); }},
+        {"collider disabled",
+         [](GameObject& coin, bool on) { coin.GetComponent<Collider>()->SetEnabled(on); }},
+        {"parent deactivated",
+         [](GameObject& coin, bool on) { coin.transform().parent()->gameObject().SetActive(on); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Runtime::Reset();
+        gLog.clear();
+        Ball("ball", {0, 0, 0}, 0.5f);
+        GameObject* tile = platform::CreateObject("tile");
+        GameObject* coin = Box("coin", {0, 0, 0.8f}, {1, 1, 1}, 0, true);
+        coin->transform().SetParent(&tile->transform());
+        Step();
+        ASSERT_EQ(Contacts(), (Log{"ball<-coin", "coin<-ball"}));
+
+        // Off and on between two passes: a pooled coin handed out again where it was.
+        c.set(*coin, false);
+        c.set(*coin, true);
+        Step();
+        EXPECT_EQ(Contacts(), (Log{"ball<-coin", "coin<-ball"}));
+
+        // Switching itself off in its own contact, then back on before the next pass: its contacts
+        // ended with it, so they begin again.
+        bool once = true;
+        coin->GetComponent<ContactLog>()->onEnter = [&](Collider&) {
+            if (!once) return;
+            once = false;
+            c.set(*coin, false);
+        };
+        c.set(*coin, false);
+        Step();  // ends the pair
+        c.set(*coin, true);
+        Step();
+        Log selfOff = Contacts();
+        EXPECT_NE(std::find(selfOff.begin(), selfOff.end(), "coin<-ball"), selfOff.end());
+        c.set(*coin, true);
+        Step();
+        EXPECT_EQ(Contacts(), (Log{"ball<-coin", "coin<-ball"}));
+        Step();
+        EXPECT_TRUE(Contacts().empty());
+    }
+}
+
+// The broad phase against every pair tried one by one, over random worlds: small and huge boxes and
+// spheres, points, a far and a NaN one, two colliders on one object, layers that do not meet, and
+// colliders switched off, on again or destroyed before the pass.
+TEST_F(PhysicsTest, ContactsMatchAPairByPairCheckInRandomWorlds) {
+    auto meet = [](Collider* a, Collider* b) {
+        if (!a->bounds().Intersects(b->bounds())) return false;
+        auto* sa = dynamic_cast<SphereCollider*>(a);
+        auto* sb = dynamic_cast<SphereCollider*>(b);
+        if (sa && sb) {
+            float r = sa->worldRadius() + sb->worldRadius();
+            return glm::distance(sa->worldCenter(), sb->worldCenter()) <= r * (1 + 1e-6f);
+        }
+        if (sa || sb) {
+            SphereCollider* sphere = sa ? sa : sb;
+            platform::Bounds box = (sa ? b : a)->bounds();
+            Vector3 c = sphere->worldCenter();
+            return glm::distance(c, glm::clamp(c, box.min(), box.max())) <= sphere->worldRadius();
+        }
+        return true;
+    };
+    for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        Runtime::Reset();
+        gLog.clear();
+        std::mt19937 rng(seed);
+        auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+        auto chance = [&](float p) { return uniform(0, 1) < p; };
+        Physics::SetLayerCollision(1, 2, false);
+        Physics::SetLayerCollision(3, 3, false);
+        std::vector<Collider*> colliders;
+        const int count = 150 + static_cast<int>(seed) * 40;
+        for (int i = 0; i < count; ++i) {
+            GameObject* o =
+                Body("o" + std::to_string(i), {uniform(-10, 10), uniform(-2, 2), uniform(-10, 10)},
+                     static_cast<int>(rng() % 4));
+            const float size = chance(0.05f) ? uniform(20, 60) : chance(0.05f) ? 0.0f : uniform(0.1f, 2.5f);
+            for (int k = chance(0.1f) ? 2 : 1; k > 0; --k) {
+                Collider* c;
+                if (chance(0.4f)) {
+                    auto* sphere = o->AddComponent<SphereCollider>();
+                    sphere->radius = size * 0.5f;
+                    c = sphere;
+                } else {
+                    auto* box = o->AddComponent<BoxCollider>();
+                    box->size = {size, uniform(0.1f, 2.0f), uniform(0.1f, 2.0f) * (chance(0.1f) ? 30 : 1)};
+                    c = box;
+                }
+                c->isTrigger = chance(0.3f);
+                colliders.push_back(c);
+            }
+        }
+        colliders.front()->transform().SetPosition({1e6f, 0, 1e6f});
+        colliders.back()->transform().SetPosition({std::nanf(""), 0, 0});
+        // Switch a share off, some back on, and destroy a few, so the list of colliders that are on has had
+        // entries taken from its middle.
+        for (Collider* c : colliders) {
+            if (chance(0.2f)) c->gameObject().SetActive(false);
+            if (chance(0.1f)) c->SetEnabled(false);
+        }
+        for (Collider* c : colliders)
+            if (chance(0.5f)) c->gameObject().SetActive(true);
+        std::vector<Collider*> alive;
+        for (Collider* c : colliders) {
+            if (chance(0.03f)) platform::DestroyImmediate(&c->gameObject());
+            if (!c->gameObject().destroyed()) alive.push_back(c);
+        }
+
+        Log expected;
+        for (std::size_t i = 0; i < alive.size(); ++i)
+            for (std::size_t j = i + 1; j < alive.size(); ++j) {
+                Collider *a = alive[i], *b = alive[j];
+                if (!a->isActiveAndEnabled() || !b->isActiveAndEnabled() ||
+                    (!a->isTrigger && !b->isTrigger) || &a->gameObject() == &b->gameObject() ||
+                    !Physics::LayersCollide(a->gameObject().layer, b->gameObject().layer) || !meet(a, b))
+                    continue;
+                expected.push_back(a->gameObject().name + "<-" + b->gameObject().name);
+                expected.push_back(b->gameObject().name + "<-" + a->gameObject().name);
+            }
+        std::sort(expected.begin(), expected.end());
+        Step();
+        EXPECT_EQ(Contacts(), expected);
+        EXPECT_GT(expected.size(), 20u);  // the worlds are crowded enough to say something
     }
 }
 

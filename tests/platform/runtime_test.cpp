@@ -32,11 +32,14 @@ Log gLog;
 class Probe : public Component {
   public:
     explicit Probe(std::string id, int order = 0) : id_(std::move(id)), order_(order) {}
-    std::function<void()> onUpdate, onDestroy;
+    std::function<void()> onUpdate, onDisable, onDestroy;
 
     void Awake() override { Note("Awake"); }
     void OnEnable() override { Note("OnEnable"); }
-    void OnDisable() override { Note("OnDisable"); }
+    void OnDisable() override {
+        Note("OnDisable");
+        if (onDisable) onDisable();
+    }
     void Start() override { Note("Start"); }
     void Update() override {
         Note("Update");
@@ -152,13 +155,14 @@ TEST_F(RuntimeTest, StartWaitsUntilTheComponentIsActiveAndEnabled) {
 TEST_F(RuntimeTest, StartAndUpdateRunInExecutionOrderTiesInCreationOrder) {
     // Enough components that an unstable sort would shuffle the ties.
     const int orders[] = {5, -1, 0};
-    for (int i = 0; i < 30; ++i) MakeProbe("p" + std::to_string(i), orders[i % 3]);
+    auto name = [](int i) { return std::string("p").append(std::to_string(i)); };
+    for (int i = 0; i < 30; ++i) MakeProbe(name(i), orders[i % 3]);
     Log starts, updates;
     for (int order : {-1, 0, 5}) {
         for (int i = 0; i < 30; ++i) {
             if (orders[i % 3] != order) continue;
-            starts.push_back("p" + std::to_string(i) + ".Start");
-            updates.push_back("p" + std::to_string(i) + ".Update");
+            starts.push_back(name(i) + ".Start");
+            updates.push_back(name(i) + ".Update");
         }
     }
     Log expected = starts;
@@ -223,6 +227,68 @@ TEST_F(RuntimeTest, SetActiveRunsDisableAndEnableThroughTheHierarchy) {
     EXPECT_EQ(Take(), (Log{"grandchild.Start", "parent.Update", "child.Update", "grandchild.Update"}));
 }
 
+platform::Sequence EveryFrame() {
+    for (;;) co_await platform::NextFrame{};
+}
+
+TEST_F(RuntimeTest, SetParentRunsTheSameHooksAsSetActiveWhenActivationChanges) {
+    struct Case {
+        const char* name;
+        bool fromActive, toActive;
+        bool childWasAwake;  // created under an active parent, or never active until now
+        Log moved;           // hooks of the move itself
+        Log nextFrame;
+        std::size_t sequencesAfter;
+    };
+    const Case cases[] = {
+        {"active child under an inactive parent", true, false, true, {"child.OnDisable"}, {}, 0},
+        {"never-awoken child under an active parent",
+         false,
+         true,
+         false,
+         {"child.Awake", "child.OnEnable"},
+         {"child.Start", "child.Update"},
+         0},
+        {"inactive child back under an active parent",
+         false,
+         true,
+         true,
+         {"child.OnEnable"},
+         {"child.Update"},
+         0},
+        {"between two active parents", true, true, true, {}, {"child.Update"}, 1},
+        {"between two inactive parents", false, false, false, {}, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Runtime::Reset();
+        GameObject* from = platform::CreateObject("from");
+        GameObject* to = platform::CreateObject("to");
+        if (!c.childWasAwake) from->SetActive(false);
+        Probe* child = MakeProbe("child", 0, &from->transform());
+        child->StartSequence(EveryFrame());
+        Step();
+        from->SetActive(c.fromActive);
+        to->SetActive(c.toActive);
+        Take();
+        child->transform().SetParent(&to->transform());
+        EXPECT_EQ(Take(), c.moved);
+        Step();
+        EXPECT_EQ(Take(), c.nextFrame);
+        EXPECT_EQ(Runtime::Get().liveSequenceCount(), c.sequencesAfter);
+    }
+
+    // A transform never becomes its own ancestor: the move is refused.
+    Runtime::Reset();
+    Probe* root = MakeProbe("root");
+    Probe* leaf = MakeProbe("leaf", 0, &MakeProbe("mid", 0, &root->transform())->transform());
+    root->transform().SetParent(&leaf->transform());
+    EXPECT_EQ(root->transform().parent(), nullptr);
+    root->transform().SetParent(&root->transform());
+    EXPECT_EQ(root->transform().parent(), nullptr);
+    EXPECT_TRUE(leaf->gameObject().activeInHierarchy());
+}
+
 TEST_F(RuntimeTest, DestroyWaitsForTheFrameEndDestroyImmediateDoesNot) {
     struct Case {
         const char* name;
@@ -262,6 +328,71 @@ TEST_F(RuntimeTest, DestroyRequestedByAnotherDestroyHookStillHappens) {
     Step();
     EXPECT_EQ(Runtime::Get().objectCount(), 0u);
     EXPECT_EQ(gLog.back(), "b.OnDestroy");
+}
+
+TEST_F(RuntimeTest, WhatIsAddedToAnObjectBeingDestroyedGoesWithIt) {
+    struct Case {
+        const char* name;
+        std::function<void(Probe& dying, Probe& child, Probe& other)> arm;
+        Log expected;  // hooks of what the case adds
+    };
+    // Enough components that the list holding them must grow while it is being walked.
+    auto addMany = [](GameObject& o) {
+        for (int i = 0; i < 8; ++i) o.AddComponent<Probe>("added");
+    };
+    const Case cases[] = {
+        {"components added in OnDestroy",
+         [&](Probe& dying, Probe&, Probe&) { dying.onDestroy = [&] { addMany(dying.gameObject()); }; },
+         {}},
+        {"components added in OnDisable",
+         [&](Probe& dying, Probe&, Probe&) { dying.onDisable = [&] { addMany(dying.gameObject()); }; },
+         {}},
+        {"components added to the parent by a child's OnDestroy",
+         [&](Probe& dying, Probe& child, Probe&) { child.onDestroy = [&] { addMany(dying.gameObject()); }; },
+         {}},
+        {"child created in OnDestroy",
+         [](Probe& dying, Probe&, Probe&) {
+             dying.onDestroy = [&] {
+                 GameObject* late = platform::CreateObject("late", &dying.transform());
+                 late->AddComponent<Probe>("late");
+                 EXPECT_TRUE(late->destroyed());
+             };
+         },
+         {}},
+        {"object moved under it in OnDestroy",
+         [](Probe& dying, Probe&, Probe& other) {
+             dying.onDestroy = [&] { other.transform().SetParent(&dying.transform()); };
+         },
+         {"other.OnDisable", "other.OnDestroy"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Runtime::Reset();
+        Probe* dying = MakeProbe("dying");
+        Probe* child = MakeProbe("child", 0, &dying->transform());
+        Probe* other = MakeProbe("other");
+        Step();
+        c.arm(*dying, *child, *other);
+        Take();
+        platform::Destroy(&dying->gameObject());
+        Step(2);
+        Log added;
+        for (const std::string& hook : Take())
+            if (hook.rfind("dying.", 0) != 0 && hook.rfind("child.", 0) != 0 && hook != "other.Update")
+                added.push_back(hook);
+        EXPECT_EQ(added, c.expected);
+        EXPECT_EQ(Runtime::Get().objectCount(), c.expected.empty() ? 1u : 0u);
+    }
+
+    // Added after the object is gone, before its memory is reclaimed.
+    Runtime::Reset();
+    GameObject* gone = &MakeProbe("gone")->gameObject();
+    platform::DestroyImmediate(gone);
+    Take();
+    EXPECT_TRUE(gone->AddComponent<Probe>("late")->isDestroyed());
+    Step();
+    EXPECT_TRUE(Take().empty());
+    EXPECT_EQ(Runtime::Get().objectCount(), 0u);
 }
 
 // ---------------------------------------------------------------- screens
@@ -307,6 +438,12 @@ TEST_F(RuntimeTest, DeltaIsCappedAndScaled) {
         {0.5f, 1.0f, 0.1f, 0.1f},  // a hitch
         {0.05f, 0.5f, 0.05f, 0.025f},
         {0.25f, 0.0f, 0.1f, 0.0f},  // paused: game time stands still
+        // Not a positive number: the frame takes no time, and time goes on afterwards.
+        {std::nanf(""), 1.0f, 0.0f, 0.0f},
+        {-0.05f, 1.0f, 0.0f, 0.0f},
+        {-INFINITY, 1.0f, 0.0f, 0.0f},
+        {0.0f, 1.0f, 0.0f, 0.0f},
+        {INFINITY, 1.0f, 0.1f, 0.1f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "delta " << c.delta << " scale " << c.scale);

@@ -78,7 +78,7 @@ TEST(Script, GoodLines) {
         const char* line;
         std::vector<std::string> events;
     } cases[] = {
-        {"0 down 10 20", {"0 down 10 20 @1"}},
+        {"0 down 10 20", {"1 down 10 20 @1"}},  // frame 0 is before the first frame's input
         {"5 move 0 0", {"5 move 0 0 @1"}},
         {"5 up 540 960", {"5 up 540 960 @1"}},  // the far edges are on the screen
         {"7 down 10.5 .25", {"7 down 10.5 0.25 @1"}},
@@ -185,7 +185,7 @@ TEST(Script, ErrorUsesTheFileNameAsGivenAndStopsAtTheFirstBadLine) {
 }
 
 TEST(Script, PositionBoundsFollowTheScreenSize) {
-    EXPECT_EQ(Events("0 down 1080 1920", 1080, 1920), std::vector<std::string>{"0 down 1080 1920 @1"});
+    EXPECT_EQ(Events("3 down 1080 1920", 1080, 1920), std::vector<std::string>{"3 down 1080 1920 @1"});
     EXPECT_EQ(ErrorOf("0 down 600 100", 540, 960),
               "script.txt:1: down: position 600 100 is off the 540x960 screen");
 }
@@ -200,21 +200,36 @@ TEST(Script, SwipeExpandsIntoADragFromTheCentre) {
          {"10 down 270 480 @1", "11 move 236.25 480 @1", "12 move 202.5 480 @1", "13 move 168.75 480 @1",
           "14 move 135 480 @1", "14 up 135 480 @1"}},
         {"0 swipe right",
-         {"0 down 270 480 @1", "1 move 303.75 480 @1", "2 move 337.5 480 @1", "3 move 371.25 480 @1",
-          "4 move 405 480 @1", "4 up 405 480 @1"}},
+         {"1 down 270 480 @1", "2 move 303.75 480 @1", "3 move 337.5 480 @1", "4 move 371.25 480 @1",
+          "5 move 405 480 @1", "5 up 405 480 @1"}},
         // Default: a quarter of the height (240 px) vertically; up is +y.
         {"0 swipe up",
-         {"0 down 270 480 @1", "1 move 270 540 @1", "2 move 270 600 @1", "3 move 270 660 @1",
-          "4 move 270 720 @1", "4 up 270 720 @1"}},
+         {"1 down 270 480 @1", "2 move 270 540 @1", "3 move 270 600 @1", "4 move 270 660 @1",
+          "5 move 270 720 @1", "5 up 270 720 @1"}},
         {"0 swipe down 100",
-         {"0 down 270 480 @1", "1 move 270 455 @1", "2 move 270 430 @1", "3 move 270 405 @1",
-          "4 move 270 380 @1", "4 up 270 380 @1"}},
+         {"1 down 270 480 @1", "2 move 270 455 @1", "3 move 270 430 @1", "4 move 270 405 @1",
+          "5 move 270 380 @1", "5 up 270 380 @1"}},
         // The whole half-width reaches the edge exactly.
         {"0 swipe left 270",
-         {"0 down 270 480 @1", "1 move 202.5 480 @1", "2 move 135 480 @1", "3 move 67.5 480 @1",
-          "4 move 0 480 @1", "4 up 0 480 @1"}},
+         {"1 down 270 480 @1", "2 move 202.5 480 @1", "3 move 135 480 @1", "4 move 67.5 480 @1",
+          "5 move 0 480 @1", "5 up 0 480 @1"}},
     };
     for (const auto& c : cases) EXPECT_EQ(Events(c.line), c.events) << c.line;
+}
+
+TEST(Script, ActionsForFrameZeroKeepTheirShapeFromTheFirstFrame) {
+    for (const char* action : {"tap 10 20", "swipe up", "swipe left 100", "down 1 1", "click b", "quit"}) {
+        SCOPED_TRACE(action);
+        // The same action from frame 0 and from frame 5: the same events, four frames apart.
+        std::vector<std::string> fromZero = Events(std::string("0 ") + action);
+        std::vector<std::string> fromFive = Events(std::string("5 ") + action);
+        ASSERT_EQ(fromZero.size(), fromFive.size());
+        for (std::size_t i = 0; i < fromFive.size(); ++i) {
+            const std::size_t space = fromFive[i].find(' ');
+            const int frame = std::stoi(fromFive[i].substr(0, space));
+            EXPECT_EQ(fromZero[i], std::to_string(frame - 4) + fromFive[i].substr(space));
+        }
+    }
 }
 
 TEST(Script, SwipeOnAnotherScreenSizeUsesItsCentreAndQuarter) {

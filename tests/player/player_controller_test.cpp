@@ -223,25 +223,26 @@ TEST_F(BallTest, ATapNeitherMovesNorJumpsButIsConsideredAJump) {
     }
 }
 
-TEST_F(BallTest, TheHorizontalMeasureIsTheDifferenceOfAbsoluteValues) {
+TEST_F(BallTest, TheHorizontalMeasureIsTheDragItselfEvenAcrossTheCentre) {
     struct Case {
         float fromX, toX;
         float endX;  // where the ball is once any lane change is over
         bool consideredJump;
     };
     const Case cases[] = {
-        {-0.3f, 0.3f, 0.0f, true},    // measures 0: not a lane change
-        {0.3f, -0.3f, 0.0f, true},    // the same leftward
+        {-0.3f, 0.3f, 2.0f, false},   // across world x = 0: a drag of 0.6
+        {0.3f, -0.3f, -2.0f, false},  // the same leftward
         {0.0f, 0.15f, 0.0f, true},    // below the threshold
         {0.0f, 0.3f, 2.0f, false},    // right
         {0.0f, -0.3f, -2.0f, false},  // left
-        {-0.5f, 0.0f, 2.0f, false},   // toward the middle from the left still goes right
-        {0.1f, -0.4f, -2.0f, false},  // measures 0.3
+        {-0.5f, 0.0f, 2.0f, false},   // toward the middle from the left goes right
+        {-0.1f, 0.05f, 0.0f, true},   // across the centre but short
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("drag from x " + std::to_string(c.fromX) + " to " + std::to_string(c.toX));
         Restart();
         Play();
+        ball->thresholdX = 0.2f;
         Step(3);
         const Vector2 centre = Centre();
         Drag({c.fromX, centre.y}, {c.toX, centre.y});
@@ -294,8 +295,8 @@ TEST_F(BallTest, BothThresholdsAreInclusive) {
         const Vector2 to = from + (c.horizontal ? Vector2(30.0f, 0.0f) : Vector2(0.0f, 30.0f));
         // The measures exactly as the ball takes them.
         const Vector2 d = World(from), p = World(to);
-        const float dx = std::abs(std::abs(p.x) - std::abs(d.x));
-        const float dy = std::abs(std::abs(p.y) - std::abs(d.y));
+        const float dx = std::abs(p.x - d.x);
+        const float dy = std::abs(p.y - d.y);
         float& threshold = c.horizontal ? ball->thresholdX : ball->thresholdY;
         const float measure = c.horizontal ? dx : dy;
         threshold = c.justAbove ? std::nextafter(measure, 1.0f) : measure;
@@ -364,13 +365,13 @@ TEST_F(BallTest, AVerticalDragGivesATakeOffSpeedInProportionCappedAtTheMaximum) 
         const float g = ball->fallingSpeed;
         if (c.speed > 0) {
             EXPECT_EQ(Count(c.line), 1);
-            EXPECT_EQ(log.size(), 2u);
+            EXPECT_EQ(GameLog().size(), 2u);
             // The release frame already applied one frame of gravity.
             const float v = ball->CurrentJumpVelocity();
             EXPECT_NEAR(v, c.speed + g * kDt, 1e-3f);
             EXPECT_NEAR(Pos().y, v * kDt + 0.5f * g * kDt * kDt, 1e-5f);
         } else {
-            EXPECT_EQ(log.size(), 1u);
+            EXPECT_EQ(GameLog().size(), 1u);
             EXPECT_EQ(ball->CurrentJumpVelocity(), g);
             EXPECT_EQ(Pos().y, 0.0f);
         }
@@ -397,9 +398,25 @@ TEST_F(BallTest, TheLargestJumpPeaksNearTwelveUnitsAndLandsAtExactlyZero) {
     EXPECT_EQ(ball->GetPlayerState(), PlayerState::Living);
 }
 
-TEST_F(BallTest, AnAirborneReleaseJumpsOnlyWhenSwipeUpIsRaised) {
-    for (bool swipeUp : {true, false}) {
-        SCOPED_TRACE(swipeUp ? "release while SwipeUP is raised" : "release a frame after it");
+TEST_F(BallTest, AnAirborneReleaseJumpsWhenItsPressSwipedUp) {
+    // Pixel drags of one press, from (270, 400): each entry is where the pointer is in one more frame
+    // (the last one is where it is released).
+    struct Case {
+        const char* name;
+        std::vector<float> ys;
+        bool jumps;
+    };
+    const Case cases[] = {
+        {"release in the frame after the swipe", {550, 550}, true},
+        {"release five frames after the swipe", {550, 550, 550, 550, 550, 550}, true},
+        {"a slow drag past the dead zone", {430, 460, 490, 520, 540}, true},
+        {"back down after swiping up: the drag still measures", {550, 420}, true},
+        {"a drag that stays in the dead zone", {450, 490}, false},
+        {"a swipe down", {250, 250}, false},
+        {"lifted as the drag passes the dead zone: no swipe was seen", {550}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         Restart();
         Play();
         Step(3);
@@ -407,35 +424,56 @@ TEST_F(BallTest, AnAirborneReleaseJumpsOnlyWhenSwipeUpIsRaised) {
         Step(10);
         ASSERT_GT(Pos().y, 0.0f);
         log.clear();
-        // Press, then drag 150 px up: the detector raises SwipeUP in that frame.
-        const Vector2 down(270.0f, 400.0f), up(270.0f, 550.0f);
-        const Vector2 pressedAt = World(down);
+        const Vector2 down(270.0f, 400.0f);
         Input::QueuePointerDown(down.x, down.y);
         Step();
-        Input::QueuePointerMove(up.x, up.y);
-        Step();
-        ASSERT_TRUE(MobileInputSwipe::instance()->SwipeUP());
-        if (!swipeUp) {
+        for (std::size_t i = 0; i + 1 < c.ys.size(); ++i) {
+            Input::QueuePointerMove(down.x, c.ys[i]);
             Step();
-            ASSERT_FALSE(MobileInputSwipe::instance()->SwipeUP());
         }
-        const Vector2 releasedAt = World(up);
         const float before = ball->CurrentJumpVelocity();
+        const Vector2 up(down.x, c.ys.back());
+        // Both ends are measured with the camera where it stands at the release: it follows the ball up,
+        // and that is no part of the drag.
+        const Vector2 pressedAt = World(down), releasedAt = World(up);
         Input::QueuePointerUp(up.x, up.y);
         Step();
         ASSERT_GT(Pos().y, 0.0f);
         const float g = ball->fallingSpeed;
-        if (swipeUp) {
+        if (c.jumps) {
             EXPECT_EQ(Count("jumpppp"), 1);
             EXPECT_EQ(Count("Jump:-0.1"), 1);
-            float dy = std::abs(std::abs(releasedAt.y) - std::abs(pressedAt.y));
-            float v = std::min(dy * ball->jumpVelocity, ball->maxJumpVelocity);
+            const float dy = std::abs(releasedAt.y - pressedAt.y);
+            const float v = std::min(dy * ball->jumpVelocity, ball->maxJumpVelocity);
             EXPECT_NEAR(ball->CurrentJumpVelocity(), v + g * kDt, 1e-3f);
         } else {
             EXPECT_TRUE(log.empty());
             EXPECT_FLOAT_EQ(ball->CurrentJumpVelocity(), before + g * kDt);
         }
     }
+}
+
+TEST_F(BallTest, AnUpSwipeCountsOnlyForItsOwnPress) {
+    Play();
+    Step(3);
+    DragBy({0.0f, 2.0f});
+    Step(5);
+    // Swipes up, lifts, then a short tap in the air: the tap does not jump.
+    for (float y : {400.0f, 550.0f}) {
+        Input::QueuePointerDown(270.0f, y);
+        Step();
+        Input::QueuePointerMove(270.0f, y + 150.0f);
+        Step();
+        Input::QueuePointerUp(270.0f, y + 150.0f);
+        Step();
+    }
+    ASSERT_GT(Pos().y, 0.0f);
+    log.clear();
+    Input::QueuePointerDown(270.0f, 300.0f);
+    Step();
+    Input::QueuePointerUp(270.0f, 340.0f);
+    Step();
+    EXPECT_TRUE(log.empty());
 }
 
 // ---------------------------------------------------------------- deaths
@@ -530,6 +568,62 @@ TEST_F(BallTest, TheFinishingWallPassesTheLevelOnceAndTheBallRollsOn) {
     EXPECT_EQ(GameManager::CurrentLevel, 2);
     EXPECT_EQ(ball->GetPlayerState(), PlayerState::Living);
     EXPECT_FALSE(Logged("outttttt2"));
+}
+
+TEST_F(BallTest, ALongFrameCannotCarryTheBallThroughAnObstacle) {
+    // Frames at the 0.1 s cap move the ball 0.8 to 1.8 units, more than its probe's length.
+    for (float speed : {8.0f, 18.0f})
+        for (int offset = 0; offset < 20; ++offset) {
+            SCOPED_TRACE("speed " + std::to_string(speed) + ", offset " + std::to_string(offset));
+            Restart();
+            Play(Row(speed));
+            Step(3);
+            const float obstacleZ = Pos().z + 3.0f + offset * 0.09f;
+            gm->CreateObstacle({0.0f, -0.75f, obstacleZ});
+            for (int i = 0; i < 10 && ball->GetPlayerState() == PlayerState::Living; ++i) {
+                Input::BeginFrame();
+                platform::Runtime::Get().Step(0.1f);
+            }
+            EXPECT_TRUE(Logged("outttttt2"));
+        }
+}
+
+TEST_F(BallTest, AJumpAtTheFinishingWallStillPassesTheLevel) {
+    // Four tiles, then the finishing platform with its wall's face at z = 27.75. Each case jumps as high
+    // as a drag can, `lead` seconds before the wall, and then jumps again in the air `airJumps` times.
+    struct Case {
+        float lead;
+        int airJumps;
+    };
+    const Case cases[] = {{0.2f, 0}, {0.5f, 0}, {0.7f, 0}, {0.9f, 0}, {1.2f, 0}, {1.8f, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("jump " + std::to_string(c.lead) + " s before the wall, " + std::to_string(c.airJumps) +
+                     " air jumps");
+        Restart();
+        Play(Row(10.0f, 4));
+        StepUntil([&] { return Pos().z >= 27.75f - c.lead * ball->MovingSpeed(); });
+        DragBy({0.0f, 4.0f});
+        for (int j = 0; j < c.airJumps; ++j) {
+            Step(8);
+            Input::QueuePointerDown(270.0f, 300.0f);
+            Step();
+            Input::QueuePointerMove(270.0f, 450.0f);
+            Step();
+            Input::QueuePointerMove(270.0f, 700.0f);
+            Input::QueuePointerUp(270.0f, 700.0f);
+            Step();
+        }
+        float peak = 0;
+        StepUntil([&] {
+            peak = std::max(peak, Pos().y);
+            return gm->GetGameState() != GameState::Playing;
+        });
+        EXPECT_EQ(gm->GetGameState(), GameState::PassLevel);
+        EXPECT_EQ(ball->GetPlayerState(), PlayerState::Living);
+        if (c.airJumps > 0) {
+            EXPECT_GT(peak, 20.0f) << "the air jumps did not climb";
+        }
+    }
 }
 
 TEST_F(BallTest, WhileFlashingObstaclesAreHarmlessButTheWallStillPassesTheLevel) {

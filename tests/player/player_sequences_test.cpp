@@ -264,7 +264,7 @@ TEST_F(BallSequenceTest, ASideHitEndsTheLaneChangeWithOneQuietDeath) {
     EXPECT_EQ(states.raised, std::vector<PlayerState>{PlayerState::Die});
     EXPECT_EQ(game.raised, std::vector<GameState>{GameState::Revive});
     // No debug line: the per-frame step's deaths are the ones that write one.
-    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(GameLog().empty());
 }
 
 TEST_F(BallSequenceTest, ALaneChangeRunningAtADeathFinishesItsMove) {

@@ -9,11 +9,14 @@
 #include "app/game_assets.h"
 #include "app/screens/screens.h"
 #include "game_flow/game_manager.h"
+#include "platform/ads/ad_networks.h"
 #include "platform/core/random.h"
 #include "platform/core/runtime.h"
 #include "platform/device/debug.h"
+#include "platform/device/reachability.h"
 #include "platform/input/input.h"
 #include "platform/prefs/prefs.h"
+#include "platform/share/share_sheet.h"
 #include "player/player_controller.h"
 
 class GameFixture : public ::testing::Test {
@@ -24,6 +27,10 @@ class GameFixture : public ::testing::Test {
         platform::Prefs::Close();
         platform::Random::ClearScripted();
         platform::Random::Seed(1234);
+        platform::ads::Reset();
+        platform::ads::Configure({});
+        platform::share::Reset();
+        platform::Network::SetReachability(platform::NetworkReachability::ReachableViaLocalAreaNetwork);
         platform::Debug::SetEcho(false);
         platform::Debug::SetSink([this](const std::string& line) { log.push_back(line); });
         GameManager::CurrentLevel = 0;
@@ -42,6 +49,8 @@ class GameFixture : public ::testing::Test {
         platform::Input::Reset();
         platform::Prefs::Close();
         platform::Random::ClearScripted();
+        platform::ads::Reset();
+        platform::share::Reset();
         platform::Debug::SetSink({});
         platform::Debug::SetEcho(true);
         GameManager::CurrentLevel = 0;
@@ -78,6 +87,15 @@ class GameFixture : public ::testing::Test {
         for (auto& l : log)
             if (l == line) return true;
         return false;
+    }
+    // The log without the ad components' lines, which come on the networks' own schedule.
+    std::vector<std::string> GameLog() const {
+        std::vector<std::string> lines;
+        for (auto& l : log)
+            if (l != "Show Pellar Baner" && l.rfind("Zupo+", 0) != 0 &&
+                l != "HandleAdClosed event received" && l != "AdShow")
+                lines.push_back(l);
+        return lines;
     }
     std::vector<std::string> log;
 

@@ -1,4 +1,6 @@
 // The gameplay screen: controller, ball, camera, track templates, finishing platform and recycler.
+#include <cmath>
+
 #include "app/game_assets.h"
 #include "app/screens/screens.h"
 #include "game_flow/end_platform_controller.h"
@@ -22,6 +24,14 @@ namespace {
 constexpr float kTileDepth = 6.0f;
 constexpr float kCellWidth = 1.9f;
 constexpr float kCellHeight = 0.5f;
+
+// The least sideways drag that changes lane, as a fraction of the screen's width: a deliberate swipe of
+// about 8 % of the width changes lane, while the natural drift of a vertical swipe (up to about a fifth
+// of its length) still jumps.
+constexpr float kLaneChangeWidth = 0.077f;
+// How far above its foot the finishing wall stops the ball. Air jumps can follow one another, so no
+// height is out of reach: this is far beyond what a whole level of them could climb.
+constexpr float kWallReach = 100000.0f;
 
 GameObject* Visual(const std::string& name, Transform* parent, const std::shared_ptr<Mesh>& mesh,
                    const std::shared_ptr<Material>& material, Vector3 localPos, Vector3 localScale) {
@@ -139,7 +149,6 @@ void screens::BuildGameplay() {
     magnetFx->transform().SetLocalEulerAngles({90.0f, 0.0f, 0.0f});
     GameObject* trail =
         Visual("Trail", &ball->transform(), a.cube, a.trail, {0.0f, 0.0f, -1.0f}, {0.25f, 0.25f, 1.5f});
-    trail->SetActive(false);
     GameObject* explode = CreateObject("Explode", &ball->transform());
     auto* burst = explode->AddComponent<ParticleSystem>();
     burst->startLifetime = 1.0f;
@@ -162,6 +171,13 @@ void screens::BuildGameplay() {
     cam->transform().SetEulerAngles({22.0f, 0.0f, 0.0f});
     cam->AddComponent<Camera>();
     pc->cameraControl = cam->AddComponent<CameraController>();
+    // The ball measures drags in world units at depth 10. Their vertical scale is a fixed share of the
+    // screen's height (the default jump threshold is about 1 % of it at every size), but the horizontal
+    // one follows the screen's shape.
+    auto* camera = cam->GetComponent<Camera>();
+    const float across = kLaneChangeWidth * static_cast<float>(Screen::width());
+    pc->thresholdX = std::abs(camera->ScreenToWorldPoint({across, 0.0f, 10.0f}).x -
+                              camera->ScreenToWorldPoint({0.0f, 0.0f, 10.0f}).x);
 
     CreateObject("SwipeInput")->AddComponent<MobileInputSwipe>();
 
@@ -177,7 +193,11 @@ void screens::BuildGameplay() {
         Visual("EndWall", &end->transform(), a.cube, a.endWall, {0.0f, 1.5f, 4.0f}, {6.0f, 3.5f, 0.5f});
     wall->tag = "EndWall";
     wall->layer = layers::EndPlatform;
-    wall->AddComponent<BoxCollider>();
+    // Seen at its own height, it stops the ball from its foot up to any height a jump reaches.
+    auto* wallBox = wall->AddComponent<BoxCollider>();
+    const float wallHeight = wall->transform().localScale().y;
+    wallBox->size = {1.0f, kWallReach / wallHeight, 1.0f};
+    wallBox->center = {0.0f, (wallBox->size.y - 1.0f) * 0.5f, 0.0f};
     GameObject* caption = CreateObject("Caption", &end->transform());
     caption->transform().SetLocalPosition({0.0f, 4.5f, 4.0f});
     auto* text = caption->AddComponent<TextMesh>();
@@ -210,4 +230,6 @@ void screens::BuildGameplay() {
     gm->groundMaterial = a.ground;
     gm->obstacleMaterial = a.obstacle;
     gm->player = &ball->transform();
+
+    BuildGameplayAds();
 }

@@ -8,8 +8,11 @@ constexpr const char* Exit = "Exit";
 
 // Registers every screen in list order. Needs the game assets loaded.
 void RegisterAll();
-// The persistent service objects (the coin wallet, ...); every screen that can come first builds them.
+// The persistent service objects (the coin wallet, sharing, the ad policy with its adapters, network
+// Orvane's interstitials); every screen that can come first builds them.
 void BuildServices();
 // Builds the gameplay screen's objects (also used by tests).
 void BuildGameplay();
+// The gameplay screen's own ad components: rewarded videos, the coin-earning video, the banners.
+void BuildGameplayAds();
 }  // namespace screens

@@ -147,6 +147,7 @@ class GameObject {
 
   private:
     friend class Runtime;
+    friend class Transform;
     explicit GameObject(std::string n) : name(std::move(n)), transform_(*this) {}
     void Attach(std::unique_ptr<Component> c);
 
@@ -155,6 +156,7 @@ class GameObject {
     bool activeSelf_ = true;
     bool awakeDone_ = false;  // hooks of this object ran at least once (created and made active)
     bool destroyed_ = false;
+    bool destroying_ = false;  // inside its destroy path: what is added to it now goes with it
     bool persistent_ = false;  // survives screen loads
     bool constructing_ = false;
 };

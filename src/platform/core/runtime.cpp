@@ -4,6 +4,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <new>
 
+#include "platform/core/frame_services.h"
 #include "platform/device/trace.h"
 #include "platform/physics/physics.h"
 #include "platform/prefs/prefs.h"
@@ -109,11 +110,25 @@ Vector3 Transform::lossyScale() const {
 }
 
 void Transform::SetParent(Transform* parent, bool keepWorld) {
+    // A transform under itself would make every walk up the tree endless.
+    for (const Transform* t = parent; t; t = t->parent_)
+        if (t == this) return;
+    GameObject& o = owner_;
+    const bool wasActive = o.activeInHierarchy();
     Vector3 world = position();
     if (parent_) std::erase(parent_->children_, this);
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
     if (keepWorld) SetPosition(world);
+    if (o.destroyed_ || o.destroying_) return;
+    if (parent_) {
+        const GameObject& p = parent_->gameObject();
+        // Under an object on its way out it goes too; one still in its destroy path takes it along.
+        if (p.destroyed_ && !p.destroying_) Runtime::Get().DestroyNow(&o);
+        if (p.destroyed_ || p.destroying_) return;
+    }
+    // Entering or leaving an inactive branch is the same as switching the object itself.
+    Runtime::Get().OnActiveChanged(o, wasActive);
 }
 
 // ---------------------------------------------------------------- components and objects
@@ -159,6 +174,11 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->owner_ = this;
     components_.push_back(std::move(c));
+    // Added to an object on its way out: it goes with the object and never runs a hook.
+    if (destroyed_ || destroying_) {
+        raw->destroyed_ = true;
+        return;
+    }
     Runtime::Get().OnComponentAttached(raw);
 }
 
@@ -227,7 +247,18 @@ std::size_t Runtime::liveSequenceCount() const {
 GameObject* Runtime::NewObject(const std::string& name, Transform* parent) {
     objects_.push_back(std::unique_ptr<GameObject>(new GameObject(name)));
     GameObject* o = objects_.back().get();
-    if (parent) o->transform_.SetParent(parent);
+    if (parent) {
+        GameObject& p = parent->gameObject();
+        if (p.destroyed_ || p.destroying_) {
+            // A child of an object on its way out is born gone: it never joins the tree or runs a hook.
+            o->destroyed_ = true;
+            needsReclaim_ = true;
+            return o;
+        }
+        // Linked directly: a new object has no components to wake or put to sleep yet.
+        o->transform_.parent_ = parent;
+        parent->children_.push_back(&o->transform_);
+    }
     if (constructionDepth_ > 0) {
         o->constructing_ = true;
         constructed_.push_back(o);
@@ -421,13 +452,16 @@ void Runtime::CompactSequences() {
 // ---------------------------------------------------------------- destroying
 
 void Runtime::DestroyNow(GameObject* o) {
-    if (!o || o->destroyed_) return;
+    if (!o || o->destroyed_ || o->destroying_) return;
+    o->destroying_ = true;
     // Children first, so a parent's OnDestroy still sees a consistent tree above it.
     while (!o->transform_.children().empty()) {
         Transform* child = o->transform_.children().back();
         DestroyNow(&child->gameObject());
     }
-    for (auto& c : o->components_) {
+    // By index: a hook may add components, which are marked destroyed as they come.
+    for (std::size_t i = 0; i < o->components_.size(); ++i) {
+        Component* c = o->components_[i].get();
         if (c->enabledCalled_) {
             c->enabledCalled_ = false;
             c->OnDisable();
@@ -436,11 +470,18 @@ void Runtime::DestroyNow(GameObject* o) {
     StopSequencesOf(o);
     // Marked first, so a sequence started from OnDestroy is refused rather than outliving its host.
     o->destroyed_ = true;
-    for (auto& c : o->components_) {
-        if (c->awoken_) c->OnDestroy();
+    for (std::size_t i = 0; i < o->components_.size(); ++i) {
+        Component* c = o->components_[i].get();
+        if (c->awoken_ && !c->destroyed_) c->OnDestroy();
         c->destroyed_ = true;
     }
+    // Whatever a hook moved under it goes with it.
+    while (!o->transform_.children().empty()) {
+        Transform* child = o->transform_.children().back();
+        DestroyNow(&child->gameObject());
+    }
     o->transform_.SetParent(nullptr);
+    o->destroying_ = false;
     needsReclaim_ = true;
 }
 
@@ -515,7 +556,8 @@ void Runtime::RunUpdates() {
 void Runtime::Step(float unscaledDelta) {
     inFrame_ = true;
     // 1. Time. A hitch must not tunnel the ball through an obstacle.
-    unscaledDeltaTime = std::clamp(unscaledDelta, 0.0f, 0.1f);
+    // A delta that is not a positive number (NaN from a broken clock included) counts as no time at all.
+    unscaledDeltaTime = unscaledDelta > 0.0f ? std::min(unscaledDelta, 0.1f) : 0.0f;
     deltaTime = unscaledDeltaTime * timeScale;
     time += deltaTime;
     unscaledTime += unscaledDeltaTime;
@@ -523,6 +565,7 @@ void Runtime::Step(float unscaledDelta) {
     Trace::SetFrame(frameCount);
     // 2. Input.
     if (backend_.pollInput) backend_.pollInput();
+    FrameServices::TickAll();
     // 3. Starts.
     MergeNewComponents();
     RunPendingStarts();
@@ -534,6 +577,7 @@ void Runtime::Step(float unscaledDelta) {
     Physics::ProcessTriggerContacts();
     // 7. Render, then end-of-frame sequences.
     if (backend_.render) backend_.render();
+    FrameServices::TickEndOfFrame();
     ResumeSequences(true);
     // 8. Deferred destroys and screen loads.
     // By index: destroy hooks may queue more destroys, which happen in this same pass.

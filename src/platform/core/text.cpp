@@ -47,6 +47,22 @@ std::string Excerpt(std::string_view text, std::size_t maxBytes) {
     return std::string(text.substr(0, cut)) + "... (" + std::to_string(text.size()) + " bytes)";
 }
 
+std::string ShortenQuotedToken(std::string message) {
+    for (const std::string_view marker : {std::string_view("last read: '"), std::string_view("parsing '")}) {
+        const std::size_t at = message.find(marker);
+        if (at == std::string::npos) continue;
+        const std::size_t from = at + marker.size();
+        // The token may hold quotes of its own: it ends at the message's last one, or before what
+        // the parser expected instead.
+        std::size_t to = message.rfind("'; expected ");
+        if (to == std::string::npos) to = message.rfind('\'');
+        if (to == std::string::npos || to < from) continue;
+        message = message.substr(0, from) + Excerpt(std::string_view(message).substr(from, to - from)) +
+                  message.substr(to);
+    }
+    return message;
+}
+
 bool IsValidUtf8(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
         const std::size_t length = SequenceLength(text, i);

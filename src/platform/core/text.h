@@ -14,6 +14,10 @@ constexpr std::size_t kExcerptBytes = 40;
 // its full length, so a huge word in a file gives a short message.
 std::string Excerpt(std::string_view text, std::size_t maxBytes = kExcerptBytes);
 
+// A JSON parser's message with the token it quotes ("last read: '...'", "parsing '...'") cut to an
+// excerpt: that token can be the rest of the file.
+std::string ShortenQuotedToken(std::string message);
+
 bool IsValidUtf8(std::string_view text);
 
 // `text` with every byte that is not part of a well-formed UTF-8 sequence replaced by U+FFFD.

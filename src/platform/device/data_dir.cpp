@@ -20,3 +20,20 @@ std::filesystem::path DefaultDataDir() {
 }
 
 }  // namespace platform
+
+namespace platform {
+namespace {
+std::filesystem::path& DataPath() {
+    static std::filesystem::path path;
+    return path;
+}
+}  // namespace
+
+std::filesystem::path PersistentDataPath() {
+    return DataPath().empty() ? DefaultDataDir() : DataPath();
+}
+void SetPersistentDataPath(const std::filesystem::path& dir) {
+    DataPath() = dir;
+}
+
+}  // namespace platform

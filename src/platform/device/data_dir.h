@@ -8,4 +8,8 @@ namespace platform {
 // else ./tumbleron-data. Does not create the directory.
 std::filesystem::path DefaultDataDir();
 
+// The app's persistent data directory for this run (set by the app at start; DefaultDataDir() until then).
+std::filesystem::path PersistentDataPath();
+void SetPersistentDataPath(const std::filesystem::path& dir);
+
 }  // namespace platform

@@ -13,7 +13,6 @@ int64_t RunHeadless(const HeadlessConfig& config) {
     bool quit = false;
     rt.SetBackend({[&] {
                        if (config.beforeInput) config.beforeInput();
-                       // A line for frame 0 takes effect in the first frame.
                        while (next < config.script.size() && config.script[next].frame <= rt.frameCount) {
                            const ScriptEvent& e = config.script[next++];
                            switch (e.kind) {
@@ -48,9 +47,11 @@ int64_t RunHeadless(const HeadlessConfig& config) {
                        Input::BeginFrame();
                    },
                    nullptr});
-    const float dt = 1.0f / 60.0f;
+    constexpr int kFramesPerSecond = 60;
+    const float dt = 1.0f / kFramesPerSecond;
     int64_t ran = 0;
     while (!quit && !rt.quitRequested && (!config.frames || ran < *config.frames)) {
+        if (config.clock) config.clock->Advance(1, kFramesPerSecond);
         rt.Step(dt);
         ++ran;
     }

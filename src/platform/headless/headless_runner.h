@@ -2,12 +2,18 @@
 // The headless backend: frames stepped at exactly 1/60 s as fast as possible, input from a script.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
+#include "platform/device/clock.h"
 #include "platform/headless/script.h"
 
 namespace platform {
+
+// Where the device clock of a headless run starts unless told: a fixed date in UTC, so that a run never
+// depends on the wall clock. "2025-01-01T00:00:00+00:00".
+constexpr int64_t kHeadlessClockStart = kUnixEpochTicks + int64_t{1'735'689'600} * kTicksPerSecond;
 
 struct HeadlessConfig {
     std::vector<ScriptEvent> script;
@@ -16,6 +22,8 @@ struct HeadlessConfig {
     std::function<void()> beforeInput;
     // A `click ELEMENT` line; returns false when there is no such pressable element.
     std::function<bool(const std::string&)> click;
+    // The device clock, when the run owns it: moved on by exactly one frame, 1/60 s, before each frame.
+    std::shared_ptr<ManualClock> clock;
 };
 
 // Runs frames until done; returns how many ran.

@@ -40,7 +40,11 @@ std::vector<std::string_view> SplitWords(std::string_view line) {
 
 // A word of the script as an error quotes it: a whole 10 MB word would make a 10 MB message.
 std::string Quoted(std::string_view s) {
-    return "'" + Excerpt(s) + "'";
+    // Appended, not `"'" + ...`: GCC 12 at -O3 warns falsely (-Wrestrict) on prepending to a temporary.
+    std::string quoted = "'";
+    quoted += Excerpt(s);
+    quoted += '\'';
+    return quoted;
 }
 
 // Plain decimals only ("12", "-3.5", ".5"): strtod alone would also take "inf", "0x1p4" and "1e3".
@@ -66,7 +70,9 @@ class LineParser {
 
     void Parse(const std::vector<std::string_view>& words) {
         words_ = &words;
-        frame_ = ParseFrame(words[0]);
+        // Frame 0 is before the first frame: its actions start in the first frame's input and keep their
+        // shape (a tap still spans two frames, a swipe its five).
+        frame_ = std::max<int64_t>(ParseFrame(words[0]), 1);
         if (words.size() < 2) Fail("missing action after frame " + Excerpt(words[0]));
         action_ = words[1];
         if (action_ == "down" || action_ == "move" || action_ == "up" || action_ == "tap") {

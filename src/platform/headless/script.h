@@ -10,7 +10,7 @@ namespace platform {
 enum class ScriptKind { Down, Move, Up, Tap, Click, KeyBack, Capture, Quit };
 
 struct ScriptEvent {
-    int64_t frame;
+    int64_t frame;  // the frame whose input step takes it: 1 or more (a line for frame 0 starts in frame 1)
     ScriptKind kind;
     float x = 0, y = 0;  // pixels, origin bottom-left, y up
     std::string text;    // Click: the element's name; Capture: the file, as written

@@ -1,5 +1,6 @@
 #pragma once
 // Colliders, ray casts and trigger contacts. Boxes are world-aligned: position and scale, no rotation.
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/core/math.h"
@@ -13,7 +14,7 @@ class Collider : public Component {
     ~Collider() override;
     bool isTrigger = false;
     virtual Bounds bounds() const = 0;
-    // Exact containment, used to skip colliders that hold a ray's origin.
+    // Exact containment, surface included, used to skip colliders that hold a ray's origin.
     virtual bool ContainsPoint(const Vector3& p) const = 0;
     // Distance along a unit ray to the surface, or negative when missed within maxDistance.
     virtual float IntersectRay(const Vector3& origin, const Vector3& dir, float maxDistance) const = 0;
@@ -23,9 +24,19 @@ class Collider : public Component {
         return ContainsPoint(origin) ? kInside : IntersectRay(origin, dir, maxDistance);
     }
     uint32_t colliderId() const { return id_; }
+    // Counts the times this collider was switched off: its contacts end each time, so a pair seen again
+    // afterwards begins anew.
+    uint32_t offCount() const { return offCount_; }
+
+    // Queries see only colliders that are on; these keep the list of them.
+    void OnEnable() final;
+    void OnDisable() final;
 
   private:
+    static constexpr std::size_t kOff = SIZE_MAX;
     uint32_t id_;
+    uint32_t offCount_ = 0;
+    std::size_t activeSlot_ = kOff;  // place in the list of colliders that are on
 };
 
 class BoxCollider : public Collider {
@@ -33,7 +44,7 @@ class BoxCollider : public Collider {
     Vector3 center{0.0f};
     Vector3 size{1.0f};
     Bounds bounds() const override;
-    bool ContainsPoint(const Vector3& p) const override { return bounds().Contains(p); }
+    bool ContainsPoint(const Vector3& p) const override;
     float IntersectRay(const Vector3& origin, const Vector3& dir, float maxDistance) const override;
     float Cast(const Vector3& origin, const Vector3& dir, float maxDistance) const override;
 };

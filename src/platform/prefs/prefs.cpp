@@ -269,8 +269,8 @@ std::string WriteAtomically(const fs::path& dir, const std::string& text) {
     return "";
 }
 
-// Writes pending changes. `alwaysLog` is false for the retries from Tick, which repeat an
-// identical failure only once instead of every second.
+// Writes pending changes. `alwaysLog` is false for the retries from Tick and the last try at Close,
+// which log an identical failure only once instead of every time.
 bool Flush(bool alwaysLog) {
     Store& s = S();
     if (!s.open || !s.dirty) return true;
@@ -382,7 +382,8 @@ void Prefs::Tick(float unscaledDeltaTime) {
 bool Prefs::Close() {
     Store& s = S();
     bool saved = true;
-    if (s.open && s.dirty && !Flush(true)) {
+    // A failure the last Save already logged is not logged twice.
+    if (s.open && s.dirty && !Flush(false)) {
         Debug::Log((s.dir / kFileName).string() + ": closing with unsaved changes; they are lost");
         saved = false;
     }
@@ -405,21 +406,11 @@ namespace {
 
 struct TooDeep {};
 
-// nlohmann's messages end with the token it last read, which can be the rest of the file.
 std::string ShortParseError(const std::string& what) {
     std::string message = what;
     const size_t tag = message.find("] ");
     if (tag != std::string::npos) message.erase(0, tag + 2);
-    const std::string marker = "last read: '";
-    const size_t at = message.find(marker);
-    if (at != std::string::npos) {
-        const size_t from = at + marker.size();
-        const size_t to = message.rfind('\'');
-        if (to != std::string::npos && to >= from)
-            message = message.substr(0, from) + Excerpt(std::string_view(message).substr(from, to - from)) +
-                      message.substr(to);
-    }
-    return message;
+    return ShortenQuotedToken(std::move(message));
 }
 
 std::string OutOfRange(const std::string& key, const json& value) {

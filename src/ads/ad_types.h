@@ -1,0 +1,19 @@
+#pragma once
+// The ad policy's shared types. The numbers are what configured rules and lists hold.
+#include <cstdint>
+#include <vector>
+
+#include "game_flow/game_state.h"
+
+enum class BannerAdType : int32_t { NONE = 0, ORVANE = 1, PELLAR = 2 };
+enum class InterstitialAdType : int32_t { PELLAR = 0, ORVANE = 1 };
+enum class RewardedAdType : int32_t { PELLAR = 0, ORVANE = 1 };
+
+// One interstitial rule: every `GameStateCountForShowingAd` entries into `GameStateForShowingAd`, try
+// the networks in order.
+struct ShowAdConfig {
+    GameState GameStateForShowingAd = GameState::GameOver;
+    int32_t GameStateCountForShowingAd = 3;
+    float ShowingAdDelay = 0.2f;
+    std::vector<InterstitialAdType> ListInterstitialAdType;
+};

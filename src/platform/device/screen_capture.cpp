@@ -1,0 +1,48 @@
+#include "platform/device/screen_capture.h"
+
+#include <filesystem>
+#include <vector>
+
+#include "platform/core/frame_services.h"
+#include "platform/device/data_dir.h"
+#include "platform/device/debug.h"
+#include "platform/device/trace.h"
+
+namespace platform {
+namespace {
+struct Request {
+    std::string path;
+    int superSize;
+};
+struct State {
+    std::vector<Request> pending;
+    std::function<bool(const std::string&, int)> writer;
+};
+State& S() {
+    static State s;
+    return s;
+}
+
+void WritePending() {
+    auto requests = std::move(S().pending);
+    S().pending.clear();
+    for (const Request& r : requests) {
+        bool written = S().writer && S().writer(r.path, r.superSize);
+        Trace::Event("screenshot", {{"file", r.path}, {"written", written}});
+        if (S().writer && !written) Debug::Log("screenshot " + r.path + " could not be written");
+    }
+}
+}  // namespace
+
+void ScreenCapture::CaptureScreenshot(const std::string& fileName, int superSize) {
+    std::filesystem::path p(fileName);
+    if (p.is_relative()) p = PersistentDataPath() / p;
+    S().pending.push_back({p.string(), superSize < 1 ? 1 : superSize});
+    FrameServices::AddEndOfFrame(&S(), WritePending);
+}
+
+void ScreenCapture::SetWriter(std::function<bool(const std::string&, int)> writer) {
+    S().writer = std::move(writer);
+}
+
+}  // namespace platform

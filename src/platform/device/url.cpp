@@ -1,0 +1,96 @@
+#include "platform/device/url.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include "platform/device/debug.h"
+#include "platform/device/trace.h"
+
+extern char** environ;
+
+namespace platform {
+namespace {
+std::function<void(const std::string&)>& Opener() {
+    static std::function<void(const std::string&)> opener;
+    return opener;
+}
+
+bool Reserved(unsigned char c) {
+    switch (c) {
+        case 0x21:
+        case 0x22:
+        case 0x23:
+        case 0x24:
+        case 0x25:
+        case 0x26:
+        case 0x27:
+        case 0x2B:
+        case 0x2C:
+        case 0x2F:
+        case 0x3A:
+        case 0x3B:
+        case 0x3C:
+        case 0x3D:
+        case 0x3E:
+        case 0x3F:
+        case 0x40:
+        case 0x5B:
+        case 0x5C:
+        case 0x5D:
+        case 0x5E:
+        case 0x60:
+        case 0x7B:
+        case 0x7C:
+        case 0x7D:
+            return true;
+        default:
+            return false;
+    }
+}
+}  // namespace
+
+void Url::Open(const std::string& address) {
+    Trace::Event("url", {{"address", address}});
+    Debug::Log("open url " + address);
+    if (Opener()) Opener()(address);
+}
+
+void Url::SetOpener(std::function<void(const std::string&)> opener) {
+    Opener() = std::move(opener);
+}
+
+bool Url::SpawnDesktopOpener(const std::string& address) {
+    // The address is one argument of the opener: nothing in it is ever read by a shell.
+    std::string program = "xdg-open";
+    char* argv[] = {program.data(), const_cast<char*>(address.c_str()), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) {
+        Debug::Log("open url: could not start xdg-open");
+        return false;
+    }
+    // xdg-open hands over to the browser and exits quickly; reap it so no zombie is left.
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return true;
+}
+
+std::string Url::Escape(const std::string& text) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size() * 3);
+    for (char ch : text) {
+        auto c = static_cast<unsigned char>(ch);
+        if (c == 0x20) {
+            out.push_back('+');
+        } else if (c < 0x20 || c > 0x7E || Reserved(c)) {
+            out.push_back('%');
+            out.push_back(kHex[c >> 4]);
+            out.push_back(kHex[c & 0xF]);
+        } else {
+            out.push_back(ch);
+        }
+    }
+    return out;
+}
+
+}  // namespace platform

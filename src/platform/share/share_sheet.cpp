@@ -1,0 +1,67 @@
+#include "platform/share/share_sheet.h"
+
+#include <filesystem>
+#include <optional>
+
+#include "platform/device/clipboard.h"
+#include "platform/device/trace.h"
+
+namespace platform::share {
+namespace {
+std::optional<Overlay>& Current() {
+    static std::optional<Overlay> overlay;
+    return overlay;
+}
+}  // namespace
+
+const Overlay* Showing() {
+    return Current() ? &*Current() : nullptr;
+}
+
+bool CloseOverlay() {
+    if (!Current()) return false;
+    Current().reset();
+    Trace::Event("share", {{"action", "close"}});
+    return true;
+}
+
+void Reset() {
+    Current().reset();
+}
+
+void Present(Overlay overlay, const char* via) {
+    std::error_code ec;
+    overlay.pictureExists =
+        !overlay.picturePath.empty() && std::filesystem::is_regular_file(overlay.picturePath, ec);
+    Clipboard::SetText(overlay.text);
+    Trace::Event("share", {{"action", "show"},
+                           {"via", via},
+                           {"title", overlay.title},
+                           {"subject", overlay.subject},
+                           {"text", overlay.text},
+                           {"file", overlay.picturePath},
+                           {"fileExists", overlay.pictureExists}});
+    Current() = std::move(overlay);
+}
+
+NativeShare& NativeShare::AddFile(const std::string& path, const std::string& /*mimeType*/) {
+    overlay_.picturePath = path;
+    return *this;
+}
+NativeShare& NativeShare::SetSubject(const std::string& subject) {
+    overlay_.subject = subject;
+    return *this;
+}
+NativeShare& NativeShare::SetText(const std::string& text) {
+    overlay_.text = text;
+    return *this;
+}
+NativeShare& NativeShare::SetTitle(const std::string& title) {
+    overlay_.title = title;
+    return *this;
+}
+void NativeShare::Share() {
+    Present(overlay_, "sheet");
+}
+
+}  // namespace platform::share

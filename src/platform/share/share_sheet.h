@@ -1,0 +1,37 @@
+#pragma once
+// Stand-ins for the system share sheet and Android's plain-text send. Neither exists on this machine;
+// both show an overlay with what would be shared (a title, the subject, the text and the picture),
+// put the text on the clipboard so it can be pasted anywhere, and trace it as `share`.
+#include <string>
+
+namespace platform::share {
+
+// What the overlay shows. Its close button is the element "shareCloseBtn".
+struct Overlay {
+    std::string title;    // the sheet's or the chooser's title
+    std::string subject;  // may be empty
+    std::string text;
+    std::string picturePath;  // empty when there is none; may name a file that does not exist
+    bool pictureExists = false;
+};
+const Overlay* Showing();
+bool CloseOverlay();  // false when nothing is showing
+void Reset();
+
+// The share-sheet plug-in: a request with a file, a subject and a text, then the sheet.
+class NativeShare {
+  public:
+    NativeShare& AddFile(const std::string& path, const std::string& mimeType = "");
+    NativeShare& SetSubject(const std::string& subject);
+    NativeShare& SetText(const std::string& text);
+    NativeShare& SetTitle(const std::string& title);
+    void Share();
+
+  private:
+    Overlay overlay_{"Share", "", "", "", false};
+};
+
+// Opens the overlay directly (the plain-text send uses it).
+void Present(Overlay overlay, const char* via);
+
+}  // namespace platform::share

@@ -1,0 +1,43 @@
+#pragma once
+// The timed free reward: the moment from which the next one may be claimed, kept in the preferences
+// as the decimal text of its 64-bit date-time code.
+#include <string>
+
+#include "platform/core/runtime.h"
+#include "services/date_time.h"
+
+namespace KestrovGames {
+
+class DailyRewardManager : public platform::Component {
+  public:
+    static constexpr const char* NextRewardTimePPK = "KESTROVGAMES_DAILY_REWARD_TIME";
+    static DailyRewardManager* Instance() { return instance_; }
+
+    int rewardHours = 6;
+    int rewardMinutes = 0;
+    int rewardSeconds = 0;
+    int minRewardValue = 50;
+    int maxRewardValue = 100;  // included
+
+    DateTime NextRewardTime() const { return GetNextRewardTime(); }
+    TimeSpan TimeUntilNextReward() const;
+
+    DateTime GetNextRewardTime() const;
+    bool CanRewardNow() const;
+    int GetRandomReward() const;
+    void ResetNextRewardTime();
+    void SaveNextRewardTime(DateTime time);
+
+    // The device's local time now, and its zone's offset at a UTC instant.
+    static DateTime LocalNow();
+    static int64_t UtcOffsetTicksAt(DateTime utc);
+
+    void Awake() override;
+    void OnDestroy() override;
+
+  private:
+    static DailyRewardManager* instance_;
+    mutable std::string reported_;  // the last bad stored value logged
+};
+
+}  // namespace KestrovGames

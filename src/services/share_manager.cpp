@@ -1,0 +1,63 @@
+#include "services/share_manager.h"
+
+#include "platform/device/data_dir.h"
+#include "platform/device/screen_capture.h"
+#include "platform/device/url.h"
+#include "platform/share/share_sheet.h"
+
+using namespace platform;
+
+namespace KestrovGames {
+
+ShareManager* ShareManager::instance_ = nullptr;
+
+void ShareManager::Awake() {
+    if (instance_ && instance_ != this) {
+        appUrl_ = appUrl;
+        DestroyImmediate(&gameObject());
+        return;
+    }
+    instance_ = this;
+    DontDestroyOnLoad(&gameObject());
+    appUrl_ = appUrl;
+}
+
+void ShareManager::OnDestroy() {
+    if (instance_ == this) instance_ = nullptr;
+}
+
+void ShareManager::CreateScreenshot() {
+    screenshotPath_ = (PersistentDataPath() / screenshotName).string();
+    // Written once this frame has been drawn, not now.
+    ScreenCapture::CaptureScreenshot(screenshotPath_, 1);
+}
+
+void ShareManager::NativeShare() {
+    share::NativeShare()
+        .AddFile(screenshotPath_)
+        .SetSubject(shareSubject)
+        .SetText(shareText + " " + appUrl_)
+        .Share();
+}
+
+std::string ShareManager::TweetLink() const {
+    return titterAddress + "?text=" + Url::Escape(textToDisplay) + "&lang=" + Url::Escape(tweetLanguage);
+}
+
+std::string ShareManager::FeedDialogLink() const {
+    // Every value is escaped like the tweet's: a description with spaces must not break the address.
+    std::string link = feedDialogAddress + "?app_id=" + Url::Escape(fbAppID) + "&link=" + Url::Escape(appUrl);
+    if (!pictureUrl.empty()) link += "&picture=" + Url::Escape(pictureUrl);
+    link += "&caption=" + Url::Escape(caption) + "&description=" + Url::Escape(description);
+    return link;
+}
+
+void ShareManager::TwitterShare() {
+    Url::Open(TweetLink());
+}
+
+void ShareManager::FacebookShare() {
+    Url::Open(FeedDialogLink());
+}
+
+}  // namespace KestrovGames

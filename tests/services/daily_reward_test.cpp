@@ -1,0 +1,107 @@
+// The daily reward's timer on the device clock, and the panel that counts coins in.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/device/clock.h"
+#include "services/daily_reward_manager.h"
+#include "support/game_fixture.h"
+
+using namespace platform;
+using KestrovGames::DailyRewardManager;
+
+namespace {
+
+class DailyRewardTest : public GameFixture {
+  protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        clock = std::make_shared<ManualClock>(0, 0);
+        previous = Clock::SetSource(clock);
+        LoadGameplay();
+        Step();
+        reward = DailyRewardManager::Instance();
+        ASSERT_NE(reward, nullptr);
+    }
+    void TearDown() override {
+        Clock::SetSource(previous);
+        GameFixture::TearDown();
+    }
+    // Local wall time `local` in a zone `offsetMinutes` east of UTC.
+    void SetLocal(DateTime local, int offsetMinutes) {
+        clock->SetUtcOffsetSeconds(offsetMinutes * 60);
+        clock->Set(local.ticks - int64_t{offsetMinutes} * TimeSpan::TicksPerMinute);
+    }
+    std::shared_ptr<ManualClock> clock;
+    std::shared_ptr<ClockSource> previous;
+    DailyRewardManager* reward = nullptr;
+};
+
+TEST_F(DailyRewardTest, AFirstLaunchHasTheRewardDue) {
+    SetLocal(DateTime::Of(2025, 3, 1, 9), 60);
+    EXPECT_TRUE(reward->CanRewardNow());
+    EXPECT_LE(reward->TimeUntilNextReward().ticks, 0);
+}
+
+TEST_F(DailyRewardTest, AClaimAtTenIsDueAgainAtSixteen) {
+    SetLocal(DateTime::Of(2025, 3, 1, 10), 60);
+    reward->ResetNextRewardTime();
+    EXPECT_EQ(reward->GetNextRewardTime().ToString(), "2025-03-01 16:00:00");
+    SetLocal(DateTime::Of(2025, 3, 1, 15, 59, 59), 60);
+    EXPECT_FALSE(reward->CanRewardNow());
+    const TimeSpan left = reward->TimeUntilNextReward();
+    EXPECT_EQ(std::to_string(left.Hours()) + ":" + std::to_string(left.Minutes()) + ":" +
+                  std::to_string(left.Seconds()),
+              "0:0:1");
+    SetLocal(DateTime::Of(2025, 3, 1, 16), 60);
+    EXPECT_TRUE(reward->CanRewardNow());
+    // Stored at once, not left to the delayed flush.
+    EXPECT_FALSE(Prefs::GetString(DailyRewardManager::NextRewardTimePPK).empty());
+}
+
+TEST_F(DailyRewardTest, TheStoredTimeIsAnInstantSoAnotherZoneReadsItsOwnWallTime) {
+    SetLocal(DateTime::Of(2024, 1, 1, 9), 0);
+    reward->SaveNextRewardTime(DateTime::Of(2024, 1, 1, 12));
+    EXPECT_EQ(Prefs::GetString(DailyRewardManager::NextRewardTimePPK), "-8584974964854775808");
+    SetLocal(DateTime::Of(2024, 1, 1, 9), 120);
+    EXPECT_EQ(reward->GetNextRewardTime().ToString(), "2024-01-01 14:00:00");
+}
+
+TEST_F(DailyRewardTest, AStoredTimeThatIsNoCodeMakesTheRewardDueAndIsLoggedOnce) {
+    SetLocal(DateTime::Of(2025, 3, 1, 10), 0);
+    for (const char* bad : {"soon", "12 34", "99999999999999999999", "-1"}) {
+        SCOPED_TRACE(bad);
+        log.clear();
+        Prefs::SetString(DailyRewardManager::NextRewardTimePPK, bad);
+        EXPECT_TRUE(reward->CanRewardNow());
+        EXPECT_TRUE(reward->CanRewardNow());
+        EXPECT_EQ(GameLog().size(), std::string(bad) == "-1" ? 0u : 1u);
+    }
+    // Past the calendar's end once the zone's offset is added.
+    log.clear();
+    Prefs::SetString(DailyRewardManager::NextRewardTimePPK, std::to_string(INT64_MIN | DateTime::MaxTicks));
+    SetLocal(DateTime::Of(2025, 3, 1, 10), 60);
+    EXPECT_TRUE(reward->CanRewardNow());
+    EXPECT_EQ(GameLog().size(), 1u);
+}
+
+TEST_F(DailyRewardTest, TheRewardIsAMultipleOfFiveWithinItsBoundsBothIncluded) {
+    struct Case {
+        float draw;
+        int reward;
+    };
+    // An int draw maps its value onto 50..100 (101 excluded).
+    for (const Case& c : {Case{0.0f, 50}, Case{0.999f, 100}, Case{0.05f, 50}, Case{0.5f, 75}}) {
+        Random::SetScripted({c.draw});
+        EXPECT_EQ(reward->GetRandomReward(), c.reward) << c.draw;
+    }
+    Random::ClearScripted();
+    for (int i = 0; i < 500; ++i) {
+        int r = reward->GetRandomReward();
+        EXPECT_EQ(r % 5, 0);
+        EXPECT_GE(r, 50);
+        EXPECT_LE(r, 100);
+    }
+}
+
+}  // namespace
