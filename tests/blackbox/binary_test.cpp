@@ -680,7 +680,8 @@ TEST_F(BinaryTest, AutoplayPassesLevelAfterLevelAndStoresTheCheckpoint) {
 
     const json summary = SummaryOf(events);
     EXPECT_EQ(summary["frames"], 20000);
-    EXPECT_EQ(summary["level"], lastLevel);
+    // A run that stops between a passed level and the reload already counts the next level.
+    EXPECT_EQ(summary["level"], summary["state"] == "PassLevel" ? lastLevel + 1 : lastLevel);
     EXPECT_NE(summary["state"], "Revive");
     EXPECT_NE(summary["state"], "GameOver");
     EXPECT_EQ(summary["prefs"]["MaxPassedLevel"], checkpoints.back());
