@@ -7,6 +7,7 @@
 #include "platform/core/runtime.h"
 #include "platform/input/input.h"
 #include "platform/scene/scene.h"
+#include "platform/ui/ui.h"
 #include "player/player_controller.h"
 
 using namespace platform;
@@ -29,11 +30,7 @@ void AutoplayDriver::Tick() {
     GameManager* gm = GameManager::Instance();
     PlayerController* ball = PlayerController::Instance();
     if (!gm || !ball) return;
-    // No home menu yet: start the attempt the way its play button will.
-    if (gm->GetGameState() == GameState::Prepare) {
-        gm->PlayingGame();
-        return;
-    }
+    if (PressButtons(gm->GetGameState())) return;
     if (gm->GetGameState() != GameState::Playing || ball->GetPlayerState() != PlayerState::Living) return;
     // Moves start from the ground with the ball in its lane.
     if (ball->transform().position().y != 0.0f || ball->IsMovingOnXAxis()) return;
@@ -51,6 +48,26 @@ void AutoplayDriver::Tick() {
             PlanJump(d.jumpSpeed);
             break;
     }
+}
+
+bool AutoplayDriver::PressButtons(GameState state) {
+    // Like a person: play on the home menu, no thanks to the revive offer, restart after a game over,
+    // each through the interface; then a moment's wait while the press takes effect.
+    if (buttonWait_ > 0) {
+        --buttonWait_;
+        return true;
+    }
+    const char* button = nullptr;
+    if (state == GameState::Prepare)
+        button = "playBtn";
+    else if (state == GameState::Revive)
+        button = "skipBtn";
+    else if (state == GameState::GameOver)
+        button = "restartBtn";
+    if (!button) return false;
+    // Buttons that are not up yet (the game-over look comes a second late) are simply waited for.
+    if (UI::Click(button).empty()) buttonWait_ = 20;
+    return true;
 }
 
 void AutoplayDriver::PlanJump(float takeoffSpeed) {

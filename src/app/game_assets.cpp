@@ -34,6 +34,7 @@ void GameAssets::Load(const std::string& assetDir) {
     a->endWall = std::make_shared<Material>("EndWall", Color{0.2f, 0.85f, 0.45f, 1});
     a->trail = std::make_shared<Material>("Trail", Color{0.6f, 0.85f, 1.0f, 0.6f});
     a->trail->unlit = true;
+    a->sounds = GameSounds::Make();
     gAssets = std::move(a);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ads/ad_settings.h"
+#include "app/game_sounds.h"
 #include "game_flow/level_table.h"
 #include "platform/ads/ad_networks.h"
 #include "platform/scene/scene.h"
@@ -13,6 +14,7 @@ struct GameAssets {
     std::shared_ptr<platform::Mesh> cube, sphere, cylinder, torus;
     std::shared_ptr<platform::Material> ground, obstacle, ball, coin, magnet, endFloor, endWall, trail;
     LevelTable levels;
+    GameSounds sounds;
     AdSettings ads;
     platform::ads::Behaviour adNetworks;
     bool reachable = true;  // the device's network, as set in ads.json (--offline overrides)

@@ -21,6 +21,7 @@
 #include "platform/headless/headless_runner.h"
 #include "platform/prefs/prefs.h"
 #include "platform/share/share_sheet.h"
+#include "platform/ui/ui.h"
 
 using namespace platform;
 
@@ -56,10 +57,10 @@ int main(int argc, char** argv) {
     config.frames = options.frames;
     // The placeholders that cover the game (an advertisement, the share overlay) have their own close
     // buttons, pressed by name like the interface's.
-    config.click = [](const std::string& element) {
-        if (element == "adCloseBtn") return ads::CloseShowing();
-        if (element == "shareCloseBtn") return share::CloseOverlay();
-        return false;
+    config.click = [](const std::string& element) -> std::string {
+        if (element == "adCloseBtn") return ads::CloseShowing() ? "" : "hidden";
+        if (element == "shareCloseBtn") return share::CloseOverlay() ? "" : "hidden";
+        return UI::Click(element);
     };
     if (!options.scriptPath.empty()) {
         try {

@@ -8,6 +8,7 @@
 #include "platform/device/clock.h"
 #include "platform/device/trace.h"
 #include "platform/prefs/prefs.h"
+#include "platform/ui/ui.h"
 #include "player/player_controller.h"
 #include "services/coin_manager.h"
 
@@ -44,6 +45,7 @@ void WriteRunSummary(int64_t frames) {
         summary["state"] = nullptr;
     }
     summary["pools"] = pools;
+    summary["ui"] = UI::ShownNames();
     // The device clock as the game sees it at the end of the run: local wall time and offset.
     summary["clock"] = FormatLocalTime(Clock::LocalNow(), Clock::UtcOffsetSeconds());
     if (auto* ball = PlayerController::Instance()) {

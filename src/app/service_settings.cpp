@@ -9,12 +9,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/text.h"
+
 using nlohmann::json;
 
 namespace {
 
+// A key is outside text: a path shows the start of a huge one.
 std::string Join(const std::string& path, const std::string& key) {
-    return path.empty() ? key : path + "." + key;
+    const std::string shown = platform::Excerpt(key);
+    return path.empty() ? shown : path + "." + shown;
 }
 
 // A strict view of one JSON object: every key must be read exactly once, by name and type.
@@ -126,9 +130,11 @@ json ParseJson(const std::string& text, const std::string& file) {
     } catch (const json::parse_error& e) {
         std::string what = e.what();
         std::size_t bracket = what.find("] ");
-        throw SettingsError(file + ": " + (bracket == std::string::npos ? what : what.substr(bracket + 2)));
+        throw SettingsError(
+            file + ": " +
+            platform::ShortenQuotedToken(bracket == std::string::npos ? what : what.substr(bracket + 2)));
     } catch (const json::exception& e) {
-        throw SettingsError(file + ": " + e.what());
+        throw SettingsError(file + ": " + platform::ShortenQuotedToken(e.what()));
     }
 }
 

@@ -4,6 +4,8 @@
 #include "platform/device/trace.h"
 #include "platform/prefs/prefs.h"
 #include "player/player_controller.h"
+#include "services/sound_manager.h"
+#include "ui/ui_manager.h"
 
 using namespace platform;
 
@@ -56,7 +58,7 @@ void GameManager::Start() {
     MeasurePlatform();
     if (!IsRestart) {
         if (!Prefs::HasKey(MaxPassedLevel_PPK)) Prefs::SetInt(MaxPassedLevel_PPK, 1);
-        CurrentLevel = Prefs::GetInt(MaxPassedLevel_PPK, 1);
+        CurrentLevel = StoredLevel(1);
     }
     if (testingLevel != 0) CurrentLevel = testingLevel;
     ChooseLevelData();
@@ -94,7 +96,7 @@ void GameManager::GameOver() {
     SetGameState(GameState::GameOver);
     StartSequence(PauseBackgroundMusic(0.5f));
     IsRestart = true;
-    CurrentLevel = Prefs::GetInt(MaxPassedLevel_PPK, 0);
+    CurrentLevel = StoredLevel(0);
 }
 
 void GameManager::SetContinueGame() {
@@ -105,10 +107,10 @@ void GameManager::SetContinueGame() {
 void GameManager::PassLevel() {
     SetGameState(GameState::PassLevel);
     StartSequence(PauseBackgroundMusic(0.5f));
-    // The level-passed sound joins with the sound service.
+    if (auto* sm = KestrovGames::SoundManager::Instance()) sm->PlaySound(sm->passLevel, true, 1.0f);
     IsRestart = true;
     if (endPlatformControl) endPlatformControl->HandlePlayHitEndWall();
-    // The UI fade joins with the UI manager.
+    if (auto* ui = UIManager::Instance()) ui->FadeInPanel(uIFadingTime);
     StartSequence(WaitAndReloadScene(uIFadingTime));
     if (testingLevel == 0) {
         for (int level : savedLevels) {
@@ -118,7 +120,8 @@ void GameManager::PassLevel() {
             }
         }
     }
-    CurrentLevel = CurrentLevel + 1;
+    // The top level replays itself rather than overflow into a level no row can cover.
+    if (CurrentLevel < MaxLevel) CurrentLevel = CurrentLevel + 1;
 }
 
 void GameManager::LoadScene(const std::string& sceneName, float delay) {
@@ -138,12 +141,14 @@ void GameManager::ReStart() {
 
 Sequence GameManager::PlayBackgroundMusic(float delay) {
     co_await Seconds{delay};
-    // Looping background music starts here once the sound service exists.
+    auto* sm = KestrovGames::SoundManager::Instance();
+    if (sm && sm->background.clip) sm->PlayMusic(sm->background, true);
 }
 
 Sequence GameManager::PauseBackgroundMusic(float delay) {
     co_await Seconds{delay};
-    // The music stops here once the sound service exists.
+    auto* sm = KestrovGames::SoundManager::Instance();
+    if (sm && sm->background.clip) sm->StopMusic();
 }
 
 Sequence GameManager::WaitAndReloadScene(float delay) {

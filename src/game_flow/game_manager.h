@@ -1,5 +1,6 @@
 #pragma once
 // The game controller of the gameplay screen: state machine, level choice, track and pools.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@ class ItemController;
 class GameManager : public platform::Component {
   public:
     static constexpr const char* MaxPassedLevel_PPK = "MaxPassedLevel";
+    // The highest level play can reach: one more would overflow, and an open-ended row covers it.
+    static constexpr int MaxLevel = INT32_MAX - 1;
 
     static GameManager* Instance() { return instance_; }
     static int CurrentLevel;
@@ -97,6 +100,7 @@ class GameManager : public platform::Component {
     platform::Sequence PlayParticle(platform::ParticleSystem* effect);
 
     // Level table (game_manager_levels.cpp) and track (game_manager_track.cpp).
+    static int StoredLevel(int absentDefault);
     void ChooseLevelData();
     void MeasurePlatform();
     void LayStartPlatforms();

@@ -2,10 +2,30 @@
 #include "game_flow/game_manager.h"
 #include "game_flow/level_table.h"
 #include "platform/core/random.h"
+#include "platform/device/debug.h"
 #include "platform/device/trace.h"
+#include "platform/prefs/prefs.h"
 #include "player/player_controller.h"
 
 using namespace platform;
+
+// "MaxPassedLevel" as the level to play. A damaged or hand-edited value would start a level that no row
+// covers, where the ball never moves: below 1 it counts as 1, above MaxLevel as MaxLevel. The store
+// keeps what it holds; passing a checkpoint replaces it as usual.
+int GameManager::StoredLevel(int absentDefault) {
+    if (!Prefs::HasKey(MaxPassedLevel_PPK)) return absentDefault;
+    const int stored = Prefs::GetInt(MaxPassedLevel_PPK, absentDefault);
+    if (stored < 1) {
+        Debug::Log("MaxPassedLevel " + std::to_string(stored) + " is below 1; playing level 1");
+        return 1;
+    }
+    if (stored > MaxLevel) {
+        Debug::Log("MaxPassedLevel " + std::to_string(stored) +
+                   " is above the highest level; playing level " + std::to_string(MaxLevel));
+        return MaxLevel;
+    }
+    return stored;
+}
 
 void GameManager::ChooseLevelData() {
     const LevelData* row = FindLevelRow(levelsData, CurrentLevel);

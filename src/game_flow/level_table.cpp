@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <set>
 #include <sstream>
+#include <tuple>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -22,6 +23,20 @@ namespace {
 using nlohmann::json;
 
 constexpr int kOpenEnded = INT32_MAX;
+
+// The table is four levels deep; anything far deeper is not a table, and the parse must not spend
+// memory or time on it.
+constexpr std::size_t kMaxDepth = 32;
+
+// Sane ranges of the tuning values: wide around any table a designer would write (the shipped one tops
+// out near 18 units a second, 4.5 units of gap and 70 tiles), narrow enough that a slip of the keyboard
+// (3e38, 2147483647) cannot make a level that never starts or never ends.
+constexpr float kMaxBallSpeed = 50.0f;       // world units per second
+constexpr float kMaxTurnTime = 5.0f;         // seconds
+constexpr int kMaxPlatformNumber = 10'000;   // tiles
+constexpr float kMaxObstacleZScale = 10.0f;  // times a cell's depth
+constexpr float kMaxObstacleSpeed = 50.0f;   // world units per second
+constexpr float kMaxPlatformSpace = 50.0f;   // world units
 
 // A key is outside text: a path shows the start of a huge one.
 std::string Join(const std::string& path, const std::string& key) {
@@ -112,6 +127,10 @@ class TableReader {
                 case json::parse_event_t::object_start:
                 case json::parse_event_t::array_start: {
                     std::string path = enterValue();
+                    if (stack.size() >= kMaxDepth) {
+                        Fail(path.empty() ? "top level" : platform::Excerpt(path, 80),
+                             "nested deeper than " + std::to_string(kMaxDepth) + " levels");
+                    }
                     stack.push_back(
                         Frame{event == json::parse_event_t::object_start, std::move(path), {}, {}});
                     break;
@@ -157,7 +176,7 @@ class TableReader {
         for (std::size_t i = 0; i < levels.size(); ++i) {
             table.levels.push_back(ReadRow(levels[i], Index("levels", i)));
         }
-        table.warnings = CoverageWarnings(table.levels);
+        table.warnings = CheckCoverage(table.levels);
         return table;
     }
 
@@ -216,8 +235,12 @@ class TableReader {
         return Int(Member(parent, parentPath, key), Join(parentPath, key));
     }
 
-    void Positive(float value, const std::string& path) const {
-        if (!(value > 0.0f)) Fail(path, "must be positive");
+    // A value in low..high; `aboveLow` refuses low itself (a speed of 0 never moves the ball).
+    void InRange(float value, const std::string& path, float low, bool aboveLow, float high,
+                 const char* unit) const {
+        if ((aboveLow ? value > low : value >= low) && value <= high) return;
+        Fail(path, std::string("must be ") + (aboveLow ? "above " : "at least ") + ShowFloat(low) +
+                       " and at most " + ShowFloat(high) + " " + unit + ", not " + ShowFloat(value));
     }
 
     void Probability(float value, const std::string& path) const {
@@ -264,13 +287,14 @@ class TableReader {
             Fail(maxLevelPath, "must be above MinLevelNumber (" + std::to_string(data.MinLevelNumber) + ")");
         }
 
+        const char* const speedUnit = "world units per second";
         data.MinBallSpeed = Float(row, path, "MinBallSpeed");
-        Positive(data.MinBallSpeed, Join(path, "MinBallSpeed"));
+        InRange(data.MinBallSpeed, Join(path, "MinBallSpeed"), 0.0f, true, kMaxBallSpeed, speedUnit);
         data.MaxBallSpeed = Float(row, path, "MaxBallSpeed");
-        Positive(data.MaxBallSpeed, Join(path, "MaxBallSpeed"));
+        InRange(data.MaxBallSpeed, Join(path, "MaxBallSpeed"), 0.0f, true, kMaxBallSpeed, speedUnit);
         NotBelow(data.MaxBallSpeed, data.MinBallSpeed, Join(path, "MaxBallSpeed"), "MinBallSpeed");
         data.BallTurnTime = Float(row, path, "BallTurnTime");
-        Positive(data.BallTurnTime, Join(path, "BallTurnTime"));
+        InRange(data.BallTurnTime, Join(path, "BallTurnTime"), 0.0f, true, kMaxTurnTime, "seconds");
 
         data.MinPlatformNumber = Int(row, path, "MinPlatformNumber");
         if (data.MinPlatformNumber <= emptyPlatformNumber_) {
@@ -278,6 +302,14 @@ class TableReader {
                                                       ", the number of empty start tiles");
         }
         data.MaxPlatformNumber = Int(row, path, "MaxPlatformNumber");
+        for (const auto& [key, value] :
+             {std::pair<const char*, int>{"MinPlatformNumber", data.MinPlatformNumber},
+              {"MaxPlatformNumber", data.MaxPlatformNumber}}) {
+            if (value > kMaxPlatformNumber) {
+                Fail(Join(path, key), "must be at most " + std::to_string(kMaxPlatformNumber) +
+                                          " tiles, not " + std::to_string(value));
+            }
+        }
         if (data.MaxPlatformNumber < data.MinPlatformNumber) {
             Fail(Join(path, "MaxPlatformNumber"),
                  "must not be below MinPlatformNumber (" + std::to_string(data.MinPlatformNumber) + ")");
@@ -306,14 +338,22 @@ class TableReader {
         const std::string path = Join(rowPath, "ObstacleData");
         ObstacleData data;
         data.MinObstacleZScale = Float(object, path, "MinObstacleZScale");
-        Positive(data.MinObstacleZScale, Join(path, "MinObstacleZScale"));
+        InRange(data.MinObstacleZScale, Join(path, "MinObstacleZScale"), 0.0f, true, kMaxObstacleZScale,
+                "times a cell's depth");
         data.MaxObstacleZScale = Float(object, path, "MaxObstacleZScale");
+        InRange(data.MaxObstacleZScale, Join(path, "MaxObstacleZScale"), 0.0f, true, kMaxObstacleZScale,
+                "times a cell's depth");
         NotBelow(data.MaxObstacleZScale, data.MinObstacleZScale, Join(path, "MaxObstacleZScale"),
                  "MinObstacleZScale");
         data.ObstacleFrequency = Float(object, path, "ObstacleFrequency");
         Probability(data.ObstacleFrequency, Join(path, "ObstacleFrequency"));
+        const char* const speedUnit = "world units per second";
         data.MinObstacleMovingSpeed = Float(object, path, "MinObstacleMovingSpeed");
+        InRange(data.MinObstacleMovingSpeed, Join(path, "MinObstacleMovingSpeed"), 0.0f, false,
+                kMaxObstacleSpeed, speedUnit);
         data.MaxObstacleMovingSpeed = Float(object, path, "MaxObstacleMovingSpeed");
+        InRange(data.MaxObstacleMovingSpeed, Join(path, "MaxObstacleMovingSpeed"), 0.0f, false,
+                kMaxObstacleSpeed, speedUnit);
         data.MovingObstacleFrequency = Float(object, path, "MovingObstacleFrequency");
         Probability(data.MovingObstacleFrequency, Join(path, "MovingObstacleFrequency"));
         // The speeds only matter once obstacles slide; a still obstacle may leave them at zero.
@@ -332,8 +372,11 @@ class TableReader {
         const std::string path = Join(rowPath, "PlatformSpaceData");
         PlatformSpaceData data;
         data.MinPlatformSpace = Float(object, path, "MinPlatformSpace");
-        if (data.MinPlatformSpace < 0.0f) Fail(Join(path, "MinPlatformSpace"), "must not be negative");
+        InRange(data.MinPlatformSpace, Join(path, "MinPlatformSpace"), 0.0f, false, kMaxPlatformSpace,
+                "world units");
         data.MaxPlatformSpace = Float(object, path, "MaxPlatformSpace");
+        InRange(data.MaxPlatformSpace, Join(path, "MaxPlatformSpace"), 0.0f, false, kMaxPlatformSpace,
+                "world units");
         NotBelow(data.MaxPlatformSpace, data.MinPlatformSpace, Join(path, "MaxPlatformSpace"),
                  "MinPlatformSpace");
         data.SpacingPlatformFrequency = Float(object, path, "SpacingPlatformFrequency");
@@ -397,30 +440,40 @@ class TableReader {
         return std::make_shared<const std::vector<LerpType>>(std::move(types));
     }
 
-    // Levels from 1 on that no row covers would give a track of start tiles only, which cannot be passed.
-    std::vector<std::string> CoverageWarnings(const std::vector<LevelData>& rows) const {
+    // A level from 1 on that no row covers gives a track of start tiles only: the ball never moves and
+    // the level can never be passed. Such a hole below the last row is refused, naming the row after it;
+    // levels above every row are the player having passed the whole table, which only warns.
+    std::vector<std::string> CheckCoverage(const std::vector<LevelData>& rows) const {
         constexpr std::int64_t kEndless = std::int64_t{INT32_MAX} + 1;
-        std::vector<std::pair<std::int64_t, std::int64_t>> spans;
-        for (const LevelData& row : rows) {
-            const std::int64_t first = std::max<std::int64_t>(row.MinLevelNumber, 1);
-            const std::int64_t end = row.MaxLevelNumber == kOpenEnded ? kEndless : row.MaxLevelNumber;
-            if (end > first) spans.emplace_back(first, end);
+        struct Span {
+            std::int64_t first, end;
+            std::size_t row;
+            bool operator<(const Span& o) const {
+                return std::tie(first, end, row) < std::tie(o.first, o.end, o.row);
+            }
+        };
+        std::vector<Span> spans;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const std::int64_t first = std::max<std::int64_t>(rows[i].MinLevelNumber, 1);
+            const std::int64_t end = rows[i].MaxLevelNumber == kOpenEnded ? kEndless : rows[i].MaxLevelNumber;
+            if (end > first) spans.push_back({first, end, i});
         }
         std::sort(spans.begin(), spans.end());
 
-        std::vector<std::string> warnings;
         std::int64_t next = 1;  // first level not yet known to be covered
-        for (const auto& [first, end] : spans) {
-            if (first > next) {
-                const std::int64_t last = first - 1;
-                warnings.push_back(fileName_ + ": " +
-                                   (last == next ? "level " + std::to_string(next) + " is"
-                                                 : "levels " + std::to_string(next) + " to " +
-                                                       std::to_string(last) + " are") +
-                                   " covered by no row");
+        for (const Span& span : spans) {
+            if (span.first > next) {
+                const std::int64_t last = span.first - 1;
+                Fail(Join(Index("levels", span.row), "MinLevelNumber"),
+                     (last == next
+                          ? "level " + std::to_string(next) + " is"
+                          : "levels " + std::to_string(next) + " to " + std::to_string(last) + " are") +
+                         " covered by no row");
             }
-            next = std::max(next, end);
+            next = std::max(next, span.end);
         }
+        if (next == 1) Fail("levels", "level 1 is covered by no row");
+        std::vector<std::string> warnings;
         if (next < kEndless) {
             warnings.push_back(fileName_ + ": levels from " + std::to_string(next) +
                                " on are covered by no row");

@@ -10,7 +10,9 @@
 // A row holds every LevelData field under its own name, with "ObstacleData" and "PlatformSpaceData"
 // as nested objects, colours as "#RRGGBB" or "#RRGGBBAA" strings and easing kinds by name
 // ("EaseInOutQuad"). "MaxLevelNumber": null makes the row open-ended. Every key is required and
-// unknown or repeated keys are errors, so a typo cannot silently leave a field at zero.
+// unknown or repeated keys are errors, so a typo cannot silently leave a field at zero. Each value must
+// lie in a sane range (the message names the field and the range), and every level from 1 up to the
+// last row must be covered by some row.
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -26,7 +28,8 @@ class LevelTableError : public std::runtime_error {
 struct LevelTable {
     std::vector<int> savedLevels;
     std::vector<LevelData> levels;
-    // Levels from 1 on that no row covers; the table is still usable.
+    // Levels above every row (the player has passed the whole table); the table is still usable. A level
+    // from 1 up to the last row that no row covers is an error.
     std::vector<std::string> warnings;
 };
 

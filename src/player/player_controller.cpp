@@ -12,6 +12,8 @@
 #include "platform/device/trace.h"
 #include "platform/input/input.h"
 #include "player/mobile_input_swipe.h"
+#include "services/sound_manager.h"
+#include "ui/ui_manager.h"
 
 using namespace platform;
 
@@ -158,7 +160,7 @@ void PlayerController::Update() {
                 float dy = std::abs(p.y - d.y);
                 if (dy >= thresholdY) {
                     Debug::Log("Jump:-" + PlainDecimal(thresholdY));
-                    // The jump sound joins with the sound service.
+                    KestrovGames::PlaySoundEffect(&KestrovGames::SoundManager::jump);
                     currentJumpVelocity = dy * jumpVelocity;
                     if (currentJumpVelocity >= maxJumpVelocity) currentJumpVelocity = maxJumpVelocity;
                 }
@@ -209,16 +211,19 @@ void PlayerController::Update() {
 void PlayerController::DieByFalling() {
     SetPlayerState(PlayerState::Die);
     Debug::Log("outttttt");
-    // The UI's note and the fall sound join with their services.
+    if (auto* ui = UIManager::Instance()) ui->ShowRR();
     StartSequence(AdsLoad());
     TakeDeathScreenshot();
+    KestrovGames::PlaySoundEffect(&KestrovGames::SoundManager::fall);
     StartSequence(HandleFallDown());
 }
 
 void PlayerController::DieByObstacle() {
+    if (auto* ui = UIManager::Instance()) ui->ShowRR();
     StartSequence(AdsLoad());
     Debug::Log("outttttt2");
     SetPlayerState(PlayerState::Die);
     TakeDeathScreenshot();
+    KestrovGames::PlaySoundEffect(&KestrovGames::SoundManager::obstacle);
     StartSequence(HandleHitObstacle());
 }

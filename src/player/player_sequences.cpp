@@ -6,6 +6,7 @@
 #include "platform/core/runtime.h"
 #include "player/player_controller.h"
 #include "services/share_manager.h"
+#include "services/sound_manager.h"
 
 using namespace platform;
 
@@ -50,7 +51,7 @@ Sequence PlayerController::MovingOnXAxis(Vector3 dir) {
         if (hasHit && hit.collider->gameObject().tag == "Finish" && !isFlashing) {
             SetPlayerState(PlayerState::Die);
             TakeDeathScreenshot();
-            // The obstacle sound joins with the sound service.
+            KestrovGames::PlaySoundEffect(&KestrovGames::SoundManager::obstacle);
             StartSequence(HandleHitObstacle());
             isMovingOnXAxis = false;
             co_return;
@@ -114,7 +115,7 @@ Sequence PlayerController::EnablePlayer() {
 }
 
 Sequence PlayerController::CountDownMagnetMode() {
-    // The magnet sound joins with the sound service.
+    KestrovGames::PlaySoundEffect(&KestrovGames::SoundManager::magnet);
     float t = 0;
     while (t < magnetModeTime) {
         t += Time::deltaTime();

@@ -75,6 +75,23 @@ TEST(AdsSettings, ABadFileNamesThePlaceAndWhatIsWrong) {
         }
     }
     EXPECT_THROW(ParseAdsSettings("{\"network\": "), SettingsError);
+    // Huge outside text is quoted by its start only.
+    try {
+        ParseAdsSettings(
+            AdsWith("\"testMode\": true,", "\"testMode\": true, \"" + std::string(100000, 'k') + "\": 1,"));
+        ADD_FAILURE() << "accepted an unknown key";
+    } catch (const SettingsError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "ads.json: pellar." + std::string(40, 'k') + "... (100000 bytes): is not a known setting");
+    }
+    try {
+        ParseAdsSettings("{\"network\": \"" + std::string(100000, 's'));
+        ADD_FAILURE() << "accepted an unterminated string";
+    } catch (const SettingsError& e) {
+        EXPECT_LT(std::string(e.what()).size(), 300u) << std::string(e.what()).substr(0, 300);
+        EXPECT_NE(std::string(e.what()).find("ssss... (100001 bytes)"), std::string::npos)
+            << std::string(e.what()).substr(0, 300);
+    }
 }
 
 TEST(ShareSettings, AddressesMustBeWebAddresses) {

@@ -289,6 +289,44 @@ INSTANTIATE_TEST_SUITE_P(Binary, StoredLevelTest,
                          ::testing::Values(StoredLevelCase{"Checkpoint5", 5}, StoredLevelCase{"Level37", 37}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct OutOfRangeLevelCase {
+    const char* name;
+    long long stored;
+    int played;
+    const char* logged;
+};
+
+class OutOfRangeLevelTest : public BinaryTest, public ::testing::WithParamInterface<OutOfRangeLevelCase> {};
+
+TEST_P(OutOfRangeLevelTest, PlaysARealLevelSaysSoAndKeepsTheStoredValue) {
+    const json stored = {{"MaxPassedLevel", GetParam().stored}};
+    WritePrefs(stored.dump());
+    const RunResult run = Run({"--autoplay", "--frames", "200"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto events = ParseTrace(run.out);
+
+    const auto levels = OfType(events, "level");
+    ASSERT_EQ(levels.size(), 1u);
+    EXPECT_EQ(levels[0]["number"], GetParam().played);
+    EXPECT_GT(levels[0]["platformCount"].get<int>(), 0);
+    bool told = false;
+    for (const auto& e : OfType(events, "log")) told = told || e.value("text", "") == GetParam().logged;
+    EXPECT_TRUE(told) << run.out;
+    const json summary = SummaryOf(events);
+    EXPECT_EQ(summary["state"], "Playing");
+    EXPECT_GT(summary["ball"]["z"].get<double>(), 10.0) << "the ball rolls";
+    EXPECT_EQ(StoredPrefs(), stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Binary, OutOfRangeLevelTest,
+    ::testing::Values(OutOfRangeLevelCase{"Zero", 0, 1, "MaxPassedLevel 0 is below 1; playing level 1"},
+                      OutOfRangeLevelCase{"Negative", -7, 1, "MaxPassedLevel -7 is below 1; playing level 1"},
+                      OutOfRangeLevelCase{
+                          "Highest", 2147483647, 2147483646,
+                          "MaxPassedLevel 2147483647 is above the highest level; playing level 2147483646"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct DamagedPrefsCase {
     const char* name;
     // Puts the damaged thing in place of prefs.json; returns what prefs.json.damaged-1 must hold
@@ -481,6 +519,9 @@ TEST_F(BinaryTest, RunThatCannotSaveItsChangesFailsAndSaysSo) {
     EXPECT_NE(run.err.find((dir / "prefs.json").string() + ": closing with unsaved changes; they are lost"),
               std::string::npos)
         << run.err;
+    EXPECT_EQ(run.err.find("damaged"), std::string::npos) << "there is no file to call damaged\n" << run.err;
+    EXPECT_NE(run.err.find("could not save (create a temporary file in " + dir.string()), std::string::npos)
+        << run.err;
     // The run itself went on from memory to its end.
     const json summary = SummaryOf(ParseTrace(ReadText(File("trace.jsonl"))));
     EXPECT_EQ(summary["frames"], 5);
@@ -570,8 +611,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BinaryTest, ScriptedInputBeforePlayLeavesTheBallWaitingInPrepare) {
-    // With no play button yet, nothing a script does can start play: drags, taps and clicks on a button
-    // that is not there all leave the game in Prepare.
+    // Only the play button starts play: drags, taps elsewhere and clicks on a button that is not there
+    // all leave the game in Prepare.
     WriteText(File("script.txt"),
               "2 swipe right\n"
               "8 swipe up 300\n"
@@ -699,3 +740,71 @@ TEST_F(BinaryTest, AutoplayPassesLevelAfterLevelAndStoresTheCheckpoint) {
 }
 
 }  // namespace
+
+// ------------------------------------------------------------------- interface and sound
+
+namespace {
+std::vector<std::string> UiLine(const std::vector<json>& events, const std::string& element) {
+    std::vector<std::string> seen;
+    for (const auto& e : OfType(events, "ui")) {
+        if (e["element"] != element) continue;
+        seen.push_back(e.contains("text") ? e["text"].get<std::string>() : (e["shown"] ? "shown" : "hidden"));
+    }
+    return seen;
+}
+}  // namespace
+
+TEST_F(BinaryTest, AScriptPlaysThroughTheInterfaceAndTheTraceFollowsIt) {
+    WriteText(File("script.txt"),
+              "10 click playBtn\n"
+              "100 click pauseBtn\n"
+              "110 click unPauseBtn\n"
+              "112 click pauseBtn     # under the countdown's cover\n"
+              "120 click restartBtn   # not shown during play\n");
+    const RunResult run = Run({"--seed", "3", "--frames", "400", "--script", File("script.txt").string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto events = ParseTrace(run.out);
+    EXPECT_EQ(StateNames(events), (std::vector<std::string>{"Prepare", "Playing", "Pause", "Playing"}));
+    std::vector<std::string> clicks;
+    for (const auto& e : OfType(events, "click"))
+        clicks.push_back(e["element"].get<std::string>() +
+                         (e["pressed"] ? "" : " " + e["reason"].get<std::string>()));
+    EXPECT_EQ(clicks, (std::vector<std::string>{"playBtn", "pauseBtn", "unPauseBtn", "pauseBtn covered",
+                                                "restartBtn hidden"}));
+    EXPECT_EQ(UiLine(events, "levelTxt"), (std::vector<std::string>{"shown", "Level: 1"}));
+    EXPECT_EQ(UiLine(events, "unPauseCountDownTxt"),
+              (std::vector<std::string>{"shown", "3", "2", "1", "0", "hidden"}));
+    // Music half a second after play, stopped by the pause, back half a second after the countdown.
+    std::vector<std::string> music;
+    for (const auto& e : OfType(events, "music"))
+        music.push_back(std::to_string(e["frame"].get<int>()) + " " + e["action"].get<std::string>());
+    EXPECT_EQ(music, (std::vector<std::string>{"41 play", "102 stop", "381 play"}));
+    const auto sounds = OfType(events, "sound");
+    ASSERT_EQ(sounds.size(), 3u) << "one click sound per pressed button";
+    EXPECT_EQ(sounds[0]["name"], "button");
+    EXPECT_EQ(SummaryOf(events)["ui"], json({"coinsTxt", "gameplayUI", "levelTxt", "pauseBtn"}));
+}
+
+TEST_F(BinaryTest, TheSoundSwitchesAreStoredAndComeBackOnTheNextRun) {
+    WriteText(File("first.txt"),
+              "5 click settingBtn\n"
+              "30 click soundOnBtn\n"
+              "40 click musicOnBtn\n"
+              "50 click backBtn\n"
+              "80 click playBtn\n");
+    const RunResult first = Run({"--frames", "140", "--script", File("first.txt").string()});
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    const auto events = ParseTrace(first.out);
+    EXPECT_TRUE(OfType(events, "music").size() == 1 && OfType(events, "music")[0]["action"] == "mute")
+        << "muted, and no music with music off";
+    EXPECT_EQ(StoredPrefs()["MutePreference"], 1);
+    EXPECT_EQ(StoredPrefs()["MusicPreference"], 0);
+
+    WriteText(File("second.txt"), "5 click settingBtn\n40 quit\n");
+    const RunResult second = Run({"--frames", "100", "--script", File("second.txt").string()});
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    const json ui = SummaryOf(ParseTrace(second.out))["ui"];
+    EXPECT_NE(std::find(ui.begin(), ui.end(), "soundOffBtn"), ui.end()) << ui;
+    EXPECT_NE(std::find(ui.begin(), ui.end(), "musicOffBtn"), ui.end()) << ui;
+    EXPECT_EQ(std::find(ui.begin(), ui.end(), "soundOnBtn"), ui.end()) << ui;
+}

@@ -1,6 +1,7 @@
 // The game controller on the real gameplay screen: start-up, states, checkpoints, reloads, level rows.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -289,6 +290,43 @@ TEST_F(GameControllerTest, GameOverFallsBackToTheStoredLevelWithoutCreatingIt) {
     }
 }
 
+TEST_F(GameControllerTest, StoredLevelOutsideThePlayableRangePlaysARealLevelAndSaysSo) {
+    // A damaged or hand-edited value must not start a level that no row covers: the ball would never move.
+    struct Case {
+        int stored, level;
+        const char* logged;  // null: nothing to say
+    };
+    const Case cases[] = {
+        {0, 1, "MaxPassedLevel 0 is below 1; playing level 1"},
+        {-7, 1, "MaxPassedLevel -7 is below 1; playing level 1"},
+        {INT32_MIN, 1, "MaxPassedLevel -2147483648 is below 1; playing level 1"},
+        {INT32_MAX, GameManager::MaxLevel,
+         "MaxPassedLevel 2147483647 is above the highest level; playing level 2147483646"},
+        {INT32_MAX - 1, INT32_MAX - 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        Restart();
+        Prefs::SetInt(kKey, c.stored);
+        GameManager* gm = LoadGameplay();
+        Step();
+        EXPECT_EQ(GameManager::CurrentLevel, c.level);
+        EXPECT_EQ(Logged(c.logged ? c.logged : ""), c.logged != nullptr);
+        EXPECT_EQ(Prefs::GetInt(kKey, 0), c.stored) << "the store keeps what it holds";
+        EXPECT_GT(gm->platformCount, 0) << "a row was chosen";
+        gm->PlayingGame();
+        Step(30);
+        EXPECT_GT(PlayerController::Instance()->transform().position().z, 1.0f) << "the ball rolls";
+
+        // A game over reads the stored value the same way.
+        gm->GameOver();
+        EXPECT_EQ(GameManager::CurrentLevel, c.level);
+        // Passing the top level replays it instead of overflowing.
+        gm->PassLevel();
+        EXPECT_EQ(GameManager::CurrentLevel, c.level == GameManager::MaxLevel ? c.level : c.level + 1);
+    }
+}
+
 TEST_F(GameControllerTest, GameOverAfterPassingLevelsReplaysTheLastCheckpointWithoutThePlayButton) {
     // The screen's own table has checkpoints 5, 10, ...: pass 5, 6 and 7, then lose level 8.
     Prefs::SetInt(kKey, 1);
@@ -362,8 +400,8 @@ TEST_F(GameControllerTest, LevelOutsideEveryRowLeavesEverythingAsItWas) {
     for (int level : {0, 10, 50}) {
         SCOPED_TRACE("level " + std::to_string(level));
         Restart();
-        Prefs::SetInt(kKey, level);
-        GameManager* gm = LoadGameplay();
+        // Level 0 is what a game over reads when nothing is stored; a stored 0 would count as 1.
+        GameManager* gm = LoadRestart(level);
         gm->levelsData = {Row(1, 5, 0), Row(5, 10, 1)};
         gm->groundMaterial->color = ground;
         gm->obstacleMaterial->color = obstacle;

@@ -171,8 +171,8 @@ TEST(LevelTable, RefusesBadValuesNamingTheField) {
          "levels[0].ObstacleData.MinObstacleMovingSpeed: must be positive when MovingObstacleFrequency is "
          "above 0"},
         {"/levels/1/ObstacleData/MinObstacleMovingSpeed", -1.0,
-         "levels[1].ObstacleData.MinObstacleMovingSpeed: must be positive when MovingObstacleFrequency is "
-         "above 0"},
+         "levels[1].ObstacleData.MinObstacleMovingSpeed: must be at least 0 and at most 50 world units per "
+         "second, not -1"},
         {"/levels/1/ObstacleData/MaxObstacleMovingSpeed", 1.5,
          "levels[1].ObstacleData.MaxObstacleMovingSpeed: must not be below MinObstacleMovingSpeed (2)"},
         {"/levels/1/GroundColors/1", "#12345",
@@ -187,22 +187,47 @@ TEST(LevelTable, RefusesBadValuesNamingTheField) {
          "levels[2].ObstacleMovingTypes[1]: unknown easing kind \"EaseInOutQaud\""},
         {"/levels/2/ObstacleMovingTypes/0", 3,
          "levels[2].ObstacleMovingTypes[0]: must be the name of an easing kind, e.g. \"EaseInOutQuad\""},
-        // Speeds, times and bounds.
-        {"/levels/0/MinBallSpeed", 0.0, "levels[0].MinBallSpeed: must be positive"},
-        {"/levels/3/MaxBallSpeed", -2.0, "levels[3].MaxBallSpeed: must be positive"},
+        // Speeds, times and bounds, each within a sane range: a slip of the keyboard must not make a level
+        // that never starts or never ends.
+        {"/levels/0/MinBallSpeed", 0.0,
+         "levels[0].MinBallSpeed: must be above 0 and at most 50 world units per second, not 0"},
+        {"/levels/3/MaxBallSpeed", -2.0,
+         "levels[3].MaxBallSpeed: must be above 0 and at most 50 world units per second, not -2"},
+        {"/levels/3/MaxBallSpeed", 3e38,
+         "levels[3].MaxBallSpeed: must be above 0 and at most 50 world units per second, not 3e+38"},
+        {"/levels/0/MaxBallSpeed", 50.5,
+         "levels[0].MaxBallSpeed: must be above 0 and at most 50 world units per second, not 50.5"},
         {"/levels/3/MaxBallSpeed", 7.5, "levels[3].MaxBallSpeed: must not be below MinBallSpeed (8)"},
-        {"/levels/2/BallTurnTime", 0.0, "levels[2].BallTurnTime: must be positive"},
+        {"/levels/2/BallTurnTime", 0.0,
+         "levels[2].BallTurnTime: must be above 0 and at most 5 seconds, not 0"},
+        {"/levels/2/BallTurnTime", 2147483647,
+         "levels[2].BallTurnTime: must be above 0 and at most 5 seconds, not 2.14748e+09"},
+        {"/levels/1/MaxPlatformNumber", 2147483647,
+         "levels[1].MaxPlatformNumber: must be at most 10000 tiles, not 2147483647"},
+        {"/levels/1/MinPlatformNumber", 10001,
+         "levels[1].MinPlatformNumber: must be at most 10000 tiles, not 10001"},
+        {"/levels/2/ObstacleData/MaxObstacleZScale", 11,
+         "levels[2].ObstacleData.MaxObstacleZScale: must be above 0 and at most 10 times a cell's depth, not "
+         "11"},
+        {"/levels/2/ObstacleData/MaxObstacleMovingSpeed", 1e9,
+         "levels[2].ObstacleData.MaxObstacleMovingSpeed: must be at least 0 and at most 50 world units per "
+         "second, not 1e+09"},
+        {"/levels/2/PlatformSpaceData/MaxPlatformSpace", 3e38,
+         "levels[2].PlatformSpaceData.MaxPlatformSpace: must be at least 0 and at most 50 world units, not "
+         "3e+38"},
         {"/levels/1/MaxLevelNumber", 5, "levels[1].MaxLevelNumber: must be above MinLevelNumber (5)"},
         {"/levels/1/MinPlatformNumber", 3,
          "levels[1].MinPlatformNumber: must be above 3, the number of empty start tiles"},
         {"/levels/1/MaxPlatformNumber", 19,
          "levels[1].MaxPlatformNumber: must not be below MinPlatformNumber (20)"},
         {"/levels/0/ObstacleData/MinObstacleZScale", 0.0,
-         "levels[0].ObstacleData.MinObstacleZScale: must be positive"},
+         "levels[0].ObstacleData.MinObstacleZScale: must be above 0 and at most 10 times a cell's depth, not "
+         "0"},
         {"/levels/0/ObstacleData/MaxObstacleZScale", 0.5,
          "levels[0].ObstacleData.MaxObstacleZScale: must not be below MinObstacleZScale (0.8)"},
         {"/levels/0/PlatformSpaceData/MinPlatformSpace", -0.5,
-         "levels[0].PlatformSpaceData.MinPlatformSpace: must not be negative"},
+         "levels[0].PlatformSpaceData.MinPlatformSpace: must be at least 0 and at most 50 world units, not "
+         "-0.5"},
         {"/levels/0/PlatformSpaceData/MaxPlatformSpace", 1.0,
          "levels[0].PlatformSpaceData.MaxPlatformSpace: must not be below MinPlatformSpace (2)"},
         // Probabilities.
@@ -315,34 +340,74 @@ TEST(LevelTable, MinPlatformNumberMustExceedTheEmptyStartTiles) {
     EXPECT_EQ(ErrorOf(doc.dump(), 5), "(no error)");
 }
 
-TEST(LevelTable, WarnsAboutLevelsNoRowCovers) {
+TEST(LevelTable, RefusesLevelsNoRowCoversBelowTheLastRowAndWarnsAboveIt) {
     struct Case {
         const char* name;
         std::vector<std::pair<int, json>> ranges;
-        std::vector<std::string> expected;
+        std::string error;  // empty: the table loads
+        std::vector<std::string> warnings;
     };
     const Case cases[] = {
-        {"gap between rows", {{1, 5}, {8, nullptr}}, {"levels.json: levels 5 to 7 are covered by no row"}},
-        {"single missing level", {{1, 5}, {6, nullptr}}, {"levels.json: level 5 is covered by no row"}},
-        {"no open-ended row", {{1, 5}, {5, 101}}, {"levels.json: levels from 101 on are covered by no row"}},
-        {"late first row", {{3, nullptr}}, {"levels.json: levels 1 to 2 are covered by no row"}},
-        {"gap and end",
-         {{1, 3}, {4, 10}},
-         {"levels.json: level 3 is covered by no row",
-          "levels.json: levels from 10 on are covered by no row"}},
-        {"rows out of order", {{10, 20}, {1, 10}, {20, nullptr}}, {}},
-        {"overlapping rows", {{0, 10}, {3, 6}, {5, nullptr}}, {}},
+        {"gap between rows",
+         {{1, 5}, {8, nullptr}},
+         "levels.json: levels[1].MinLevelNumber: levels 5 to 7 are covered by no row",
+         {}},
+        {"single missing level",
+         {{1, 5}, {6, nullptr}},
+         "levels.json: levels[1].MinLevelNumber: level 5 is covered by no row",
+         {}},
+        {"late first row",
+         {{3, nullptr}},
+         "levels.json: levels[0].MinLevelNumber: levels 1 to 2 are covered by no row",
+         {}},
+        {"gap found in level order, not row order",
+         {{20, nullptr}, {1, 3}, {4, 20}},
+         "levels.json: levels[2].MinLevelNumber: level 3 is covered by no row",
+         {}},
         {"rows below level 1 do not count",
          {{-5, 1}, {2, nullptr}},
-         {"levels.json: level 1 is covered by no row"}},
+         "levels.json: levels[1].MinLevelNumber: level 1 is covered by no row",
+         {}},
+        {"every row below level 1",
+         {{-5, 0}, {0, 1}},
+         "levels.json: levels: level 1 is covered by no row",
+         {}},
+        {"no open-ended row",
+         {{1, 5}, {5, 101}},
+         "",
+         {"levels.json: levels from 101 on are covered by no row"}},
+        {"rows out of order", {{10, 20}, {1, 10}, {20, nullptr}}, "", {}},
+        {"overlapping rows", {{0, 10}, {3, 6}, {5, nullptr}}, "", {}},
+        {"a row inside another",
+         {{1, 50}, {3, 6}, {40, 60}},
+         "",
+         {"levels.json: levels from 60 on are covered by no row"}},
     };
     for (const Case& c : cases) {
         json doc = ValidTable();
         doc["levels"] = json::array();
         for (const auto& [minLevel, maxLevel] : c.ranges)
             doc["levels"].push_back(Row(minLevel, maxLevel, false));
-        EXPECT_EQ(Parse(doc).warnings, c.expected) << c.name;
+        if (c.error.empty()) {
+            EXPECT_EQ(Parse(doc).warnings, c.warnings) << c.name;
+        } else {
+            EXPECT_EQ(ErrorOf(doc.dump()), c.error) << c.name;
+        }
     }
+}
+
+TEST(LevelTable, RefusesDeepNestingWithoutSpendingMemoryOnIt) {
+    // 200 000 levels deep: the parse stops at the bound instead of tracking a path per level.
+    const std::string deep = "{\"levels\": " + std::string(200000, '[') + std::string(200000, ']') + "}";
+    const std::string error = ErrorOf(deep);
+    EXPECT_EQ(error.rfind("levels.json: levels", 0), 0u) << error;
+    EXPECT_NE(error.find(": nested deeper than 32 levels"), std::string::npos) << error;
+    EXPECT_LT(error.size(), 200u) << "the message quotes only the start of the path";
+    EXPECT_EQ(ErrorOf(std::string(40, '[') + std::string(40, ']')),
+              "levels.json: "
+              "[0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0... (96 "
+              "bytes): "
+              "nested deeper than 32 levels");
 }
 
 class LevelTableFile : public ::testing::Test {

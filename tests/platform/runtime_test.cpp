@@ -351,11 +351,14 @@ TEST_F(RuntimeTest, WhatIsAddedToAnObjectBeingDestroyedGoesWithIt) {
          [&](Probe& dying, Probe& child, Probe&) { child.onDestroy = [&] { addMany(dying.gameObject()); }; },
          {}},
         {"child created in OnDestroy",
-         [](Probe& dying, Probe&, Probe&) {
+         [](Probe& dying, Probe&, Probe& other) {
              dying.onDestroy = [&] {
                  GameObject* late = platform::CreateObject("late", &dying.transform());
                  late->AddComponent<Probe>("late");
                  EXPECT_TRUE(late->destroyed());
+                 // Nor can it be moved into the living tree.
+                 late->transform().SetParent(&other.transform());
+                 EXPECT_EQ(other.transform().childCount(), 0u);
              };
          },
          {}},

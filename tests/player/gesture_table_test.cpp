@@ -68,9 +68,15 @@ const Row kRows[] = {
      false,
      -1,
      4.97f},
+    // The camera slides after the ball while this drag goes on; its motion is no part of the drag.
+    {"a slow drag up right after a lane change",
+     {{{220, 480}, {320, 480}, 3}, {{270, 300}, {270, 550}, 10}},
+     false,
+     1,
+     7.77f},
     {"in the air: a slow swipe up jumps again at its release", {{{270, 300}, {270, 500}, 8}}, true, 0, 4.97f},
     {"in the air: a quick swipe up", {{{270, 300}, {270, 500}, 3}}, true, 0, 4.97f},
-    {"in the air: a swipe up that turns back down",
+    {"in the air: a longer quick swipe up",
      {
          {{270, 300}, {270, 550}, 3},
      },
@@ -187,7 +193,7 @@ TEST_F(GestureTable, EachGestureMovesOrJumpsAsTheRowSays) {
                 if (row.airborne) {
                     // A high jump; the gesture comes on its way up.
                     Play({{{270, 200}, {270, 500}, 1}}, scale);
-                    ASSERT_EQ(jumps.size(), 1u);
+                    EXPECT_EQ(jumps.size(), 1u) << "the jump before the gesture";
                     jumps.clear();
                 }
                 Play(row.strokes, scale);
@@ -199,8 +205,10 @@ TEST_F(GestureTable, EachGestureMovesOrJumpsAsTheRowSays) {
                 EXPECT_EQ(Input::queuedCount(), 0);
                 EXPECT_EQ(ball->transform().position().x, 2.0f * row.lane);
                 if (row.jumpHeight > 0) {
-                    ASSERT_EQ(jumps.size(), 1u);
-                    EXPECT_NEAR(jumps[0], row.jumpHeight, 0.05f * row.jumpHeight);
+                    EXPECT_EQ(jumps.size(), 1u);
+                    if (!jumps.empty()) {
+                        EXPECT_NEAR(jumps[0], row.jumpHeight, 0.05f * row.jumpHeight);
+                    }
                 } else {
                     EXPECT_TRUE(jumps.empty()) << "jumped " << jumps.front();
                 }

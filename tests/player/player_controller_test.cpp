@@ -58,6 +58,7 @@ class BallTest : public GameFixture {
     GameManager* Begin(const LevelData& row = Row()) {
         Prefs::SetInt(GameManager::MaxPassedLevel_PPK, 1);
         gm = LoadGameplay();
+        WithoutInterface();
         gm->levelsData = {row};
         Step();
         ball = PlayerController::Instance();

@@ -56,6 +56,7 @@ class BallSequenceTest : public GameFixture {
     void Play(const LevelData& row = Row()) {
         Prefs::SetInt(GameManager::MaxPassedLevel_PPK, 1);
         gm = LoadGameplay();
+        WithoutInterface();
         gm->levelsData = {row};
         Step();
         ball = PlayerController::Instance();

@@ -12,18 +12,23 @@
 #include "platform/ads/ad_networks.h"
 #include "platform/core/random.h"
 #include "platform/core/runtime.h"
+#include "platform/device/app_focus.h"
 #include "platform/device/debug.h"
 #include "platform/device/reachability.h"
 #include "platform/input/input.h"
 #include "platform/prefs/prefs.h"
 #include "platform/share/share_sheet.h"
+#include "platform/ui/ui.h"
 #include "player/player_controller.h"
+#include "ui/ui_manager.h"
 
 class GameFixture : public ::testing::Test {
   protected:
     void SetUp() override {
         platform::Runtime::Reset();
         platform::Input::Reset();
+        platform::UI::Reset();
+        platform::AppFocus::Reset();
         platform::Prefs::Close();
         platform::Random::ClearScripted();
         platform::Random::Seed(1234);
@@ -67,6 +72,11 @@ class GameFixture : public ::testing::Test {
             platform::Input::BeginFrame();
             platform::Runtime::Get().Step(1.0f / 60.0f);
         }
+    }
+    // Tests of the ball answer the revive offer themselves: without its UI manager, Revive stays until
+    // they do (the interface would end it at once, as no rewarded video is ever loaded here).
+    void WithoutInterface() {
+        if (UIManager* ui = UIManager::Instance()) ui->SetEnabled(false);
     }
     // Steps until `done` holds (checked after every frame); the number of frames, or -1 after `max`.
     int StepUntil(const std::function<bool()>& done, int max = 600) {

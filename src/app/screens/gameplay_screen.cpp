@@ -1,4 +1,5 @@
-// The gameplay screen: controller, ball, camera, track templates, finishing platform and recycler.
+// The gameplay screen: controller, ball, camera, track templates, finishing platform, recycler and
+// the interface.
 #include <cmath>
 
 #include "app/game_assets.h"
@@ -8,6 +9,7 @@
 #include "game_flow/layers.h"
 #include "game_flow/object_reseter.h"
 #include "game_flow/platform_controller.h"
+#include "platform/audio/audio.h"
 #include "platform/core/runtime.h"
 #include "platform/physics/physics.h"
 #include "player/camera_controller.h"
@@ -15,6 +17,7 @@
 #include "player/mobile_input_swipe.h"
 #include "player/obstacle_controller.h"
 #include "player/player_controller.h"
+#include "services/sound_manager.h"
 
 using namespace platform;
 
@@ -232,4 +235,5 @@ void screens::BuildGameplay() {
     gm->player = &ball->transform();
 
     BuildGameplayAds();
+    BuildGameplayUI();
 }

@@ -1,4 +1,6 @@
 #pragma once
+class UIManager;
+
 // The app's screen list. "Gameplay" sits at position 1.
 namespace screens {
 constexpr const char* Splash = "Splash";
@@ -13,6 +15,10 @@ void RegisterAll();
 void BuildServices();
 // Builds the gameplay screen's objects (also used by tests).
 void BuildGameplay();
+// The gameplay screen's interface (part of BuildGameplay).
+UIManager* BuildGameplayUI();
+// The sound service's object; a copy made while one lives destroys itself.
+void BuildSoundService();
 // The gameplay screen's own ad components: rewarded videos, the coin-earning video, the banners.
 void BuildGameplayAds();
 }  // namespace screens

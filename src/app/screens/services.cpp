@@ -3,15 +3,36 @@
 #include "ads/orvane_manager_int.h"
 #include "app/game_assets.h"
 #include "app/screens/screens.h"
+#include "platform/audio/audio.h"
 #include "platform/core/runtime.h"
 #include "services/coin_manager.h"
 #include "services/daily_reward_manager.h"
 #include "services/share_manager.h"
+#include "services/sound_manager.h"
 
 using namespace platform;
 
+void screens::BuildSoundService() {
+    const GameSounds& s = GameAssets::Get().sounds;
+    GameObject* o = CreateObject("SoundManager");
+    o->AddComponent<AudioSource>();
+    auto* sm = o->AddComponent<KestrovGames::SoundManager>();
+    sm->background.clip = s.background;
+    sm->button.clip = s.button;
+    sm->jump.clip = s.jump;
+    sm->coin.clip = s.coin;
+    sm->magnet.clip = s.magnet;
+    sm->obstacle.clip = s.obstacle;
+    sm->fall.clip = s.fall;
+    sm->passLevel.clip = s.passLevel;
+    sm->rewarded.clip = s.rewarded;
+    sm->unlock.clip = s.unlock;
+    sm->tick.clip = s.tick;
+}
+
 void screens::BuildServices() {
     CreateObject("CoinManager")->AddComponent<KestrovGames::CoinManager>();
+    BuildSoundService();
     const GameAssets& a = GameAssets::Get();
 
     auto* share = CreateObject("ShareManager")->AddComponent<KestrovGames::ShareManager>();

@@ -110,10 +110,13 @@ Vector3 Transform::lossyScale() const {
 }
 
 void Transform::SetParent(Transform* parent, bool keepWorld) {
+    GameObject& o = owner_;
+    // A destroyed object stays out of the tree: its memory goes at the end of the frame. (Its own destroy
+    // path still takes it off its parent.)
+    if (o.destroyed_ && !o.destroying_) return;
     // A transform under itself would make every walk up the tree endless.
     for (const Transform* t = parent; t; t = t->parent_)
         if (t == this) return;
-    GameObject& o = owner_;
     const bool wasActive = o.activeInHierarchy();
     Vector3 world = position();
     if (parent_) std::erase(parent_->children_, this);

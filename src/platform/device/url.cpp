@@ -1,5 +1,7 @@
 #include "platform/device/url.h"
 
+#include <csignal>
+
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -63,8 +65,19 @@ bool Url::SpawnDesktopOpener(const std::string& address) {
     // The address is one argument of the opener: nothing in it is ever read by a shell.
     std::string program = "xdg-open";
     char* argv[] = {program.data(), const_cast<char*>(address.c_str()), nullptr};
+    // The game ignores SIGPIPE (see main), and an ignored signal stays ignored across exec: the
+    // opener and the browser it starts get the default back.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
-    if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) {
+    const int spawned = posix_spawnp(&pid, program.c_str(), nullptr, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
+    if (spawned != 0) {
         Debug::Log("open url: could not start xdg-open");
         return false;
     }

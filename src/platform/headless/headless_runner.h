@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/device/clock.h"
@@ -20,8 +21,8 @@ struct HeadlessConfig {
     std::optional<int64_t> frames;  // stop after this many; otherwise run until quit
     // Called at the start of each frame's input step, before the script: the autoplay player feeds here.
     std::function<void()> beforeInput;
-    // A `click ELEMENT` line; returns false when there is no such pressable element.
-    std::function<bool(const std::string&)> click;
+    // A `click ELEMENT` line: presses the element, returning "", or returns why nothing happens.
+    std::function<std::string(const std::string&)> click;
     // The device clock, when the run owns it: moved on by exactly one frame, 1/60 s, before each frame.
     std::shared_ptr<ManualClock> clock;
 };

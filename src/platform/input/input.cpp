@@ -15,10 +15,16 @@ struct InputState {
     std::vector<QueuedEvent> queue;
     bool held = false, down = false, up = false, back = false;
     Vector2 pointer{0.0f};
+    Vector2 mouse{0.0f};         // the mouse pointer alone
     std::vector<Touch> touches;  // this frame's
+    std::vector<Touch> visible;  // the touches the game sees: claimed ones left out
+    bool mouseClaimed = false;
+    std::vector<int> claimedFingers;
     InputState() {
         queue.reserve(64);
         touches.reserve(10);
+        visible.reserve(10);
+        claimedFingers.reserve(10);
     }
 };
 InputState& S() {
@@ -29,24 +35,77 @@ InputState& S() {
 bool Ends(TouchPhase p) {
     return p == TouchPhase::Ended || p == TouchPhase::Canceled;
 }
+bool FingerClaimed(const InputState& s, int finger) {
+    return std::find(s.claimedFingers.begin(), s.claimedFingers.end(), finger) != s.claimedFingers.end();
+}
+void RebuildVisible(InputState& s) {
+    s.visible.clear();
+    for (const Touch& t : s.touches)
+        if (!FingerClaimed(s, t.fingerId)) s.visible.push_back(t);
+    // The pointer follows the first finger the game sees, or the mouse.
+    if (!s.visible.empty())
+        s.pointer = s.visible.front().position;
+    else if (!s.touches.empty())
+        s.pointer = s.mouse;
+}
 }  // namespace
 
 bool Input::GetMouseButtonDown(int b) {
-    return b == 0 && S().down;
+    return b == 0 && S().down && !S().mouseClaimed;
 }
 bool Input::GetMouseButton(int b) {
-    return b == 0 && S().held;
+    return b == 0 && S().held && !S().mouseClaimed;
 }
 bool Input::GetMouseButtonUp(int b) {
-    return b == 0 && S().up;
+    return b == 0 && S().up && !S().mouseClaimed;
 }
 Vector2 Input::mousePosition() {
     return S().pointer;
 }
 int Input::touchCount() {
-    return static_cast<int>(S().touches.size());
+    return static_cast<int>(S().visible.size());
 }
 Touch Input::GetTouch(int i) {
+    auto& t = S().visible;
+    return i >= 0 && i < static_cast<int>(t.size()) ? t[i] : Touch{};
+}
+
+void Input::ClaimPointer() {
+    auto& s = S();
+    if (s.held || s.down || s.up) s.mouseClaimed = true;
+}
+void Input::ClaimTouch(int fingerId) {
+    auto& s = S();
+    if (FingerClaimed(s, fingerId)) return;
+    for (const Touch& t : s.touches) {
+        if (t.fingerId != fingerId) continue;
+        s.claimedFingers.push_back(fingerId);
+        RebuildVisible(s);
+        return;
+    }
+}
+bool Input::pointerClaimed() {
+    return S().mouseClaimed;
+}
+bool Input::touchClaimed(int fingerId) {
+    return FingerClaimed(S(), fingerId);
+}
+bool Input::RawMouseButtonDown() {
+    return S().down;
+}
+bool Input::RawMouseButton() {
+    return S().held;
+}
+bool Input::RawMouseButtonUp() {
+    return S().up;
+}
+Vector2 Input::RawPointerPosition() {
+    return S().mouse;
+}
+int Input::rawTouchCount() {
+    return static_cast<int>(S().touches.size());
+}
+Touch Input::GetRawTouch(int i) {
     auto& t = S().touches;
     return i >= 0 && i < static_cast<int>(t.size()) ? t[i] : Touch{};
 }
@@ -76,8 +135,12 @@ int Input::queuedCount() {
 
 void Input::BeginFrame() {
     auto& s = S();
+    // A claimed press ends with the frame that saw its release.
+    if (s.up) s.mouseClaimed = false;
     s.down = s.up = s.back = false;
     // Touches that ended last frame are gone; the others carry on as stationary until they move.
+    for (const Touch& t : s.touches)
+        if (Ends(t.phase)) std::erase(s.claimedFingers, t.fingerId);
     std::erase_if(s.touches, [](const Touch& t) { return Ends(t.phase); });
     for (auto& t : s.touches) t.phase = TouchPhase::Stationary;
     if (!s.touches.empty()) s.pointer = s.touches.front().position;
@@ -105,7 +168,7 @@ void Input::BeginFrame() {
                 s.held = false;
                 mouseEdge = true;
             }
-            s.pointer = e.pos;
+            s.pointer = s.mouse = e.pos;
             continue;
         }
         if (touchEdge) break;
@@ -122,14 +185,17 @@ void Input::BeginFrame() {
         s.pointer = s.touches.front().position;
     }
     s.queue.erase(s.queue.begin(), s.queue.begin() + static_cast<std::ptrdiff_t>(taken));
+    RebuildVisible(s);
 }
 
 void Input::Reset() {
     auto& s = S();
     s.queue.clear();
     s.touches.clear();
-    s.held = s.down = s.up = s.back = false;
-    s.pointer = Vector2(0.0f);
+    s.visible.clear();
+    s.claimedFingers.clear();
+    s.held = s.down = s.up = s.back = s.mouseClaimed = false;
+    s.pointer = s.mouse = Vector2(0.0f);
 }
 
 }  // namespace platform

@@ -56,6 +56,21 @@ class Input {
     static void QueueTouch(int fingerId, TouchPhase phase, float x, float y);
     static void QueueBackKey();
 
+    // A press the interface takes (a finger on a button) is not also a swipe for the game. Once claimed,
+    // the game's reads above no longer see that pointer or finger, its later moves and its release
+    // included; the claim ends after the frame in which the release was seen.
+    static void ClaimPointer();
+    static void ClaimTouch(int fingerId);
+    static bool pointerClaimed();
+    static bool touchClaimed(int fingerId);
+    // The same reads with claimed presses included: what the claimer itself looks at.
+    static bool RawMouseButtonDown();
+    static bool RawMouseButton();
+    static bool RawMouseButtonUp();
+    static Vector2 RawPointerPosition();  // the mouse pointer's, touches left out
+    static int rawTouchCount();
+    static Touch GetRawTouch(int index);
+
     // Builds this frame's snapshot from the queue (frame step 2).
     static void BeginFrame();
     // Events still waiting for a later snapshot.

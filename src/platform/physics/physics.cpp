@@ -116,7 +116,7 @@ constexpr int kCellLimit = 1 << 20;     // cell coordinates are clamped to +-thi
 constexpr int kMostCellsFiled = 64;     // a trigger wider than this is tried against everything instead
 constexpr float kSmallestCell = 1e-3f;  // for a world of points
 
-int CellOf(float v, float inverseCell) {
+int CellOf(float v, double inverseCell) {
     double c = std::floor(static_cast<double>(v) * inverseCell);
     if (!(c == c)) return 0;  // NaN: such a box meets nothing anyway
     return static_cast<int>(std::clamp(c, -static_cast<double>(kCellLimit), static_cast<double>(kCellLimit)));

@@ -76,13 +76,16 @@ struct RaycastHit {
 class Physics {
   public:
     static constexpr uint32_t AllLayers = 0xffffffffu;
-    // Nearest hit along the ray; colliders that contain the origin are not hit.
+    // Nearest hit along the ray; colliders that contain the origin, on their surface included, are not hit.
     static bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
                         uint32_t layerMask = AllLayers, bool hitTriggers = true);
     static void SetLayerCollision(int layerA, int layerB, bool collide);
     static bool LayersCollide(int layerA, int layerB);
 
     // Runtime side.
+    // Calls OnTriggerEnter on both sides of each pair that began overlapping since the last pass. A pair
+    // has begun once it is reported; switching either side off ends it, even if it is back on by the
+    // next pass, so an overlap after that is reported again.
     static void ProcessTriggerContacts();
     static void ForgetDestroyed();
     static void Reset();

@@ -118,7 +118,8 @@ std::string ReadPrefsFile(const fs::path& path, std::string& out, bool& missing)
     // Non-blocking, so that a FIFO in the file's place can't hang the start before it is looked at.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
-        missing = errno == ENOENT;
+        // No file, or no directory to hold one yet (a path through a plain file): nothing to keep.
+        missing = errno == ENOENT || errno == ENOTDIR;
         return "cannot be read: " + ErrnoText(errno);
     }
     struct stat info;

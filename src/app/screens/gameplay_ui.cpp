@@ -1,0 +1,275 @@
+// The gameplay screen's interface: in-play panel, revive offer, home menu / game-over panel, the two
+// button groups, the coin-reward panel and the full-screen cover. Designed at 1080 x 1920, portrait:
+// primary buttons big and low, secondary ones small at the edges, everything 4 % inside the screen.
+#include <functional>
+
+#include "app/screens/screens.h"
+#include "platform/core/runtime.h"
+#include "platform/ui/ui.h"
+#include "ui/ui_manager.h"
+
+using namespace platform;
+
+namespace {
+
+// The interface's palette: calm darks for panels, one green for go, warm gold for coins.
+constexpr Color kInk{0.10f, 0.12f, 0.22f, 1.0f};
+constexpr Color kPanel{0.13f, 0.15f, 0.27f, 0.86f};
+constexpr Color kWhite{0.98f, 0.97f, 0.95f, 1.0f};
+constexpr Color kGo{0.22f, 0.80f, 0.47f, 1.0f};
+constexpr Color kGold{1.0f, 0.78f, 0.20f, 1.0f};
+constexpr Color kAccent{0.30f, 0.62f, 1.0f, 1.0f};
+constexpr Color kRed{0.95f, 0.36f, 0.38f, 1.0f};
+constexpr Color kDim{0.04f, 0.05f, 0.10f, 0.55f};
+constexpr Color kSoft{1.0f, 1.0f, 1.0f, 0.16f};
+
+constexpr float kMargin = 0.04f * 1080.0f;  // safe margin from every edge
+constexpr float kSmall = 140.0f;            // secondary buttons: about 13 mm on a phone
+constexpr float kBig = 200.0f;              // primary buttons' height
+
+RectTransform* Element(const std::string& name, RectTransform* parent, const std::string& elementName = "") {
+    RectTransform* r = UI::CreateElement(name, parent ? &parent->transform() : nullptr);
+    r->elementName = elementName;
+    return r;
+}
+
+RectTransform* Panel(const std::string& name, RectTransform* parent, const std::string& elementName) {
+    RectTransform* r = Element(name, parent, elementName);
+    r->Stretch();
+    return r;
+}
+
+Image* Shape(RectTransform* r, Color color, float corner, bool shadow = false) {
+    auto* img = r->gameObject().AddComponent<Image>();
+    img->color = color;
+    img->cornerRadius = corner;
+    img->shadow = shadow;
+    return img;
+}
+
+Image* IconIn(RectTransform* parent, Icon icon, Color color, Vector2 position, float size) {
+    RectTransform* r = Element("Icon", parent);
+    r->Place({0.5f, 0.5f}, position, {size, size});
+    auto* img = r->gameObject().AddComponent<Image>();
+    img->icon = icon;
+    img->color = color;
+    return img;
+}
+
+Text* Label(RectTransform* r, const std::string& text, float size, Color color,
+            Text::Align align = Text::Align::Center) {
+    auto* t = r->gameObject().AddComponent<Text>();
+    t->text = text;
+    t->fontSize = size;
+    t->color = color;
+    t->alignment = align;
+    return t;
+}
+
+Text* LabelIn(RectTransform* parent, const std::string& name, const std::string& text, float size,
+              Color color, Vector2 position, Vector2 box, const std::string& elementName = "") {
+    RectTransform* r = Element(name, parent, elementName);
+    r->Place({0.5f, 0.5f}, position, box);
+    return Label(r, text, size, color);
+}
+
+// A button: a shape with an icon (and a caption beside it for the wide ones), the click sound and its
+// handler.
+Button* MakeButton(RectTransform* parent, const std::string& elementName, Vector2 anchor, Vector2 position,
+                   Vector2 size, Color color, Icon icon, UIManager* ui, std::function<void()> handler,
+                   const std::string& caption = "") {
+    RectTransform* r = Element(elementName, parent, elementName);
+    r->Place(anchor, position, size);
+    r->pivot = {0.5f, 0.5f};
+    Shape(r, color, std::min(size.x, size.y) * 0.5f, true);
+    auto* b = r->gameObject().AddComponent<Button>();
+    if (caption.empty()) {
+        IconIn(r, icon, kWhite, {0.0f, 0.0f}, std::min(size.x, size.y) * 0.55f);
+    } else {
+        float iconSize = size.y * 0.5f;
+        IconIn(r, icon, kWhite, {-size.x * 0.5f + size.y * 0.55f, 0.0f}, iconSize);
+        LabelIn(r, "Caption", caption, size.y * 0.36f, kWhite, {size.y * 0.25f, 0.0f},
+                {size.x - size.y, size.y});
+    }
+    b->onClick.Subscribe(ui, [ui] { ui->PlayButtonSound(); });
+    b->onClick.Subscribe(ui, std::move(handler));
+    return b;
+}
+
+void GroupStates(Animator* a, const std::string& show, const std::string& hide, Vector2 hiddenOffset) {
+    a->AddState(show, {{0.0f, 0.0f}, 1.0f, 1.0f, 0.25f});
+    a->AddState(hide, {hiddenOffset, 0.9f, 0.0f, 0.2f});
+}
+
+}  // namespace
+
+UIManager* screens::BuildGameplayUI() {
+    GameObject* root = CreateObject("Canvas");
+    auto* canvasRect = root->AddComponent<RectTransform>();
+    root->AddComponent<Canvas>();
+    auto* ui = root->AddComponent<UIManager>();
+    ui->rateAppUrl = "https://play.google.com/store/apps/details?id=com.kestrovgames.tumbleron";
+
+    // ---- in-play panel: level and coins small at the top, pause in the corner, resume in the middle.
+    RectTransform* play = Panel("GameplayUI", canvasRect, "gameplayUI");
+    ui->gameplayUI = &play->gameObject();
+    {
+        RectTransform* top = Element("TopBar", play);
+        top->anchorMin = {0.0f, 1.0f};
+        top->anchorMax = {1.0f, 1.0f};
+        top->pivot = {0.5f, 1.0f};
+        top->anchoredPosition = {0.0f, -kMargin};
+        top->sizeDelta = {-2.0f * kMargin, kSmall};
+
+        RectTransform* coins = Element("Coins", top);
+        coins->Place({0.0f, 0.5f}, {0.0f, 0.0f}, {300.0f, 110.0f});
+        coins->pivot = {0.0f, 0.5f};
+        Shape(coins, kPanel, 55.0f);
+        IconIn(coins, Icon::Coin, kGold, {-95.0f, 0.0f}, 76.0f);
+        ui->coinsTxt =
+            LabelIn(coins, "CoinsTxt", "0", 62.0f, kWhite, {40.0f, 0.0f}, {190.0f, 100.0f}, "coinsTxt");
+
+        RectTransform* level = Element("LevelTxt", top, "levelTxt");
+        level->Place({0.5f, 0.5f}, {0.0f, 0.0f}, {420.0f, 110.0f});
+        ui->levelTxt = Label(level, "", 64.0f, kWhite);
+
+        Button* pause = MakeButton(top, "pauseBtn", {1.0f, 0.5f}, {-kSmall * 0.5f, 0.0f}, {kSmall, kSmall},
+                                   kPanel, Icon::Pause, ui, [ui] { ui->PauseBtn(); });
+        ui->pauseBtn = &pause->gameObject();
+
+        Button* resume = MakeButton(play, "unPauseBtn", {0.5f, 0.5f}, {0.0f, -80.0f}, {300.0f, 300.0f}, kGo,
+                                    Icon::Play, ui, [ui] { ui->UnPauseBtn(); });
+        LabelIn(resume->gameObject().GetComponent<RectTransform>(), "Paused", "PAUSED", 90.0f, kWhite,
+                {0.0f, 280.0f}, {700.0f, 120.0f});
+        ui->unPauseBtn = &resume->gameObject();
+    }
+
+    // ---- revive offer: a ring draining around the revive button, skip underneath.
+    RectTransform* revive = Panel("ReviveUI", canvasRect, "reviveUI");
+    ui->reviveUI = &revive->gameObject();
+    {
+        Shape(revive, kDim, 0.0f);
+        LabelIn(revive, "Title", "CONTINUE?", 110.0f, kWhite, {0.0f, 420.0f}, {900.0f, 160.0f});
+        RectTransform* ring = Element("ReviveCoverImg", revive, "reviveCoverImg");
+        ring->Place({0.5f, 0.5f}, {0.0f, 60.0f}, {420.0f, 420.0f});
+        Image* fill = Shape(ring, kGold, 210.0f);
+        fill->type = Image::Type::Filled;
+        fill->fillMethod = Image::FillMethod::Radial360;
+        fill->ringThickness = 26.0f;
+        fill->raycastTarget = false;
+        ui->reviveCoverImg = fill;
+        MakeButton(revive, "reviveBtn", {0.5f, 0.5f}, {0.0f, 60.0f}, {320.0f, 320.0f}, kGo, Icon::Video, ui,
+                   [ui] { ui->ReviveBtn(); });
+        MakeButton(
+            revive, "skipBtn", {0.5f, 0.5f}, {0.0f, -330.0f}, {460.0f, 150.0f}, kSoft, Icon::Close, ui,
+            [ui] { ui->SkipBtn(); }, "No thanks");
+    }
+
+    // ---- home menu / game-over panel.
+    RectTransform* end = Panel("EndGameUI", canvasRect, "endGameUI");
+    ui->endGameUI = &end->gameObject();
+    {
+        RectTransform* title = Element("GameNameTxt", end, "gameNameTxt");
+        title->Place({0.5f, 0.72f}, {0.0f, 0.0f}, {980.0f, 420.0f});
+        Image* art = Shape(title, {0.0f, 0.0f, 0.0f, 0.0f}, 0.0f);
+        art->raycastTarget = false;
+        ui->gameNameTxt = art;
+        RectTransform* ball = Element("Ball", title);
+        ball->Place({0.5f, 0.5f}, {0.0f, 130.0f}, {130.0f, 130.0f});
+        Shape(ball, kAccent, 65.0f, true)->raycastTarget = false;
+        LabelIn(title, "Name", "TUMBLERON", 170.0f, kWhite, {0.0f, -20.0f}, {980.0f, 200.0f});
+        LabelIn(title, "Hint", "swipe to roll, flick up to jump", 48.0f, {0.85f, 0.88f, 1.0f, 0.9f},
+                {0.0f, -150.0f}, {980.0f, 80.0f});
+
+        // The death screenshot in a white frame.
+        RectTransform* frame = Element("ShareImage", end, "shareImage");
+        frame->Place({0.5f, 0.64f}, {0.0f, 0.0f}, {430.0f, 764.0f});
+        auto* shot = frame->gameObject().AddComponent<RawImage>();
+        ui->shareImage = shot;
+
+        Button* playB = MakeButton(
+            end, "playBtn", {0.5f, 0.0f}, {0.0f, 420.0f}, {600.0f, kBig}, kGo, Icon::Play, ui,
+            [ui] { ui->PlayBtn(); }, "PLAY");
+        ui->playBtn = &playB->gameObject();
+        Button* restart = MakeButton(
+            end, "restartBtn", {0.5f, 0.0f}, {0.0f, 500.0f}, {600.0f, kBig}, kGo, Icon::Restart, ui,
+            [ui] { ui->RestartBtn(0.0f); }, "RESTART");
+        ui->restartBtn = &restart->gameObject();
+
+        // A row under restart: share, the daily gift, free coins.
+        Button* share = MakeButton(end, "shareBtn", {0.5f, 0.0f}, {-370.0f, 320.0f}, {kSmall, kSmall},
+                                   kAccent, Icon::Share, ui, [ui] { ui->NativeShareBtn(); });
+        ui->shareBtn = &share->gameObject();
+        Button* daily = MakeButton(
+            end, "dailyRewardBtn", {0.5f, 0.0f}, {-20.0f, 320.0f}, {380.0f, kSmall}, kRed, Icon::Gift, ui,
+            [ui] { ui->DailyRewardBtn(); }, "Grap");
+        ui->dailyRewardBtn = daily;
+        RectTransform* dailyRect = daily->gameObject().GetComponent<RectTransform>();
+        for (Transform* child : dailyRect->transform().children()) {
+            if (auto* t = child->gameObject().GetComponent<Text>()) {
+                ui->dailyRewardText = t;
+                child->gameObject().GetComponent<RectTransform>()->elementName = "dailyRewardText";
+            }
+        }
+        Button* free = MakeButton(
+            end, "freeCoinsBtn", {0.5f, 0.0f}, {350.0f, 320.0f}, {300.0f, kSmall}, kGold, Icon::Video, ui,
+            [ui] { ui->FreeCoinsBtn(); }, "+coins");
+        ui->freeCoinsBtn = &free->gameObject();
+
+        // The services group along the bottom, and the settings group that takes its place.
+        RectTransform* services = Element("ServicesBtns", end);
+        services->anchorMin = {0.0f, 0.0f};
+        services->anchorMax = {1.0f, 0.0f};
+        services->pivot = {0.5f, 0.0f};
+        services->anchoredPosition = {0.0f, kMargin + 40.0f};
+        services->sizeDelta = {-2.0f * kMargin, kSmall};
+        ui->servicesAnim = services->gameObject().AddComponent<Animator>();
+        GroupStates(ui->servicesAnim, ui->servicesBtns_Show, ui->servicesBtns_Hide, {0.0f, -300.0f});
+        const float step = 190.0f;
+        MakeButton(services, "settingBtn", {0.5f, 0.5f}, {-2 * step, 0.0f}, {kSmall, kSmall}, kPanel,
+                   Icon::Settings, ui, [ui] { ui->SettingBtn(); });
+        MakeButton(services, "characterBtn", {0.5f, 0.5f}, {-step, 0.0f}, {kSmall, kSmall}, kPanel,
+                   Icon::Character, ui, [ui] { ui->CharacterBtn(); });
+        MakeButton(services, "rateAppBtn", {0.5f, 0.5f}, {0.0f, 0.0f}, {kSmall, kSmall}, kPanel, Icon::Star,
+                   ui, [ui] { ui->RateAppBtn(); });
+        MakeButton(services, "nativeShareBtn", {0.5f, 0.5f}, {step, 0.0f}, {kSmall, kSmall}, kPanel,
+                   Icon::Share, ui, [ui] { ui->NativeShareBtn(); });
+        MakeButton(services, "facebookShareBtn", {0.5f, 0.5f}, {2 * step, 0.0f}, {kSmall, kSmall}, kPanel,
+                   Icon::Facebook, ui, [ui] { ui->FacebookShareBtn(); });
+
+        RectTransform* settings = Element("SettingBtns", end);
+        settings->anchorMin = services->anchorMin;
+        settings->anchorMax = services->anchorMax;
+        settings->pivot = services->pivot;
+        settings->anchoredPosition = services->anchoredPosition;
+        settings->sizeDelta = services->sizeDelta;
+        ui->settingAnim = settings->gameObject().AddComponent<Animator>();
+        GroupStates(ui->settingAnim, ui->settingBtns_Show, ui->settingBtns_Hide, {0.0f, -300.0f});
+        auto sw = [&](const std::string& name, float x, Icon icon, Color color, std::function<void()> h) {
+            return &MakeButton(settings, name, {0.5f, 0.5f}, {x, 0.0f}, {kSmall, kSmall}, color, icon, ui,
+                               std::move(h))
+                        ->gameObject();
+        };
+        ui->soundOnBtn = sw("soundOnBtn", -step, Icon::SoundOn, kAccent, [ui] { ui->ToggleSound(); });
+        ui->soundOffBtn = sw("soundOffBtn", -step, Icon::SoundOff, kPanel, [ui] { ui->ToggleSound(); });
+        ui->musicOnBtn = sw("musicOnBtn", 0.0f, Icon::MusicOn, kAccent, [ui] { ui->ToggleMusic(); });
+        ui->musicOffBtn = sw("musicOffBtn", 0.0f, Icon::MusicOff, kPanel, [ui] { ui->ToggleMusic(); });
+        sw("backBtn", step, Icon::Back, kPanel, [ui] { ui->BackBtn(); });
+
+        ui->servicesAnim->SetState(ui->servicesBtns_Show);
+        ui->settingAnim->SetState(ui->settingBtns_Hide);
+    }
+
+    // ---- the coin-reward panel; its count and celebration come with the daily reward.
+    RectTransform* reward = Panel("RewardedCoins", canvasRect, "rewardedCoinsControl");
+    ui->rewardedCoinsControl = &reward->gameObject();
+    Shape(reward, kDim, 0.0f);
+
+    // ---- the full-screen cover, and the resume countdown over it.
+    RectTransform* cover = Panel("PanelImage", canvasRect, "panelImage");
+    ui->panelImage = Shape(cover, kInk, 0.0f);
+    RectTransform* digits = Element("UnPauseCountDownTxt", canvasRect, "unPauseCountDownTxt");
+    digits->Place({0.5f, 0.5f}, {0.0f, 0.0f}, {600.0f, 460.0f});
+    ui->unPauseCountDownTxt = Label(digits, "", 380.0f, kWhite);
+    return ui;
+}

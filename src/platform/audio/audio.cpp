@@ -1,0 +1,108 @@
+#include "platform/audio/audio.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/runtime.h"
+#include "platform/device/trace.h"
+
+namespace platform {
+namespace {
+class Silence : public AudioDevice {
+  public:
+    void PlayOneShot(const std::shared_ptr<AudioClip>&, float) override {}
+    void PlayMusic(const std::shared_ptr<AudioClip>&, bool) override {}
+    void PauseMusic() override {}
+    void ResumeMusic() override {}
+    void StopMusic() override {}
+    void SetMuted(bool) override {}
+};
+
+std::unique_ptr<AudioDevice>& Device() {
+    static std::unique_ptr<AudioDevice> device = std::make_unique<Silence>();
+    return device;
+}
+
+const char* ClipName(const std::shared_ptr<AudioClip>& c) {
+    return c ? c->name.c_str() : "";
+}
+}  // namespace
+
+void Audio::SetDevice(std::unique_ptr<AudioDevice> device) {
+    Device() = device ? std::move(device) : std::make_unique<Silence>();
+}
+
+AudioDevice& Audio::device() {
+    return *Device();
+}
+
+void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& oneShot, float volumeScale) {
+    if (!oneShot) return;
+    volumeScale = std::clamp(volumeScale, 0.0f, 1.0f);
+    if (mute_)
+        Trace::Event("sound", {{"name", oneShot->name}, {"volume", volumeScale}, {"muted", true}});
+    else
+        Trace::Event("sound", {{"name", oneShot->name}, {"volume", volumeScale}});
+    Audio::device().PlayOneShot(oneShot, volumeScale);
+}
+
+void AudioSource::Play() {
+    if (!clip) return;
+    playing_ = true;
+    paused_ = false;
+    time_ = 0.0f;
+    Trace::Event("music", {{"action", "play"}, {"clip", ClipName(clip)}, {"loop", loop}});
+    Audio::device().PlayMusic(clip, loop);
+}
+
+void AudioSource::Pause() {
+    if (!playing_ || paused_) return;
+    paused_ = true;
+    Trace::Event("music", {{"action", "pause"}, {"clip", ClipName(clip)}, {"time", time_}});
+    Audio::device().PauseMusic();
+}
+
+void AudioSource::UnPause() {
+    if (!paused_) return;
+    paused_ = false;
+    Trace::Event("music", {{"action", "resume"}, {"clip", ClipName(clip)}, {"time", time_}});
+    Audio::device().ResumeMusic();
+}
+
+void AudioSource::Stop() {
+    bool was = playing_;
+    playing_ = paused_ = false;
+    time_ = 0.0f;
+    if (!was) return;
+    Trace::Event("music", {{"action", "stop"}, {"clip", ClipName(clip)}});
+    Audio::device().StopMusic();
+}
+
+void AudioSource::SetMute(bool m) {
+    if (m == mute_) return;
+    mute_ = m;
+    Trace::Event("music", {{"action", "mute"}, {"muted", m}});
+    Audio::device().SetMuted(m);
+}
+
+void AudioSource::Update() {
+    // The music's own clock: real time, as a sound card plays on while the game is frozen.
+    if (!isPlaying() || !clip) return;
+    time_ += Time::unscaledDeltaTime();
+    float len = clip->length();
+    if (time_ >= len) {
+        if (loop && len > 0.0f) {
+            time_ = std::fmod(time_, len);
+        } else {
+            playing_ = false;
+            time_ = 0.0f;
+        }
+    }
+}
+
+void AudioSource::OnDestroy() {
+    if (playing_) Audio::device().StopMusic();
+    if (mute_) Audio::device().SetMuted(false);
+}
+
+}  // namespace platform

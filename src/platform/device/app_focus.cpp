@@ -1,0 +1,32 @@
+#include "platform/device/app_focus.h"
+
+#include "platform/device/trace.h"
+#include "platform/prefs/prefs.h"
+
+namespace platform {
+namespace {
+bool gFocused = true;
+}
+
+Event<bool>& AppFocus::Changed() {
+    static Event<bool> event;
+    return event;
+}
+
+bool AppFocus::focused() {
+    return gFocused;
+}
+
+void AppFocus::Report(bool focused) {
+    if (focused == gFocused) return;
+    gFocused = focused;
+    Trace::Event("focus", {{"focused", focused}});
+    if (!focused) Prefs::Save();
+    Changed().Raise(focused);
+}
+
+void AppFocus::Reset() {
+    gFocused = true;
+}
+
+}  // namespace platform

@@ -1,0 +1,248 @@
+// The gameplay screen's interface on the real layout: what shows when, the buttons, the timed
+// sequences and the auto-pause.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/device/app_focus.h"
+#include "services/sound_manager.h"
+#include "support/files.h"
+#include "support/game_fixture.h"
+
+using namespace platform;
+using KestrovGames::SoundManager;
+
+namespace {
+
+constexpr int kSecond = 60;  // frames
+
+class UIManagerTest : public GameFixture {
+  protected:
+    // The gameplay screen after its first frame.
+    void Enter() {
+        gm = LoadGameplay();
+        Step();
+        ui = UIManager::Instance();
+        ASSERT_NE(ui, nullptr);
+    }
+    bool Shown(const std::string& name) {
+        for (const auto& n : UI::ShownNames())
+            if (n == name) return true;
+        return false;
+    }
+    // Presses a named button as a finger would and lets the release land.
+    void Click(const std::string& name) {
+        ASSERT_EQ(UI::Click(name), "") << name;
+        Step(2);
+    }
+    std::string TextOf(const std::string& name) {
+        return UI::Find(name)->gameObject().GetComponent<Text>()->text;
+    }
+    GameManager* gm = nullptr;
+    UIManager* ui = nullptr;
+};
+
+TEST_F(UIManagerTest, FirstEntryShowsTheHomeMenuWithPlayAndHidesTheRest) {
+    Enter();
+    EXPECT_EQ(gm->GetGameState(), GameState::Prepare);
+    EXPECT_EQ(UI::ShownNames(),
+              (std::vector<std::string>{"characterBtn", "endGameUI", "facebookShareBtn", "gameNameTxt",
+                                        "nativeShareBtn", "playBtn", "rateAppBtn", "settingBtn"}));
+}
+
+TEST_F(UIManagerTest, PlayStartsTheAttemptWithTheInPlayPanelAndTheLevel) {
+    Prefs::SetInt(GameManager::MaxPassedLevel_PPK, 5);
+    Enter();
+    Click("playBtn");
+    EXPECT_EQ(gm->GetGameState(), GameState::Playing);
+    EXPECT_EQ(TextOf("levelTxt"), "Level: 5");
+    EXPECT_EQ(UI::ShownNames(), (std::vector<std::string>{"coinsTxt", "gameplayUI", "levelTxt", "pauseBtn"}));
+    EXPECT_EQ(PlayerController::Instance()->GetPlayerState(), PlayerState::Living);
+    EXPECT_EQ(PlayerController::Instance()->transform().position().y, 0.0f) << "the press was no jump";
+}
+
+TEST_F(UIManagerTest, EntryByRestartShowsNoMenuAndPlaysAtOnce) {
+    GameManager::IsRestart = true;
+    GameManager::CurrentLevel = 3;
+    Enter();
+    EXPECT_EQ(gm->GetGameState(), GameState::Playing);
+    EXPECT_EQ(TextOf("levelTxt"), "Level: 3");
+    EXPECT_FALSE(Shown("endGameUI"));
+    EXPECT_TRUE(Shown("gameplayUI"));
+}
+
+TEST_F(UIManagerTest, ResumeCountsThreeTwoOneZeroOverFourSecondsOnAHalfDarkCover) {
+    Enter();
+    Click("playBtn");
+    Click("pauseBtn");
+    EXPECT_EQ(gm->GetGameState(), GameState::Pause);
+    EXPECT_TRUE(Shown("unPauseBtn"));
+    EXPECT_FALSE(Shown("pauseBtn"));
+    ASSERT_EQ(UI::Click("unPauseBtn"), "");
+    Step(2);  // the release presses it
+    EXPECT_TRUE(Shown("panelImage"));
+    EXPECT_FLOAT_EQ(ui->panelImage->color.a, 0.65f);
+    EXPECT_EQ(UI::Click("pauseBtn"), "covered") << "the cover takes presses while it counts";
+    std::vector<std::string> digits{TextOf("unPauseCountDownTxt")};
+    int frames = 0;
+    while (gm->GetGameState() == GameState::Pause && frames < 10 * kSecond) {
+        Step();
+        ++frames;
+        if (TextOf("unPauseCountDownTxt") != digits.back()) digits.push_back(TextOf("unPauseCountDownTxt"));
+    }
+    EXPECT_EQ(digits, (std::vector<std::string>{"3", "2", "1", "0"}));
+    EXPECT_EQ(frames, 4 * kSecond);
+    EXPECT_EQ(gm->GetGameState(), GameState::Playing);
+    EXPECT_FALSE(Shown("panelImage"));
+    EXPECT_FALSE(Shown("unPauseCountDownTxt"));
+    EXPECT_TRUE(Shown("pauseBtn"));
+}
+
+TEST_F(UIManagerTest, ADeathWithNoVideoSkipsTheReviveAndShowsTheGameOverLookASecondLater) {
+    Enter();
+    Click("playBtn");
+    log.clear();
+    gm->Revive();
+    EXPECT_TRUE(Logged("RealCall"));
+    Step(kSecond - 1);
+    EXPECT_EQ(gm->GetGameState(), GameState::Revive);
+    Step();
+    EXPECT_TRUE(Logged("skip ads"));
+    EXPECT_EQ(gm->GetGameState(), GameState::GameOver);
+    Step(kSecond - 1);
+    EXPECT_FALSE(Shown("restartBtn"));
+    Step();
+    for (const char* name : {"endGameUI", "restartBtn", "shareBtn", "shareImage", "dailyRewardBtn"})
+        EXPECT_TRUE(Shown(name)) << name;
+    for (const char* name : {"gameplayUI", "reviveUI", "playBtn", "gameNameTxt", "freeCoinsBtn"})
+        EXPECT_FALSE(Shown(name)) << name;
+}
+
+TEST_F(UIManagerTest, RestartReplaysTheLastCheckpointAtOnce) {
+    Prefs::SetInt(GameManager::MaxPassedLevel_PPK, 5);
+    Enter();
+    Click("playBtn");
+    GameManager::CurrentLevel = 7;
+    gm->GameOver();
+    Step(kSecond + 1);
+    ASSERT_EQ(UI::Click("restartBtn"), "");
+    // Press, release, the load at the end of the next frame, the new screen's first frame.
+    EXPECT_EQ(StepUntil([] { return GameManager::Instance()->GetGameState() == GameState::Playing; }, 10), 4);
+    GameManager* next = GameManager::Instance();
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->GetGameState(), GameState::Playing);
+    EXPECT_LT(PlayerController::Instance()->transform().position().z, 1.0f) << "a fresh attempt";
+    EXPECT_EQ(GameManager::CurrentLevel, 5);
+    EXPECT_EQ(TextOf("levelTxt"), "Level: 5");
+    EXPECT_FALSE(Shown("endGameUI"));
+}
+
+TEST_F(UIManagerTest, TheReviveOfferDrainsOverItsTimeOrEndsQuietlyWhenAnswered) {
+    for (bool answered : {false, true}) {
+        SCOPED_TRACE(answered ? "skipped" : "left alone");
+        Restart();
+        Enter();
+        Click("playBtn");
+        gm->SetReviveWaitTime(2.0f);
+        // The offer as a loaded video would make it: the UI's own reaction (no video here) is held back.
+        GameManager::GameStateChanged.Unsubscribe(ui);
+        gm->SetGameState(GameState::Revive);
+        GameManager::GameStateChanged.Subscribe(ui,
+                                                [this](GameState s) { ui->GameManager_GameStateChanged(s); });
+        ui->reviveUI->SetActive(true);
+        ui->StartSequence(ui->ReviveCountDown());
+        Step(kSecond);
+        EXPECT_NEAR(ui->reviveCoverImg->fillAmount, 0.5f, 0.02f);
+        if (answered) {
+            int gameOvers = 0;
+            GameManager::GameStateChanged.Subscribe(
+                this, [&](GameState s) { gameOvers += s == GameState::GameOver; });
+            Click("skipBtn");
+            EXPECT_EQ(gameOvers, 1);
+            Step(2 * kSecond);
+            EXPECT_EQ(gameOvers, 1) << "the countdown adds no game over of its own";
+            GameManager::GameStateChanged.Unsubscribe(this);
+        } else {
+            Step(kSecond - 1);
+            EXPECT_EQ(gm->GetGameState(), GameState::Revive);
+            Step(2);
+            EXPECT_EQ(ui->reviveCoverImg->fillAmount, 0.0f);
+            EXPECT_FALSE(Shown("reviveUI"));
+            EXPECT_EQ(gm->GetGameState(), GameState::GameOver);
+        }
+    }
+}
+
+TEST_F(UIManagerTest, TheEndOfLevelFadeCoversTheScreenOverItsTime) {
+    Enter();
+    ui->FadeInPanel(0.0f);
+    Step(3);
+    EXPECT_TRUE(Shown("panelImage"));
+    EXPECT_EQ(ui->panelImage->color.a, 0.0f) << "a fade of no time stays transparent";
+    ui->FadeInPanel(1.0f);
+    Step(kSecond / 2);
+    EXPECT_NEAR(ui->panelImage->color.a, 0.5f, 0.04f);
+    Step(kSecond);
+    EXPECT_EQ(ui->panelImage->color.a, 1.0f);
+}
+
+TEST_F(UIManagerTest, LosingFocusWhilePlayingPausesAndWritesThePreferences) {
+    auto dir = std::filesystem::path(TUMBLERON_TEST_TMP) / "focus-prefs";
+    std::filesystem::remove_all(dir);
+    Prefs::Open(dir);
+    Enter();
+    Click("playBtn");
+    Prefs::SetInt("KESTROV_COINS", 12);
+    AppFocus::Report(false);
+    EXPECT_EQ(gm->GetGameState(), GameState::Pause);
+    EXPECT_TRUE(Shown("unPauseBtn"));
+    EXPECT_EQ(nlohmann::json::parse(testfiles::ReadText(dir / "prefs.json"))["KESTROV_COINS"], 12);
+    AppFocus::Report(true);
+    Step(kSecond);
+    EXPECT_EQ(gm->GetGameState(), GameState::Pause) << "coming back needs the resume button";
+    // Out of play, focus changes leave the state alone.
+    Restart();
+    Enter();
+    AppFocus::Report(false);
+    EXPECT_EQ(gm->GetGameState(), GameState::Prepare);
+}
+
+TEST_F(UIManagerTest, TheSettingsGroupTakesTheServicesPlaceAndItsSwitchesFollowTheService) {
+    Enter();
+    EXPECT_EQ(UI::Click("soundOnBtn"), "hidden") << "the settings group starts faded out";
+    Click("settingBtn");
+    Step(kSecond / 2);
+    EXPECT_TRUE(Shown("soundOnBtn"));
+    EXPECT_TRUE(Shown("musicOnBtn"));
+    EXPECT_FALSE(Shown("settingBtn"));
+    Click("soundOnBtn");
+    EXPECT_TRUE(SoundManager::Instance()->IsMuted());
+    EXPECT_EQ(Prefs::GetInt("MutePreference", -1), 1);
+    EXPECT_TRUE(Shown("soundOffBtn"));
+    EXPECT_FALSE(Shown("soundOnBtn"));
+    Click("musicOnBtn");
+    EXPECT_EQ(Prefs::GetInt("MusicPreference", -1), 0);
+    EXPECT_TRUE(Shown("musicOffBtn"));
+    Click("backBtn");
+    Step(kSecond / 2);
+    EXPECT_TRUE(Shown("settingBtn"));
+    EXPECT_FALSE(Shown("soundOffBtn"));
+}
+
+TEST_F(UIManagerTest, APressOnThePauseButtonIsNoJumpOrLaneChange) {
+    Enter();
+    Click("playBtn");
+    PlayerController* ball = PlayerController::Instance();
+    // A drag that starts on the pause button and ends far up and aside.
+    Vector2 c = UI::Find("pauseBtn")->screenRect().center();
+    Input::QueuePointerDown(c.x, c.y);
+    Input::QueuePointerMove(c.x - 300, c.y - 600);
+    Input::QueuePointerUp(c.x - 300, c.y - 600);
+    Step(3);
+    EXPECT_FALSE(ball->IsMovingOnXAxis());
+    EXPECT_EQ(ball->transform().position().y, 0.0f);
+    EXPECT_EQ(ball->transform().position().x, 0.0f);
+    EXPECT_EQ(gm->GetGameState(), GameState::Playing) << "released off the button: no pause either";
+}
+
+}  // namespace
