@@ -315,7 +315,10 @@ TEST_P(OutOfRangeLevelTest, PlaysARealLevelSaysSoAndKeepsTheStoredValue) {
     const json summary = SummaryOf(events);
     EXPECT_EQ(summary["state"], "Playing");
     EXPECT_GT(summary["ball"]["z"].get<double>(), 10.0) << "the ball rolls";
-    EXPECT_EQ(StoredPrefs(), stored);
+    // The level stays as stored (the coins the ball took on the way are stored too).
+    json kept = StoredPrefs();
+    kept.erase("KESTROV_COINS");
+    EXPECT_EQ(kept, stored);
 }
 
 INSTANTIATE_TEST_SUITE_P(
