@@ -7,6 +7,7 @@
 // figure) should stay close to ten, far from the hundred of a pass that looks at every pair.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <string>
@@ -126,37 +127,49 @@ void LayoutsAndSizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_ContactPass)->Apply(LayoutsAndSizes);
 BENCHMARK(BM_Raycast)->Apply(LayoutsAndSizes);
 
-// The same comparison as one figure: a contact pass and a ray cast at 10 000 colliders over the same at
-// 1000, both sizes measured turn about in one run. Arg: layout.
+// The same comparison as figures of one run: a contact pass and a ray cast at 10 000 colliders over the
+// same at 1000, the two sizes measured turn about. "…Quickest" divides the quickest call of each size,
+// which a burst of other work on a shared machine cannot lengthen; "…Mean" divides the means. Arg: layout.
 void BM_GrowthFrom1000To10000(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     constexpr int kPasses = 8, kRays = 64;
     const auto layout = static_cast<Layout>(state.range(0));
     const uint32_t mask = layout == Layout::Track ? layers::BallProbeMask : Physics::AllLayers;
-    Clock::duration pass[2]{}, ray[2]{};
+    struct Figures {
+        Clock::duration total{}, quickest = Clock::duration::max();
+        void Add(Clock::duration d) {
+            total += d;
+            quickest = std::min(quickest, d);
+        }
+    };
+    Figures pass[2], ray[2];
     for (auto _ : state) {
         for (int size = 0; size < 2; ++size) {
             state.PauseTiming();
             const Vector3 origin = Build(layout, size == 0 ? 1000 : 10000);
             Physics::ProcessTriggerContacts();
             state.ResumeTiming();
-            const auto start = Clock::now();
-            for (int i = 0; i < kPasses; ++i) Physics::ProcessTriggerContacts();
-            const auto passed = Clock::now();
+            for (int i = 0; i < kPasses; ++i) {
+                const auto start = Clock::now();
+                Physics::ProcessTriggerContacts();
+                pass[size].Add(Clock::now() - start);
+            }
             for (int i = 0; i < kRays; ++i) {
+                const auto start = Clock::now();
                 RaycastHit hit;
                 benchmark::DoNotOptimize(Physics::Raycast(origin, {0, 0, 1}, hit, 100.0f, mask));
                 benchmark::DoNotOptimize(hit);
+                ray[size].Add(Clock::now() - start);
             }
-            pass[size] += passed - start;
-            ray[size] += Clock::now() - passed;
         }
     }
     auto ratio = [](Clock::duration big, Clock::duration small) {
         return std::chrono::duration<double>(big).count() / std::chrono::duration<double>(small).count();
     };
-    state.counters["contactPass10kOver1k"] = ratio(pass[1], pass[0]);
-    state.counters["raycast10kOver1k"] = ratio(ray[1], ray[0]);
+    state.counters["contactPass10kOver1kQuickest"] = ratio(pass[1].quickest, pass[0].quickest);
+    state.counters["contactPass10kOver1kMean"] = ratio(pass[1].total, pass[0].total);
+    state.counters["raycast10kOver1kQuickest"] = ratio(ray[1].quickest, ray[0].quickest);
+    state.counters["raycast10kOver1kMean"] = ratio(ray[1].total, ray[0].total);
     Runtime::Reset();
 }
 BENCHMARK(BM_GrowthFrom1000To10000)

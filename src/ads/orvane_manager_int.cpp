@@ -21,6 +21,8 @@ void OrvaneManagerInt::OnDestroy() {
 }
 
 void OrvaneManagerInt::Start() {
+    // A later copy is on its way out at the end of this frame: it must not ask for an ad of its own.
+    if (_instance != this) return;
     orvane::Initialize(appId);
     // It persists: offline now means no interstitial for the rest of the run.
     if (Network::reachable()) RequestInterstitial();

@@ -1,5 +1,9 @@
 #include "ui/ui_manager.h"
 
+#include "ads/ad_manager.h"
+#include "ads/orvane_managervideo.h"
+#include "services/rewarded_coins_controller.h"
+
 #include "game_flow/game_manager.h"
 #include "platform/core/runtime.h"
 #include "platform/device/app_focus.h"
@@ -344,22 +348,24 @@ int UIManager::GetRandomReward() {
     return daily ? daily->GetRandomReward() : 0;
 }
 
-void UIManager::StartRewarding(int /*coins*/) {
-    // The rewarded-coins panel's count is started here.
+void UIManager::StartRewarding(int coins) {
+    if (!rewardedCoinsControl) return;
+    if (auto* counter = rewardedCoinsControl->GetComponent<RewardedCoinsController>())
+        counter->StartReward(coins);
 }
 
 bool UIManager::IsRewardedVideoAdReady() const {
-    // The ad policy is asked here.
-    return false;
+    auto* policy = KestrovGames::AdManager::Instance();
+    return policy && policy->IsRewardedVideoAdReady();
 }
 
 bool UIManager::RewardedVideoLoaded() const {
-    // Network Orvane's rewarded video is asked here.
-    return false;
+    auto* video = OrvaneManagervideo::Instance();
+    return video && video->IsVideoLoaded();
 }
 
 void UIManager::ShowRewardAdd() {
-    // Network Orvane's rewarded video is shown here.
+    if (auto* video = OrvaneManagervideo::Instance()) video->ShowRewardAdd();
 }
 
 void UIManager::NativeShare() {

@@ -4,8 +4,11 @@
 #include <memory>
 
 #include "platform/device/clock.h"
+#include "services/coin_manager.h"
 #include "services/daily_reward_manager.h"
+#include "services/rewarded_coins_controller.h"
 #include "support/game_fixture.h"
+#include "ui/ui_manager.h"
 
 using namespace platform;
 using KestrovGames::DailyRewardManager;
@@ -102,6 +105,51 @@ TEST_F(DailyRewardTest, TheRewardIsAMultipleOfFiveWithinItsBoundsBothIncluded) {
         EXPECT_GE(r, 50);
         EXPECT_LE(r, 100);
     }
+}
+
+class RewardPanelTest : public GameFixture {
+  protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        LoadGameplay();
+        Step();
+        // The panel of the gameplay screen's interface, opened as the interface opens it.
+        panelObject = UIManager::Instance()->rewardedCoinsControl;
+        panel = panelObject->GetComponent<RewardedCoinsController>();
+        ASSERT_NE(panel, nullptr);
+        panelObject->SetActive(true);
+    }
+    GameObject* panelObject = nullptr;
+    RewardedCoinsController* panel = nullptr;
+};
+
+TEST_F(RewardPanelTest, CountsEachCoinIntoTheWalletThenSpinsAndCloses) {
+    auto* wallet = KestrovGames::CoinManager::Instance();
+    ASSERT_NE(wallet, nullptr);
+    const int before = wallet->Coins();
+    int raised = 0;
+    KestrovGames::CoinManager::CoinsUpdated.Subscribe(this, [&](int32_t) { ++raised; });
+    panel->StartReward(20);
+    EXPECT_FALSE(panel->sunbrust->gameObject().activeSelf());
+    StepUntil([&] { return panel->coinTxt->text == "20"; }, 120);
+    EXPECT_EQ(wallet->Coins(), before + 20);
+    EXPECT_EQ(raised, 20);
+    Step(4);  // the last coin's 0.05 s
+    EXPECT_TRUE(panel->sunbrust->gameObject().activeSelf());
+    const int frames = StepUntil([&] { return !panelObject->activeSelf(); }, 400);
+    EXPECT_NEAR(frames, 180, 3);
+    EXPECT_GT(panel->sunbrust->transform().localEulerAngles().z, 250.0f);
+    KestrovGames::CoinManager::CoinsUpdated.Unsubscribe(this);
+}
+
+TEST_F(RewardPanelTest, NoCoinsSkipsTheCountAndStillCelebrates) {
+    auto* wallet = KestrovGames::CoinManager::Instance();
+    const int before = wallet->Coins();
+    panel->StartReward(0);
+    Step();
+    EXPECT_TRUE(panel->sunbrust->gameObject().activeSelf());
+    EXPECT_NEAR(StepUntil([&] { return !panelObject->activeSelf(); }, 400), 180, 3);
+    EXPECT_EQ(wallet->Coins(), before);
 }
 
 }  // namespace

@@ -45,9 +45,9 @@ class UIManagerTest : public GameFixture {
 TEST_F(UIManagerTest, FirstEntryShowsTheHomeMenuWithPlayAndHidesTheRest) {
     Enter();
     EXPECT_EQ(gm->GetGameState(), GameState::Prepare);
-    EXPECT_EQ(UI::ShownNames(),
-              (std::vector<std::string>{"characterBtn", "endGameUI", "facebookShareBtn", "gameNameTxt",
-                                        "nativeShareBtn", "playBtn", "rateAppBtn", "settingBtn"}));
+    EXPECT_EQ(UI::ShownNames(), (std::vector<std::string>{"characterBtn", "coinEarnBtn", "endGameUI",
+                                                          "facebookShareBtn", "gameNameTxt", "nativeShareBtn",
+                                                          "playBtn", "rateAppBtn", "settingBtn"}));
 }
 
 TEST_F(UIManagerTest, PlayStartsTheAttemptWithTheInPlayPanelAndTheLevel) {
@@ -99,6 +99,8 @@ TEST_F(UIManagerTest, ResumeCountsThreeTwoOneZeroOverFourSecondsOnAHalfDarkCover
 }
 
 TEST_F(UIManagerTest, ADeathWithNoVideoSkipsTheReviveAndShowsTheGameOverLookASecondLater) {
+    // Offline: no network has a video to offer.
+    Network::SetReachability(NetworkReachability::NotReachable);
     Enter();
     Click("playBtn");
     log.clear();

@@ -3,9 +3,11 @@
 // primary buttons big and low, secondary ones small at the edges, everything 4 % inside the screen.
 #include <functional>
 
+#include "ads/coin_earn_ads.h"
 #include "app/screens/screens.h"
 #include "platform/core/runtime.h"
 #include "platform/ui/ui.h"
+#include "services/rewarded_coins_controller.h"
 #include "ui/ui_manager.h"
 
 using namespace platform;
@@ -26,6 +28,8 @@ constexpr Color kSoft{1.0f, 1.0f, 1.0f, 0.16f};
 constexpr float kMargin = 0.04f * 1080.0f;  // safe margin from every edge
 constexpr float kSmall = 140.0f;            // secondary buttons: about 13 mm on a phone
 constexpr float kBig = 200.0f;              // primary buttons' height
+// The bottom band the ad banners stack up in (both at once): the game-over panel's buttons sit above it.
+constexpr float kBannerBand = 250.0f;
 
 RectTransform* Element(const std::string& name, RectTransform* parent, const std::string& elementName = "") {
     RectTransform* r = UI::CreateElement(name, parent ? &parent->transform() : nullptr);
@@ -183,26 +187,27 @@ UIManager* screens::BuildGameplayUI() {
 
         // The death screenshot in a white frame.
         RectTransform* frame = Element("ShareImage", end, "shareImage");
-        frame->Place({0.5f, 0.64f}, {0.0f, 0.0f}, {430.0f, 764.0f});
+        frame->Place({0.5f, 0.7f}, {0.0f, 0.0f}, {405.0f, 720.0f});
         auto* shot = frame->gameObject().AddComponent<RawImage>();
         ui->shareImage = shot;
 
         Button* playB = MakeButton(
-            end, "playBtn", {0.5f, 0.0f}, {0.0f, 420.0f}, {600.0f, kBig}, kGo, Icon::Play, ui,
+            end, "playBtn", {0.5f, 0.0f}, {0.0f, 420.0f + kBannerBand}, {600.0f, kBig}, kGo, Icon::Play, ui,
             [ui] { ui->PlayBtn(); }, "PLAY");
         ui->playBtn = &playB->gameObject();
         Button* restart = MakeButton(
-            end, "restartBtn", {0.5f, 0.0f}, {0.0f, 500.0f}, {600.0f, kBig}, kGo, Icon::Restart, ui,
-            [ui] { ui->RestartBtn(0.0f); }, "RESTART");
+            end, "restartBtn", {0.5f, 0.0f}, {0.0f, 500.0f + kBannerBand}, {600.0f, kBig}, kGo, Icon::Restart,
+            ui, [ui] { ui->RestartBtn(0.0f); }, "RESTART");
         ui->restartBtn = &restart->gameObject();
 
         // A row under restart: share, the daily gift, free coins.
-        Button* share = MakeButton(end, "shareBtn", {0.5f, 0.0f}, {-370.0f, 320.0f}, {kSmall, kSmall},
-                                   kAccent, Icon::Share, ui, [ui] { ui->NativeShareBtn(); });
+        Button* share =
+            MakeButton(end, "shareBtn", {0.5f, 0.0f}, {-370.0f, 320.0f + kBannerBand}, {kSmall, kSmall},
+                       kAccent, Icon::Share, ui, [ui] { ui->NativeShareBtn(); });
         ui->shareBtn = &share->gameObject();
         Button* daily = MakeButton(
-            end, "dailyRewardBtn", {0.5f, 0.0f}, {-20.0f, 320.0f}, {380.0f, kSmall}, kRed, Icon::Gift, ui,
-            [ui] { ui->DailyRewardBtn(); }, "Grap");
+            end, "dailyRewardBtn", {0.5f, 0.0f}, {-20.0f, 320.0f + kBannerBand}, {380.0f, kSmall}, kRed,
+            Icon::Gift, ui, [ui] { ui->DailyRewardBtn(); }, "Grap");
         ui->dailyRewardBtn = daily;
         RectTransform* dailyRect = daily->gameObject().GetComponent<RectTransform>();
         for (Transform* child : dailyRect->transform().children()) {
@@ -212,16 +217,30 @@ UIManager* screens::BuildGameplayUI() {
             }
         }
         Button* free = MakeButton(
-            end, "freeCoinsBtn", {0.5f, 0.0f}, {350.0f, 320.0f}, {300.0f, kSmall}, kGold, Icon::Video, ui,
-            [ui] { ui->FreeCoinsBtn(); }, "+coins");
+            end, "freeCoinsBtn", {0.5f, 0.0f}, {350.0f, 320.0f + kBannerBand}, {300.0f, kSmall}, kGold,
+            Icon::Video, ui, [ui] { ui->FreeCoinsBtn(); }, "+coins");
         ui->freeCoinsBtn = &free->gameObject();
+
+        // The coin-earning video at the top left: a hundred coins, shown by the badge while they come.
+        Button* earnBtn = MakeButton(
+            end, "coinEarnBtn", {0.0f, 1.0f}, {kMargin + 160.0f, -kMargin - 260.0f}, {320.0f, kSmall}, kGold,
+            Icon::Video, ui, [] {}, "+100");
+        auto* earn = earnBtn->gameObject().AddComponent<CoinEarnAds>();
+        earnBtn->onClick.Subscribe(earn, [earn] { earn->AdsCoin(); });
+        RectTransform* badge = Element("AdsCoinObject", canvasRect, "adsCoinObject");
+        badge->Place({0.5f, 0.5f}, {0.0f, 200.0f}, {520.0f, 200.0f});
+        Shape(badge, kPanel, 100.0f, true);
+        IconIn(badge, Icon::Coin, kGold, {-150.0f, 0.0f}, 120.0f);
+        LabelIn(badge, "Amount", "+100", 110.0f, kGold, {60.0f, 0.0f}, {300.0f, 160.0f});
+        badge->gameObject().SetActive(false);
+        earn->AdsCoindobject = &badge->gameObject();
 
         // The services group along the bottom, and the settings group that takes its place.
         RectTransform* services = Element("ServicesBtns", end);
         services->anchorMin = {0.0f, 0.0f};
         services->anchorMax = {1.0f, 0.0f};
         services->pivot = {0.5f, 0.0f};
-        services->anchoredPosition = {0.0f, kMargin + 40.0f};
+        services->anchoredPosition = {0.0f, kMargin + kBannerBand};
         services->sizeDelta = {-2.0f * kMargin, kSmall};
         ui->servicesAnim = services->gameObject().AddComponent<Animator>();
         GroupStates(ui->servicesAnim, ui->servicesBtns_Show, ui->servicesBtns_Hide, {0.0f, -300.0f});
@@ -264,6 +283,18 @@ UIManager* screens::BuildGameplayUI() {
     RectTransform* reward = Panel("RewardedCoins", canvasRect, "rewardedCoinsControl");
     ui->rewardedCoinsControl = &reward->gameObject();
     Shape(reward, kDim, 0.0f);
+    {
+        auto* counter = reward->gameObject().AddComponent<RewardedCoinsController>();
+        RectTransform* burst = Element("Sunbrust", reward, "sunbrust");
+        burst->Place({0.5f, 0.5f}, {0.0f, 120.0f}, {760.0f, 760.0f});
+        Image* rays = Shape(burst, {1.0f, 0.86f, 0.35f, 0.35f}, 0.0f);
+        rays->icon = Icon::Star;
+        rays->raycastTarget = false;
+        counter->sunbrust = burst;
+        IconIn(reward, Icon::Coin, kGold, {0.0f, 120.0f}, 300.0f);
+        counter->coinTxt =
+            LabelIn(reward, "CoinTxt", "0", 150.0f, kWhite, {0.0f, -170.0f}, {700.0f, 200.0f}, "coinTxt");
+    }
 
     // ---- the full-screen cover, and the resume countdown over it.
     RectTransform* cover = Panel("PanelImage", canvasRect, "panelImage");

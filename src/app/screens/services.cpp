@@ -1,8 +1,12 @@
 // The service objects every screen brings along. They survive screen loads: the copies a later screen
 // makes remove themselves, so the first ones keep their state for the whole run.
+#include "ads/ad_manager.h"
+#include "ads/orvane_controller.h"
 #include "ads/orvane_manager_int.h"
+#include "ads/pellar_ad_controller.h"
 #include "app/game_assets.h"
 #include "app/screens/screens.h"
+#include "platform/ads/stand_in_overlay.h"
 #include "platform/audio/audio.h"
 #include "platform/core/runtime.h"
 #include "services/coin_manager.h"
@@ -43,6 +47,28 @@ void screens::BuildServices() {
     share->pictureUrl = a.share.pictureUrl;
 
     CreateObject("DailyRewardManager")->AddComponent<KestrovGames::DailyRewardManager>();
+
+    // The ad policy and the adapters it talks to share one object, so they live exactly as long.
+    GameObject* adObject = CreateObject("AdManager");
+    auto* pellar = adObject->AddComponent<KestrovGames::PellarAdController>();
+    pellar->pellarAdID = a.ads.pellarGameId;
+    pellar->enableTestMode = a.ads.pellarTestMode;
+    pellar->bannerAdPlacementID = a.ads.pellarBannerPlacement;
+    pellar->videoAdPlacementID = a.ads.pellarVideoPlacement;
+    pellar->rewardedVideoAdPlacementID = a.ads.pellarRewardedPlacement;
+    adObject->AddComponent<KestrovGames::OrvaneController>();
+    auto* policy = adObject->AddComponent<KestrovGames::AdManager>();
+    policy->bannerAdType = a.ads.bannerAdType;
+    policy->showingBannerAdDelay = a.ads.showingBannerAdDelay;
+    policy->listShowInterstitialAdConfig = a.ads.listShowInterstitialAdConfig;
+    policy->showingRewardedVideoAdDelay = a.ads.showingRewardedVideoAdDelay;
+    policy->listRewardedAdType = a.ads.listRewardedAdType;
+    policy->minRewardedCoins = a.ads.minRewardedCoins;
+    policy->maxRewardedCoins = a.ads.maxRewardedCoins;
+    policy->rewardDelay = a.ads.rewardDelay;
+
+    // What the stand-in networks and share sheet draw over the game.
+    StandInOverlay::Create();
 
     auto* interstitials = CreateObject("OrvaneManagerInt")->AddComponent<OrvaneManagerInt>();
     interstitials->appId = a.ads.orvaneAppId;

@@ -102,6 +102,7 @@ void Reset() {
     w.pending.clear();
     w.showing.reset();
     w.onEnd = nullptr;
+    w.drawnCloseButton.reset();
     w.ResetNetworks();
 }
 
@@ -130,7 +131,12 @@ bool CloseShowing() {
     return true;
 }
 
+void SetCloseButtonRect(const Rect& r) {
+    W().drawnCloseButton = r;
+}
+
 Rect CloseButtonRect() {
+    if (W().drawnCloseButton) return *W().drawnCloseButton;
     // Top right, inside the safe margin, a thumb-sized target.
     float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
     float side = std::max(48.0f, std::min(w, h) * 0.12f);

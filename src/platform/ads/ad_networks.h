@@ -59,6 +59,9 @@ struct Rect {
     bool Contains(float px, float py) const { return px >= x && px <= x + w && py >= y && py <= y + h; }
 };
 Rect CloseButtonRect();
+// Where the drawn close button is, when something draws it (until then a thumb-sized square at the top
+// right, inside the safe margin).
+void SetCloseButtonRect(const Rect& r);
 
 // Banners on screen now, bottom centre, for drawing; sizes in device-independent pixels.
 struct VisibleBanner {

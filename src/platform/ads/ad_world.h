@@ -37,6 +37,7 @@ struct World {
     std::optional<FullScreenAd> showing;
     std::function<void(bool finished)> onEnd;
     int64_t showingSince = 0;
+    std::optional<Rect> drawnCloseButton;
 
     // Network Orvane.
     bool orvaneInitialized = false;

@@ -14,6 +14,21 @@ std::optional<Overlay>& Current() {
 }
 }  // namespace
 
+namespace {
+std::function<std::shared_ptr<Texture>(const std::string&)>& Loader() {
+    static std::function<std::shared_ptr<Texture>(const std::string&)> loader;
+    return loader;
+}
+}  // namespace
+
+std::shared_ptr<Texture> LoadPicture(const std::string& path) {
+    if (path.empty() || !Loader()) return nullptr;
+    return Loader()(path);
+}
+void SetPictureLoader(std::function<std::shared_ptr<Texture>(const std::string&)> loader) {
+    Loader() = std::move(loader);
+}
+
 const Overlay* Showing() {
     return Current() ? &*Current() : nullptr;
 }

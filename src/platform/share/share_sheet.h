@@ -2,7 +2,11 @@
 // Stand-ins for the system share sheet and Android's plain-text send. Neither exists on this machine;
 // both show an overlay with what would be shared (a title, the subject, the text and the picture),
 // put the text on the clipboard so it can be pasted anywhere, and trace it as `share`.
+#include <functional>
+#include <memory>
 #include <string>
+
+#include "platform/scene/texture.h"
 
 namespace platform::share {
 
@@ -30,6 +34,11 @@ class NativeShare {
   private:
     Overlay overlay_{"Share", "", "", "", false};
 };
+
+// The picture at `path` decoded for the overlay, or null (no decoder, no file, not a picture). The
+// decoder is the backend's: headless runs draw nothing and have none.
+std::shared_ptr<Texture> LoadPicture(const std::string& path);
+void SetPictureLoader(std::function<std::shared_ptr<Texture>(const std::string&)> loader);
 
 // Opens the overlay directly (the plain-text send uses it).
 void Present(Overlay overlay, const char* via);

@@ -1,0 +1,35 @@
+#include "ads/coin_earn_ads.h"
+
+#include "ads/orvane_managervideo.h"
+#include "platform/device/debug.h"
+#include "services/coin_manager.h"
+
+using namespace platform;
+
+CoinEarnAds* CoinEarnAds::instance_ = nullptr;
+
+void CoinEarnAds::Start() {
+    instance_ = this;
+}
+
+void CoinEarnAds::OnDestroy() {
+    // The screen is gone: a later reward must not reach this component.
+    if (instance_ == this) instance_ = nullptr;
+}
+
+void CoinEarnAds::AdsCoin() {
+    if (OrvaneManagervideo* video = OrvaneManagervideo::Instance()) video->ShowRewardAdd2();
+    Debug::Log("3 Oskel Video Ads 1");
+    // Set even when no video was loaded: a later coin-earning reward clears it.
+    adscod = true;
+}
+
+Sequence CoinEarnAds::EndShow() {
+    co_await Seconds{3.0f};
+    if (auto* wallet = KestrovGames::CoinManager::Instance()) wallet->AdsCoins();
+    Debug::Log("coin Add");
+    if (CoinEarnAds* self = CoinEarnAds::Instance()) {
+        if (self->AdsCoindobject) self->AdsCoindobject->SetActive(false);
+        self->adscod = false;
+    }
+}

@@ -1,0 +1,140 @@
+#include "ads/orvane_managervideo.h"
+
+#include "ads/coin_earn_ads.h"
+#include "game_flow/game_manager.h"
+#include "platform/core/random.h"
+#include "platform/device/reachability.h"
+#include "ui/ui_manager.h"
+
+using namespace platform;
+namespace orvane = platform::ads::orvane;
+
+OrvaneManagervideo* OrvaneManagervideo::instance_ = nullptr;
+OrvaneManagervideo2* OrvaneManagervideo2::instance_ = nullptr;
+
+void OrvaneManagervideo::Awake() {
+    instance_ = this;
+}
+
+void OrvaneManagervideo::OnDestroy() {
+    if (rewardBasedVideo) {
+        rewardBasedVideo->OnAdOpening.Unsubscribe(this);
+        rewardBasedVideo->OnAdFailedToLoad.Unsubscribe(this);
+        rewardBasedVideo->OnAdClosed.Unsubscribe(this);
+        rewardBasedVideo->OnAdRewarded.Unsubscribe(this);
+    }
+    if (instance_ == this) instance_ = nullptr;
+}
+
+void OrvaneManagervideo::Start() {
+    orvane::Initialize(appId);
+    rewardBasedVideo = &orvane::RewardBasedVideoAd::Instance();
+    rewardBasedVideo->OnAdOpening.Subscribe(this, [this] { HandleRewardBasedVideoOpened(); });
+    rewardBasedVideo->OnAdFailedToLoad.Subscribe(
+        this, [this](std::string m) { HandleRewardBasedVideoFailedToLoad(m); });
+    rewardBasedVideo->OnAdClosed.Subscribe(this, [this] { HandleRewardBasedVideoClosed(); });
+    rewardBasedVideo->OnAdRewarded.Subscribe(this,
+                                             [this](orvane::Reward) { HandleRewardBasedVideoRewarded(); });
+    if (Network::reachable()) RequestRewardBasedVideo();
+}
+
+void OrvaneManagervideo::RequestRewardBasedVideo() {
+    rewardBasedVideo->LoadAd(orvane::BuildRequest(), rewardId);
+}
+
+void OrvaneManagervideo::ShowRewardAdd() {
+    if (!IsVideoLoaded()) return;
+    Adschek = true;
+    rewardBasedVideo->Show();
+}
+
+void OrvaneManagervideo::ShowRewardAdd2() {
+    if (!IsVideoLoaded()) return;
+    Adschek = false;
+    rewardBasedVideo->Show();
+}
+
+void OrvaneManagervideo::HandleRewardBasedVideoOpened() {
+    reward = false;
+}
+
+void OrvaneManagervideo::HandleRewardBasedVideoFailedToLoad(const std::string&) {
+    reward = false;
+    // Reported in a later frame than the request: asking again at once never recurses.
+    if (Network::reachable()) RequestRewardBasedVideo();
+}
+
+void OrvaneManagervideo::HandleRewardBasedVideoRewarded() {
+    reward = true;
+    GameManager* gm = GameManager::Instance();
+    if (Adschek) {
+        if (gm && gm->GetGameState() == GameState::Revive) {
+            // The attempt goes on with its one revive used.
+            Time::SetTimeScale(1.0f);
+            gm->SetIsRevived(true);
+            gm->PlayingGame();
+        } else if (UIManager* ui = UIManager::Instance()) {
+            // Free coins on the game-over screen: 50, 55, ... 95.
+            ui->StartReward(0.2f, Random::Range(50, 100) / 5 * 5);
+        }
+    } else if (CoinEarnAds* earn = CoinEarnAds::Instance(); earn && earn->adscod) {
+        if (earn->AdsCoindobject) earn->AdsCoindobject->SetActive(true);
+        StartSequence(earn->EndShow());
+    }
+}
+
+void OrvaneManagervideo::HandleRewardBasedVideoClosed() {
+    if (!reward) {
+        // Closed before the end: the attempt ends. Off the gameplay screen there is no attempt.
+        GameManager* gm = GameManager::Instance();
+        if (gm) {
+            if (gm->IsRevived())
+                gm->GameOver();
+            else
+                gm->Revive();
+        }
+        if (UIManager* ui = UIManager::Instance()) ui->SkipBtn();
+    }
+    reward = false;
+    if (Network::reachable()) RequestRewardBasedVideo();
+}
+
+// ------------------------------------------------------------------ without game effects
+
+void OrvaneManagervideo2::Awake() {
+    instance_ = this;
+}
+
+void OrvaneManagervideo2::OnDestroy() {
+    if (rewardBasedVideo) {
+        rewardBasedVideo->OnAdOpening.Unsubscribe(this);
+        rewardBasedVideo->OnAdFailedToLoad.Unsubscribe(this);
+        rewardBasedVideo->OnAdClosed.Unsubscribe(this);
+        rewardBasedVideo->OnAdRewarded.Unsubscribe(this);
+    }
+    if (instance_ == this) instance_ = nullptr;
+}
+
+void OrvaneManagervideo2::Start() {
+    orvane::Initialize(appId);
+    rewardBasedVideo = &orvane::RewardBasedVideoAd::Instance();
+    rewardBasedVideo->OnAdOpening.Subscribe(this, [this] { reward = false; });
+    rewardBasedVideo->OnAdFailedToLoad.Subscribe(this, [this](std::string) {
+        reward = false;
+        if (Network::reachable()) RequestRewardBasedVideo();
+    });
+    rewardBasedVideo->OnAdClosed.Subscribe(this, [this] {
+        reward = false;
+        if (Network::reachable()) RequestRewardBasedVideo();
+    });
+    rewardBasedVideo->OnAdRewarded.Subscribe(this, [this](orvane::Reward) { reward = true; });
+    if (Network::reachable()) RequestRewardBasedVideo();
+}
+
+void OrvaneManagervideo2::RequestRewardBasedVideo() {
+    rewardBasedVideo->LoadAd(orvane::BuildRequest(), rewardId);
+}
+
+void OrvaneManagervideo2::ShowRewardAdd() {
+    if (rewardBasedVideo && rewardBasedVideo->IsLoaded()) rewardBasedVideo->Show();
+}

@@ -1,0 +1,14 @@
+#pragma once
+// The coin-reward panel: counts a granted reward into the wallet one coin at a time with a sound each,
+// then spins a burst for three seconds and closes itself.
+#include "platform/core/runtime.h"
+#include "platform/ui/ui.h"
+
+class RewardedCoinsController : public platform::Component {
+  public:
+    platform::RectTransform* sunbrust = nullptr;
+    platform::Text* coinTxt = nullptr;
+
+    platform::Sequence Rewarding(int amount);
+    void StartReward(int coinAmount);
+};

@@ -1,0 +1,104 @@
+// Gestures in whole runs of the binary: scripted drags as a player makes them, read from the trace.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "support/files.h"
+#include "support/run_binary.h"
+
+namespace {
+
+using nlohmann::json;
+
+// Presses play, then runs `gesture` (script lines) and ends at `quitFrame`.
+testrun::Result Play(const testrun::Folder& dir, const std::string& gesture, int quitFrame,
+                     const std::vector<std::string>& env = {}) {
+    testfiles::WriteText(dir / "script.txt",
+                         "5 click playBtn\n" + gesture + std::to_string(quitFrame) + " quit\n");
+    return testrun::Run({"--headless", "--seed", "11", "--data-dir", (dir / "data").string(), "--script",
+                         (dir / "script.txt").string(), "--trace", "-"},
+                        dir.path(), env);
+}
+
+int Count(const std::vector<json>& events, const std::string& logLine) {
+    int n = 0;
+    for (const auto& e : testrun::OfType(events, "log")) n += e["text"] == logLine;
+    return n;
+}
+
+bool Reached(const std::vector<json>& events, const std::string& state) {
+    for (const auto& e : testrun::OfType(events, "state"))
+        if (e["name"] == state) return true;
+    return false;
+}
+
+TEST(GestureRun, AOneFrameFlickAndADragAcrossTheCentreEachMoveTheBallExactlyOneLane) {
+    const struct {
+        const char* name;
+        const char* gesture;
+        double x;
+    } cases[] = {
+        {"a flick right inside one frame", "60 down 300 480\n60 move 400 480\n60 up 400 480\n", 2},
+        {"a drag from 220 to 330 px across the centre",
+         "60 down 220 480\n61 move 275 480\n62 move 330 480\n62 up 330 480\n", 2},
+        {"the same drag leftward", "60 down 330 480\n61 move 275 480\n62 move 220 480\n62 up 220 480\n", -2},
+        {"the script's own swipe", "60 swipe left\n", -2},
+        {"a tap", "60 tap 270 480\n", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testrun::Folder dir;
+        const auto r = Play(dir, c.gesture, 150);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        ASSERT_TRUE(Reached(r.events, "Playing"));
+        const json summary = testrun::OfType(r.events, "summary").at(0);
+        EXPECT_EQ(summary["ball"]["x"], c.x);
+        EXPECT_EQ(summary["ball"]["y"], 0);
+        EXPECT_EQ(Count(r.events, "Jump:-0.1"), 0);
+        EXPECT_FALSE(Reached(r.events, "Revive"));
+    }
+}
+
+TEST(GestureRun, AnUpSwipeRecognisedInTheAirJumpsAtItsRelease) {
+    testrun::Folder dir;
+    // A jump, then, high in the air, the script's swipe up: pressed at 80, past the dead zone at 82,
+    // released at 84.
+    const auto r = Play(dir, "60 swipe up 300\n80 swipe up\n", 100);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::vector<int> jumps;
+    for (const auto& e : testrun::OfType(r.events, "log"))
+        if (e["text"] == "Jump:-0.1") jumps.push_back(e["frame"]);
+    ASSERT_EQ(jumps.size(), 2u);
+    EXPECT_EQ(jumps[1], 84);
+}
+
+TEST(GestureRun, AJumpJustBeforeTheFinishingWallStillPassesTheLevel) {
+    // A short level at a known speed: four tiles, then the finishing wall, reached about 2.7 s into play.
+    testrun::Folder dir;
+    const auto assets = testrun::CopyAssets(dir.path());
+    json table = json::parse(testfiles::ReadText(assets / "levels.json"));
+    json& row = table["levels"][0];
+    row["MinBallSpeed"] = row["MaxBallSpeed"] = 10.0;
+    row["MinPlatformNumber"] = 4;
+    row["MaxPlatformNumber"] = 5;
+    row["ObstacleData"]["ObstacleFrequency"] = 0.0;
+    row["PlatformSpaceData"]["SpacingPlatformFrequency"] = 0.0;
+    testfiles::WriteText(assets / "levels.json", table.dump(2));
+    // The highest jump, released from 1.3 s to 0.1 s before the wall: some land before it, some would
+    // sail over its visible top.
+    for (int release = 90; release <= 170; release += 10) {
+        SCOPED_TRACE("released at frame " + std::to_string(release));
+        const std::string gesture = std::to_string(release - 1) + " down 270 200\n" +
+                                    std::to_string(release) + " move 270 700\n" + std::to_string(release) +
+                                    " up 270 700\n";
+        const auto r = Play(dir, gesture, 400, {"TUMBLERON_ASSETS=" + assets.string()});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(Count(r.events, "Jump:-0.1"), 1);
+        EXPECT_TRUE(Reached(r.events, "PassLevel"));
+        EXPECT_FALSE(Reached(r.events, "Revive"));
+    }
+}
+
+}  // namespace
