@@ -25,6 +25,13 @@ class AdPolicyTest : public GameFixture {
     void SetUp() override {
         GameFixture::SetUp();
         gm = LoadGameplay();
+        // A bare track: the ball rolls on through the states each test sets, and neither a death of its own
+        // (an obstacle, a gap) enters states the test did not ask for nor a coin it picks up swells the
+        // wallet.
+        for (LevelData& row : gm->levelsData) {
+            row.ObstacleData.ObstacleFrequency = row.CoinFrequency = row.MagnetFrequency = 0;
+            row.PlatformSpaceData.SpacingPlatformFrequency = 0;
+        }
         policy = AdManager::Instance();
         ASSERT_NE(policy, nullptr);
         // Nothing configured: each test says what it needs before the first frame.
