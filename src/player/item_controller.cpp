@@ -7,6 +7,7 @@
 #include "platform/core/runtime.h"
 #include "player/player_controller.h"
 #include "services/coin_manager.h"
+#include "services/sound_manager.h"
 
 using namespace platform;
 
@@ -57,7 +58,7 @@ void ItemController::Collect() {
     if (auto* gm = GameManager::Instance())
         gm->CreateCoinExplode(b.center + Vector3(0.0f, b.size.y * 0.5f, 0.0f));
     if (auto* wallet = KestrovGames::CoinManager::Instance()) wallet->AddCoins(1);
-    // The coin sound: SoundManager::Instance()->PlaySound(coin, true, 1) once the sound service is here.
+    KestrovGames::PlaySoundEffect(&KestrovGames::SoundManager::coin);
 }
 
 Sequence ItemController::MovingToPlayer() {
