@@ -2,10 +2,12 @@
 // The built-in player. It plays only through the input a person has: drags made by its hand
 // (AutoplayHand: thumb-shaped, a few frames long, started near the centre, with drift and now and then a
 // flick inside one frame) fed into the runtime's input queue. It reads the world ahead through ray casts
-// and positions, never moves the ball, and presses the interface's buttons as a finger would.
+// and positions, never moves the ball, and presses the interface's buttons as a finger would;
+// AutoplayPlanner decides its moves on the track.
 #include <cstdint>
 
 #include "app/autoplay_hand.h"
+#include "app/autoplay_planner.h"
 #include "game_flow/game_state.h"
 #include "platform/core/math.h"
 
@@ -24,14 +26,11 @@ class AutoplayDriver {
     bool PressButtons(GameState state);
     // The same for the screens around play (splash, characters) and the back key's dialogs.
     bool PressAppButtons();
-    void PlanJump(float ballSpeed, float edgeAtTakeoff, float distanceToClear);
+    void PlanJump(float takeoffSpeed);
     void PlanLaneChange(float fromX, int direction);
-    bool FindGapAhead(const platform::Vector3& ball, float maxAhead, float& gapStart, float& gapLength) const;
-    float ObstacleDistance(float laneX, const platform::Vector3& ball, float maxAhead) const;
-    bool LaneClearBeside(float laneX, const platform::Vector3& ball) const;
 
     AutoplayHand hand_;
-    int cooldown_ = 0;
+    AutoplayPlanner planner_;
     int buttonWait_ = 0;
     int jumps_ = 0, laneChanges_ = 0;
 };
