@@ -3,13 +3,15 @@
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 RELEASE_BUILD ?= build-release
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 # Warnings fail the build only where a developer or CI asks for it: `make test` (and what it runs) sets
 # WERROR=ON; left empty, a build directory keeps whatever it was configured with (off when new).
 WERROR ?=
 werror = $(if $(WERROR),-DTUMBLERON_WERROR=$(WERROR))
 
-.PHONY: portable-check deps configure build test test-plain test-asan release format format-check \
+.PHONY: portable-check deps configure build test test-plain test-asan release fuzz format format-check \
 	headless bench clean
 
 deps:
@@ -44,6 +46,13 @@ release: deps
 test: WERROR = ON
 test: format-check portable-check test-plain test-asan release
 
+# libFuzzer (clang, ASan + UBSan) on the preference file, the level table and the script parser, each for
+# FUZZ_SECONDS at once; never part of `make test`, which replays the corpora in tests/fuzz/corpus/.
+fuzz: deps
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DTUMBLERON_FUZZ=ON $(werror)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_prefs fuzz_level_table fuzz_script
+	tools/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 headless: build
 	$(BUILD)/tumbleron --headless --autoplay --frames 3600 --trace -
 
@@ -54,4 +63,4 @@ format:
 	find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(RELEASE_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(RELEASE_BUILD) $(FUZZ_BUILD)

@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang-format
-  clang libc++-14-dev libc++abi-14-dev
+  clang libc++-14-dev libc++abi-14-dev libclang-rt-14-dev
   nlohmann-json3-dev libglm-dev libstb-dev
   libsdl2-dev libsdl2-mixer-dev libgles-dev libegl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
