@@ -32,9 +32,11 @@ target_link_options(tumbleron_web PRIVATE
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1
   -sFORCE_FILESYSTEM=1 -lidbfs.js
-  -sEXPORTED_RUNTIME_METHODS=FS
+  -sEXPORTED_RUNTIME_METHODS=FS,ccall,UTF8ToString
   --pre-js ${WEB_DIR}/pre.js
   --shell-file ${WEB_DIR}/shell.html
+  # Debian lacks the HTML minifier that an optimised link would run on the page.
+  -sMINIFY_HTML=0
   --preload-file ${CMAKE_SOURCE_DIR}/assets@/assets)
 set_property(TARGET tumbleron_web APPEND PROPERTY LINK_DEPENDS
   ${WEB_DIR}/pre.js ${WEB_DIR}/shell.html)

@@ -1,5 +1,8 @@
 // tumbleron in a browser: the page's address gives the options (?autoplay, ?trace), the assets are packed
 // into the page's files, progress lives in the browser, and the browser's frame loop runs the game.
+#include <emscripten.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -8,6 +11,7 @@
 #include "app/autoplay.h"
 #include "app/command_line.h"
 #include "app/game_assets.h"
+#include "app/run_summary.h"
 #include "app/screens/screens.h"
 #include "platform/ads/ad_networks.h"
 #include "platform/core/random.h"
@@ -17,9 +21,32 @@
 #include "platform/device/reachability.h"
 #include "platform/device/trace.h"
 #include "platform/prefs/prefs.h"
+#include "platform/ui/ui.h"
 #include "platform/web/web_backend.h"
 
 using namespace platform;
+
+// For the page and the tools that drive it: where an interface element is, in drawing-buffer pixels
+// from the bottom left, as JSON ({"shown":false} when it is not on screen).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* tumbleron_element(const char* name) {
+    static std::string answer;
+    RectTransform* element = UI::Find(name);
+    const auto shown = UI::ShownNames();
+    if (!element || std::find(shown.begin(), shown.end(), name) == shown.end()) {
+        answer = R"({"shown":false})";
+        return answer.c_str();
+    }
+    const Rect r = element->screenRect();
+    answer = nlohmann::json{{"shown", true}, {"x", r.x}, {"y", r.y}, {"width", r.width}, {"height", r.height}}.dump();
+    return answer.c_str();
+}
+
+// The run as it stands, with the same fields as the trace's closing summary.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* tumbleron_state() {
+    static std::string answer;
+    answer = RunSummary(Time::frameCount()).dump();
+    return answer.c_str();
+}
 
 namespace {
 int Fail(const std::string& message) {

@@ -56,7 +56,8 @@ EM_JS(void, tumbleron_sync_data, (), {
 // Web addresses only, in a new tab the game's page cannot reach back into.
 EM_JS(void, tumbleron_open_url, (const char* address), {
     var url = UTF8ToString(address);
-    if (!/^https?:\/\//i.test(url)) { console.error('tumbleron: not a web address, not opened: ' + url); return; }
+    var lower = url.toLowerCase();
+    if (lower.indexOf('https://') !== 0 && lower.indexOf('http://') !== 0) { console.error('tumbleron: not a web address, not opened: ' + url); return; }
     var tab = window.open(url, '_blank', 'noopener,noreferrer');
     if (tab) tab.opener = null;
 });
@@ -109,7 +110,7 @@ struct WebBackend::State {
     std::unique_ptr<gles::Renderer> renderer;
     std::vector<std::string> pendingCaptures;
     std::vector<std::string> capturesNow;
-    Bitmap capture;
+    Image capture;
     // The canvas on the page (CSS pixels) and its drawing buffer (device pixels).
     double left = 0, top = 0, cssWidth = 1, cssHeight = 1;
     int width = 1, height = 1;
