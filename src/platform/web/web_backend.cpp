@@ -110,7 +110,7 @@ struct WebBackend::State {
     std::unique_ptr<gles::Renderer> renderer;
     std::vector<std::string> pendingCaptures;
     std::vector<std::string> capturesNow;
-    Image capture;
+    Bitmap capture;
     // The canvas on the page (CSS pixels) and its drawing buffer (device pixels).
     double left = 0, top = 0, cssWidth = 1, cssHeight = 1;
     int width = 1, height = 1;
