@@ -3,6 +3,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -21,12 +22,12 @@
 #include "platform/web/web_audio.h"
 
 // clang-format off
-// The canvas's place on the page in CSS pixels and its drawing-buffer size to match the device's pixel
-// ratio (capped: a phone's 3x buys little and costs a ninth of the frame rate).
-EM_JS(void, tumbleron_canvas_layout, (double* out), {
+// The canvas's place on the page in CSS pixels, and its drawing-buffer size: the device's pixel ratio
+// (capped: a phone's 3x buys little and costs more than twice the pixels of 2x) times `scale`.
+EM_JS(void, tumbleron_canvas_layout, (double* out, double scale), {
     var canvas = Module['canvas'];
     var r = canvas.getBoundingClientRect();
-    var ratio = Math.min(window.devicePixelRatio || 1, 2);
+    var ratio = Math.min(window.devicePixelRatio || 1, 2) * scale;
     var w = Math.max(1, Math.round(r.width * ratio));
     var h = Math.max(1, Math.round(r.height * ratio));
     if (canvas.width !== w) canvas.width = w;
@@ -74,12 +75,12 @@ EM_JS(void, tumbleron_publish_capture, (const char* path), {
     page.lastCaptureUrl = URL.createObjectURL(page.lastCapture);
 });
 
-// What the page shows while playing: nothing of its own may scroll, zoom or select, and the counters
-// the page and its tests read.
-EM_JS(void, tumbleron_report_frame, (double frames, double fps), {
+// Counters the page and its tests read.
+EM_JS(void, tumbleron_report_frame, (double frames, double fps, double scale), {
     var page = window['tumbleron'] || (window['tumbleron'] = {});
     page.frames = frames;
     page.fps = fps;
+    page.scale = scale;
 });
 // clang-format on
 
@@ -93,6 +94,11 @@ namespace {
 constexpr int kSamples = 4;
 constexpr float kDefaultDelta = 1.0f / 60.0f;
 constexpr const char* kCanvas = "#canvas";
+// A device that cannot draw every pixel at the display's frame rate draws fewer, each step a fifth fewer
+// in each direction, down to half: a smooth game matters more than a sharp one.
+constexpr double kSlowFps = 45.0;
+constexpr double kScaleStep = 0.8;
+constexpr double kMinScale = 0.5;
 
 std::optional<DesktopAction> KeyAction(const char* code) {
     if (!std::strcmp(code, "ArrowLeft") || !std::strcmp(code, "KeyA")) return DesktopAction::Left;
@@ -121,6 +127,7 @@ struct WebBackend::State {
     double fpsSince = 0;
     int fpsFrames = 0;
     double fps = 0;
+    double scale = 1.0;
     int64_t framesRun = 0;
 
     // Page coordinates to the runtime's: drawing-buffer pixels from the bottom left.
@@ -274,7 +281,7 @@ bool WebBackend::Open(std::string& error) {
 
 void WebBackend::Resize() {
     double layout[6];
-    tumbleron_canvas_layout(layout);
+    tumbleron_canvas_layout(layout, s_->scale);
     s_->left = layout[0];
     s_->top = layout[1];
     s_->cssWidth = layout[2] > 0 ? layout[2] : 1;
@@ -323,11 +330,17 @@ void WebBackend::Step() {
     // Frames per second over the last second or so, for the page.
     ++s_->fpsFrames;
     if (now - s_->fpsSince >= 1000.0) {
-        s_->fps = s_->fpsSince > 0 ? s_->fpsFrames * 1000.0 / (now - s_->fpsSince) : 0.0;
+        const bool measured = s_->fpsSince > 0;
+        s_->fps = measured ? s_->fpsFrames * 1000.0 / (now - s_->fpsSince) : 0.0;
         s_->fpsSince = now;
         s_->fpsFrames = 0;
+        if (measured && s_->fps < kSlowFps && s_->scale > kMinScale) {
+            s_->scale = std::max(kMinScale, s_->scale * kScaleStep);
+            Debug::Log("drawing at " + std::to_string(static_cast<int>(s_->scale * 100)) + "% of the screen's resolution (" +
+                       std::to_string(static_cast<int>(s_->fps)) + " frames a second)");
+        }
     }
-    tumbleron_report_frame(static_cast<double>(s_->framesRun), s_->fps);
+    tumbleron_report_frame(static_cast<double>(s_->framesRun), s_->fps, s_->scale);
 }
 
 void WebBackend::Run() {
