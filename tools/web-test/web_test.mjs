@@ -173,21 +173,26 @@ try {
   const scrolled = await page.evaluate(() => [window.scrollX, window.scrollY, window.visualViewport ? window.visualViewport.scale : 1]);
   check(scrolled[0] === 0 && scrolled[1] === 0 && scrolled[2] === 1, `the page neither scrolls nor zooms (${scrolled})`);
 
-  // The built-in player earns coins; they are saved, stored in the browser and still there after a reload.
+  // The built-in player passes a level in the page; the progress and the coins are saved, stored in the
+  // browser and still there when the page is opened again.
+  const firstPrefs = (await state()).prefs;
   events = [];
   await page.goto(base + '?autoplay&trace');
   await until('the page starts again', started);
-  const coinsKey = (e) => e.type === 'prefs' && typeof e.value === 'number' && /coin/i.test(e.key) && e.value > 0;
-  const earned = await until('the built-in player earns coins', () => [...events].reverse().find(coinsKey), 120);
-  if (earned) {
-    const since = Date.now();
-    await until('the coins reach IndexedDB', () => page.evaluate((t) => (Module.tumbleronSavedAt || 0) > t, since), 30);
-    const coins = (await state()).coins;
+  const passed = await until('the built-in player passes a level', () => seen('state', (e) => e.name === 'PassLevel'), 240);
+  check(!!passed, 'a level is passed with ?autoplay');
+  if (passed) {
+    const since = await page.evaluate(() => Date.now());
+    await until('the progress reaches IndexedDB', () => page.evaluate((t) => (Module.tumbleronSavedAt || 0) > t, since), 30);
+    const before = (await state()).prefs;
     events = [];
     await page.goto(base + '?trace');
     await until('the page starts after the reload', started);
-    const after = await state();
-    check(coins > 0 && after.coins === coins, `the coins survive a reload (${coins} before, ${after.coins} after)`);
+    const after = (await state()).prefs;
+    const level = (p) => p.MaxPassedLevel || 0, coins = (p) => p.KESTROV_COINS || 0;
+    check(level(before) > level(firstPrefs) && level(after) >= level(before) && coins(after) >= coins(before),
+          `progress and coins survive a reload (level ${level(firstPrefs)} at first, ${level(before)} saved, ` +
+          `${level(after)} after; coins ${coins(before)} saved, ${coins(after)} after)`);
   }
   const fps = await page.evaluate(() => ({ fps: window.tumbleron.fps, scale: window.tumbleron.scale }));
   console.log(`frame rate ${fps.fps.toFixed(1)} fps, drawing at ${(fps.scale * 100).toFixed(0)}% of the screen's resolution`);
