@@ -152,10 +152,32 @@ try {
   check(colours.distinct > 20 && colours.lit > 0.5 && colours.blue > 0.002,
         `the screenshot shows the lit track and the ball (${colours.distinct} colours, ${(colours.lit * 100).toFixed(0)}% lit, ${(colours.blue * 100).toFixed(1)}% blue)`);
 
+  // A touch on the daily reward earns coins; they are saved, stored in the browser and still there after
+  // a reload.
+  const tap = async (name) => {
+    const e = await element(name);
+    if (!e.shown) return false;
+    const at = await toPage(e.x + e.width / 2, e.y + e.height / 2);
+    await page.touchscreen.tap(at.x, at.y);
+    return true;
+  };
+  const since = await page.evaluate(() => Date.now());
+  check(await tap('dailyRewardBtn'), 'the daily reward button is shown on a first visit');
+  const earned = await until('the daily reward pays coins',
+                             () => seen('prefs', (e) => e.key === 'KESTROV_COINS' && e.value > 0), 30);
+  if (earned) {
+    await until('the coins reach IndexedDB', () => page.evaluate((t) => (Module.tumbleronSavedAt || 0) > t, since), 30);
+    const coins = (await state()).coins;
+    events = [];
+    await page.reload();
+    await until('the page starts after the reload', started);
+    await until('the game is back', async () => (await element('playBtn')).shown, 60);
+    const after = (await state()).coins;
+    check(coins > 0 && after === coins, `the coins survive a reload (${coins} saved, ${after} after)`);
+  }
+
   // A touch on the play button starts play.
-  const play = await element('playBtn');
-  const at = await toPage(play.x + play.width / 2, play.y + play.height / 2);
-  await page.touchscreen.tap(at.x, at.y);
+  await tap('playBtn');
   check(!!(await until('play starts', () => seen('state', (e) => e.name === 'Playing'))), 'a touch on the play button starts play');
 
   // A swipe to the right moves the ball one lane, on touches the page sends as a phone does.
@@ -173,27 +195,12 @@ try {
   const scrolled = await page.evaluate(() => [window.scrollX, window.scrollY, window.visualViewport ? window.visualViewport.scale : 1]);
   check(scrolled[0] === 0 && scrolled[1] === 0 && scrolled[2] === 1, `the page neither scrolls nor zooms (${scrolled})`);
 
-  // The built-in player passes a level in the page; the progress and the coins are saved, stored in the
-  // browser and still there when the page is opened again.
-  const firstPrefs = (await state()).prefs;
+  // The built-in player passes a level in the page.
   events = [];
   await page.goto(base + '?autoplay&trace');
   await until('the page starts again', started);
-  const passed = await until('the built-in player passes a level', () => seen('state', (e) => e.name === 'PassLevel'), 240);
-  check(!!passed, 'a level is passed with ?autoplay');
-  if (passed) {
-    const since = await page.evaluate(() => Date.now());
-    await until('the progress reaches IndexedDB', () => page.evaluate((t) => (Module.tumbleronSavedAt || 0) > t, since), 30);
-    const before = (await state()).prefs;
-    events = [];
-    await page.goto(base + '?trace');
-    await until('the page starts after the reload', started);
-    const after = (await state()).prefs;
-    const level = (p) => p.MaxPassedLevel || 0, coins = (p) => p.KESTROV_COINS || 0;
-    check(level(before) > level(firstPrefs) && level(after) >= level(before) && coins(after) >= coins(before),
-          `progress and coins survive a reload (level ${level(firstPrefs)} at first, ${level(before)} saved, ` +
-          `${level(after)} after; coins ${coins(before)} saved, ${coins(after)} after)`);
-  }
+  check(!!(await until('the built-in player passes a level', () => seen('state', (e) => e.name === 'PassLevel'), 240)),
+        'a level is passed with ?autoplay');
   const fps = await page.evaluate(() => ({ fps: window.tumbleron.fps, scale: window.tumbleron.scale }));
   console.log(`frame rate ${fps.fps.toFixed(1)} fps, drawing at ${(fps.scale * 100).toFixed(0)}% of the screen's resolution`);
   check(errors.length === 0, `no errors on the page${errors.length ? ': ' + errors.join(' | ') : ''}`);
