@@ -1,6 +1,7 @@
 // The browser build played in the system's Chromium, headless, as a phone (390 x 844 CSS pixels, touch,
 // device pixel ratio 2): it loads, the splash hands over to the game, a touch on the play button starts
-// play, a swipe changes lane, the track is on screen, and the coins survive a reload.
+// play, a swipe changes lane, the track is on screen, what was saved (settings, coins) survives a reload,
+// and the built-in player passes a level.
 //
 //   node tools/web-test/web_test.mjs BUILD_WEB_DIR [--shots DIR]
 //
@@ -152,8 +153,8 @@ try {
   check(colours.distinct > 20 && colours.lit > 0.5 && colours.blue > 0.002,
         `the screenshot shows the lit track and the ball (${colours.distinct} colours, ${(colours.lit * 100).toFixed(0)}% lit, ${(colours.blue * 100).toFixed(1)}% blue)`);
 
-  // A touch on the daily reward earns coins; they are saved, stored in the browser and still there after
-  // a reload.
+  // A setting changed by touch is saved, stored in the browser, and still there after a reload, with the
+  // coins.
   const tap = async (name) => {
     const e = await element(name);
     if (!e.shown) return false;
@@ -162,18 +163,21 @@ try {
     return true;
   };
   const since = await page.evaluate(() => Date.now());
-  check(await tap('dailyRewardBtn'), 'the daily reward button is shown on a first visit');
-  const earned = await until('the daily reward pays coins',
-                             () => seen('prefs', (e) => e.key === 'KESTROV_COINS' && e.value > 0), 30);
-  if (earned) {
-    await until('the coins reach IndexedDB', () => page.evaluate((t) => (Module.tumbleronSavedAt || 0) > t, since), 30);
-    const coins = (await state()).coins;
+  check(await tap('settingBtn'), 'the settings button is shown');
+  await until('the sound switch is shown', async () => (await element('soundOnBtn')).shown);
+  await tap('soundOnBtn');
+  const muted = await until('the sound is switched off', () => seen('prefs', (e) => e.key === 'MutePreference' && e.value === 1));
+  if (muted) {
+    await until('the setting reaches IndexedDB', () => page.evaluate((t) => (Module.tumbleronSavedAt || 0) > t, since), 30);
+    const before = await state();
     events = [];
     await page.reload();
     await until('the page starts after the reload', started);
     await until('the game is back', async () => (await element('playBtn')).shown, 60);
-    const after = (await state()).coins;
-    check(coins > 0 && after === coins, `the coins survive a reload (${coins} saved, ${after} after)`);
+    const after = await state();
+    check(after.prefs.MutePreference === 1 && after.coins === before.coins,
+          `the setting and the coins survive a reload (sound off: ${after.prefs.MutePreference === 1}; ` +
+          `coins ${before.coins} before, ${after.coins} after)`);
   }
 
   // A touch on the play button starts play.
