@@ -19,7 +19,6 @@ file(GLOB_RECURSE WEB_SOURCES CONFIGURE_DEPENDS
   src/app/*.cpp)
 list(FILTER WEB_SOURCES EXCLUDE REGEX ".*/platform/(sdl|headless)/.*")
 list(FILTER WEB_SOURCES EXCLUDE REGEX ".*/app/main\\.cpp$")
-list(FILTER WEB_SOURCES EXCLUDE REGEX ".*/app/desktop_.*")
 
 add_executable(tumbleron_web ${WEB_SOURCES})
 set_target_properties(tumbleron_web PROPERTIES OUTPUT_NAME index SUFFIX ".html")

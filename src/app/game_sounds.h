@@ -8,4 +8,10 @@ struct GameSounds {
     std::shared_ptr<platform::AudioClip> background, button, jump, coin, magnet, obstacle, fall, passLevel,
         rewarded, unlock, tick;
     static GameSounds Make();
+    template <typename F>
+    void ForEach(F&& f) const {
+        for (const auto* c : {&background, &button, &jump, &coin, &magnet, &obstacle, &fall, &passLevel,
+                              &rewarded, &unlock, &tick})
+            f(*c);
+    }
 };

@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/device/app_focus.h"
+#include "platform/device/clock.h"
+#include "services/daily_reward_manager.h"
 #include "services/sound_manager.h"
 #include "support/files.h"
 #include "support/game_fixture.h"
@@ -245,6 +247,24 @@ TEST_F(UIManagerTest, APressOnThePauseButtonIsNoJumpOrLaneChange) {
     EXPECT_EQ(ball->transform().position().y, 0.0f);
     EXPECT_EQ(ball->transform().position().x, 0.0f);
     EXPECT_EQ(gm->GetGameState(), GameState::Playing) << "released off the button: no pause either";
+}
+
+TEST_F(UIManagerTest, TheDailyRewardButtonSaysGrapWhenDueAndCountsDownOtherwise) {
+    auto clock = std::make_shared<ManualClock>(638'000'000'000'000'000, 3600);
+    auto previous = Clock::SetSource(clock);
+    Enter();
+    auto* daily = KestrovGames::DailyRewardManager::Instance();
+    ASSERT_NE(daily, nullptr);
+    Step();
+    EXPECT_EQ(TextOf("dailyRewardText"), "Grap");
+    EXPECT_TRUE(ui->dailyRewardBtn->interactable);
+    // 0 h 59 min 7 s left, and a day more, which the label drops.
+    const int64_t left = (24 * 3600 + 59 * 60 + 7) * TimeSpan::TicksPerSecond;
+    daily->SaveNextRewardTime(DateTime{KestrovGames::DailyRewardManager::LocalNow().ticks + left});
+    Step();
+    EXPECT_EQ(TextOf("dailyRewardText"), "0:59:7");
+    EXPECT_FALSE(ui->dailyRewardBtn->interactable);
+    Clock::SetSource(previous);
 }
 
 }  // namespace

@@ -30,6 +30,11 @@ constexpr float kSmall = 140.0f;            // secondary buttons: about 13 mm on
 constexpr float kBig = 200.0f;              // primary buttons' height
 // The bottom band the ad banners stack up in (both at once): the game-over panel's buttons sit above it.
 constexpr float kBannerBand = 250.0f;
+// Above it, bottom up: the services row, the row of share, gift and free coins (where play sits on the
+// home menu), restart.
+constexpr float kServicesY = kMargin + kBannerBand;
+constexpr float kRowY = kServicesY + kSmall + 50.0f + kSmall * 0.5f;
+constexpr float kRestartY = kRowY + kSmall * 0.5f + 50.0f + kBig * 0.5f;
 
 RectTransform* Element(const std::string& name, RectTransform* parent, const std::string& elementName = "") {
     RectTransform* r = UI::CreateElement(name, parent ? &parent->transform() : nullptr);
@@ -133,18 +138,32 @@ UIManager* screens::BuildGameplayUI() {
         ui->coinsTxt =
             LabelIn(coins, "CoinsTxt", "0", 62.0f, kWhite, {40.0f, 0.0f}, {190.0f, 100.0f}, "coinsTxt");
 
-        RectTransform* level = Element("LevelTxt", top, "levelTxt");
-        level->Place({0.5f, 0.5f}, {0.0f, 0.0f}, {420.0f, 110.0f});
-        ui->levelTxt = Label(level, "", 64.0f, kWhite);
+        RectTransform* levelPill = Element("Level", top);
+        levelPill->Place({0.5f, 0.5f}, {0.0f, 0.0f}, {360.0f, 110.0f});
+        Shape(levelPill, kPanel, 55.0f)->raycastTarget = false;
+        RectTransform* level = Element("LevelTxt", levelPill, "levelTxt");
+        level->Stretch(10.0f);
+        ui->levelTxt = Label(level, "", 60.0f, kWhite);
 
         Button* pause = MakeButton(top, "pauseBtn", {1.0f, 0.5f}, {-kSmall * 0.5f, 0.0f}, {kSmall, kSmall},
                                    kPanel, Icon::Pause, ui, [ui] { ui->PauseBtn(); });
         ui->pauseBtn = &pause->gameObject();
 
-        Button* resume = MakeButton(play, "unPauseBtn", {0.5f, 0.5f}, {0.0f, -80.0f}, {300.0f, 300.0f}, kGo,
-                                    Icon::Play, ui, [ui] { ui->UnPauseBtn(); });
-        LabelIn(resume->gameObject().GetComponent<RectTransform>(), "Paused", "PAUSED", 90.0f, kWhite,
-                {0.0f, 280.0f}, {700.0f, 120.0f});
+        // The pause look: the scene dimmed, a big resume button in the middle. Only the button takes the
+        // press, so a stray touch elsewhere does not end the pause.
+        RectTransform* resume = Element("unPauseBtn", play, "unPauseBtn");
+        resume->Stretch();
+        RectTransform* dim = Element("Dim", resume);
+        dim->Stretch(-200.0f);  // past the edges, whatever the screen's shape
+        Shape(dim, kDim, 0.0f)->raycastTarget = false;
+        RectTransform* circle = Element("Circle", resume);
+        circle->Place({0.5f, 0.5f}, {0.0f, 0.0f}, {300.0f, 300.0f});
+        Shape(circle, kGo, 150.0f, true);
+        IconIn(circle, Icon::Play, kWhite, {10.0f, 0.0f}, 165.0f);
+        LabelIn(resume, "Paused", "PAUSED", 100.0f, kWhite, {0.0f, 300.0f}, {800.0f, 140.0f});
+        auto* resumeButton = resume->gameObject().AddComponent<Button>();
+        resumeButton->onClick.Subscribe(ui, [ui] { ui->PlayButtonSound(); });
+        resumeButton->onClick.Subscribe(ui, [ui] { ui->UnPauseBtn(); });
         ui->unPauseBtn = &resume->gameObject();
     }
 
@@ -173,6 +192,10 @@ UIManager* screens::BuildGameplayUI() {
     RectTransform* end = Panel("EndGameUI", canvasRect, "endGameUI");
     ui->endGameUI = &end->gameObject();
     {
+        // The scene steps back behind the menu.
+        RectTransform* shade = Element("Shade", end);
+        shade->Stretch(-200.0f);
+        Shape(shade, {0.06f, 0.07f, 0.16f, 0.38f}, 0.0f)->raycastTarget = false;
         RectTransform* title = Element("GameNameTxt", end, "gameNameTxt");
         title->Place({0.5f, 0.72f}, {0.0f, 0.0f}, {980.0f, 420.0f});
         Image* art = Shape(title, {0.0f, 0.0f, 0.0f, 0.0f}, 0.0f);
@@ -190,24 +213,28 @@ UIManager* screens::BuildGameplayUI() {
         frame->Place({0.5f, 0.7f}, {0.0f, 0.0f}, {405.0f, 720.0f});
         auto* shot = frame->gameObject().AddComponent<RawImage>();
         ui->shareImage = shot;
+        RectTransform* border = Element("Border", frame);
+        border->Stretch(-6.0f);
+        Image* ring = Shape(border, kWhite, 30.0f, true);
+        ring->ringThickness = 16.0f;
+        ring->raycastTarget = false;
 
         Button* playB = MakeButton(
-            end, "playBtn", {0.5f, 0.0f}, {0.0f, 420.0f + kBannerBand}, {600.0f, kBig}, kGo, Icon::Play, ui,
+            end, "playBtn", {0.5f, 0.0f}, {0.0f, kRowY}, {600.0f, kBig}, kGo, Icon::Play, ui,
             [ui] { ui->PlayBtn(); }, "PLAY");
         ui->playBtn = &playB->gameObject();
         Button* restart = MakeButton(
-            end, "restartBtn", {0.5f, 0.0f}, {0.0f, 500.0f + kBannerBand}, {600.0f, kBig}, kGo, Icon::Restart,
-            ui, [ui] { ui->RestartBtn(0.0f); }, "RESTART");
+            end, "restartBtn", {0.5f, 0.0f}, {0.0f, kRestartY}, {600.0f, kBig}, kGo, Icon::Restart, ui,
+            [ui] { ui->RestartBtn(0.0f); }, "RESTART");
         ui->restartBtn = &restart->gameObject();
 
         // A row under restart: share, the daily gift, free coins.
-        Button* share =
-            MakeButton(end, "shareBtn", {0.5f, 0.0f}, {-370.0f, 320.0f + kBannerBand}, {kSmall, kSmall},
-                       kAccent, Icon::Share, ui, [ui] { ui->NativeShareBtn(); });
+        Button* share = MakeButton(end, "shareBtn", {0.5f, 0.0f}, {-370.0f, kRowY}, {kSmall, kSmall}, kAccent,
+                                   Icon::Share, ui, [ui] { ui->NativeShareBtn(); });
         ui->shareBtn = &share->gameObject();
         Button* daily = MakeButton(
-            end, "dailyRewardBtn", {0.5f, 0.0f}, {-20.0f, 320.0f + kBannerBand}, {380.0f, kSmall}, kRed,
-            Icon::Gift, ui, [ui] { ui->DailyRewardBtn(); }, "Grap");
+            end, "dailyRewardBtn", {0.5f, 0.0f}, {-20.0f, kRowY}, {380.0f, kSmall}, kRed, Icon::Gift, ui,
+            [ui] { ui->DailyRewardBtn(); }, "Grap");
         ui->dailyRewardBtn = daily;
         RectTransform* dailyRect = daily->gameObject().GetComponent<RectTransform>();
         for (Transform* child : dailyRect->transform().children()) {
@@ -217,8 +244,8 @@ UIManager* screens::BuildGameplayUI() {
             }
         }
         Button* free = MakeButton(
-            end, "freeCoinsBtn", {0.5f, 0.0f}, {350.0f, 320.0f + kBannerBand}, {300.0f, kSmall}, kGold,
-            Icon::Video, ui, [ui] { ui->FreeCoinsBtn(); }, "+coins");
+            end, "freeCoinsBtn", {0.5f, 0.0f}, {350.0f, kRowY}, {300.0f, kSmall}, kGold, Icon::Video, ui,
+            [ui] { ui->FreeCoinsBtn(); }, "+coins");
         ui->freeCoinsBtn = &free->gameObject();
 
         // The coin-earning video at the top left: a hundred coins, shown by the badge while they come.
@@ -240,7 +267,7 @@ UIManager* screens::BuildGameplayUI() {
         services->anchorMin = {0.0f, 0.0f};
         services->anchorMax = {1.0f, 0.0f};
         services->pivot = {0.5f, 0.0f};
-        services->anchoredPosition = {0.0f, kMargin + kBannerBand};
+        services->anchoredPosition = {0.0f, kServicesY};
         services->sizeDelta = {-2.0f * kMargin, kSmall};
         ui->servicesAnim = services->gameObject().AddComponent<Animator>();
         GroupStates(ui->servicesAnim, ui->servicesBtns_Show, ui->servicesBtns_Hide, {0.0f, -300.0f});

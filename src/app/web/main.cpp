@@ -10,6 +10,7 @@
 
 #include "app/autoplay.h"
 #include "app/command_line.h"
+#include "app/desktop_controls.h"
 #include "app/game_assets.h"
 #include "app/run_summary.h"
 #include "app/screens/screens.h"
@@ -87,9 +88,13 @@ int main(int argc, char** argv) {
     // Everything below lives as long as the page: the browser's loop keeps calling into it after main.
     static std::unique_ptr<AutoplayDriver> autoplay;
     if (options.autoplay) autoplay = std::make_unique<AutoplayDriver>();
+    // A desktop browser's keys drive the ball as the window's do.
+    static DesktopControls controls;
     WebConfig config;
+    config.action = [](DesktopAction a) { controls.OnAction(a); };
     config.beforeInput = [] {
         if (autoplay) autoplay->Tick();
+        controls.Tick();
     };
     static WebBackend web(std::move(config));
     if (!web.Open(error)) {

@@ -52,6 +52,8 @@ class AudioClip {
 class AudioDevice {
   public:
     virtual ~AudioDevice() = default;
+    // Readies a clip ahead of its first play (a sound card converts it once, before play starts).
+    virtual void Prepare(const std::shared_ptr<AudioClip>& /*clip*/) {}
     virtual void PlayOneShot(const std::shared_ptr<AudioClip>& clip, float volume) = 0;
     // From the start, replacing any music that plays.
     virtual void PlayMusic(const std::shared_ptr<AudioClip>& clip, bool loop) = 0;

@@ -1,5 +1,6 @@
 #include "platform/audio/synth.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -44,7 +45,11 @@ std::vector<int16_t> Render(const std::vector<Note>& notes, std::size_t total, b
         const float glide = n.freqEnd > 0.0f ? std::log(n.freqEnd / n.freq) : 0.0f;
         float phase = 0.0f;
         float smooth = 0.0f;  // noise is softened so it hisses rather than crackles
-        for (std::size_t i = 0; i < count; ++i) {
+        // The glide and the fall are exponentials: stepped by a constant factor a sample.
+        const double glideStep = std::exp(static_cast<double>(glide) / std::max<std::size_t>(count, 1));
+        const double fallStep = std::exp(-4.0 / std::max<std::size_t>(count, 1));
+        double glideNow = 1.0, fallNow = 1.0;
+        for (std::size_t i = 0; i < count; ++i, glideNow *= glideStep, fallNow *= fallStep) {
             std::size_t at = first + i;
             if (at >= total) {
                 if (!loop || total == 0) break;
@@ -52,13 +57,13 @@ std::vector<int16_t> Render(const std::vector<Note>& notes, std::size_t total, b
             }
             const float t = static_cast<float>(i) / rate;
             const float u = static_cast<float>(i) / static_cast<float>(count);
-            float f = n.freq * std::exp(glide * u);
+            float f = n.freq * static_cast<float>(glideNow);
             if (n.vibratoHz > 0.0f) f *= 1.0f + n.vibratoDepth * std::sin(kTwoPi * n.vibratoHz * t);
             phase += f / rate;
             float s = Oscillate(n.wave, phase, n.duty, noise);
             if (n.wave == Wave::Noise) s = smooth += (s - smooth) * 0.35f;
             // Quick attack, then an exponential fall that reaches silence at the note's end.
-            float env = t < n.attack ? t / n.attack : std::exp(-4.0f * u) * (1.0f - u);
+            float env = t < n.attack ? t / n.attack : static_cast<float>(fallNow) * (1.0f - u);
             mix[at] += s * env * n.volume;
         }
     }
