@@ -38,7 +38,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tumbleron_element(const char* name) 
         return answer.c_str();
     }
     const Rect r = element->screenRect();
-    answer = nlohmann::json{{"shown", true}, {"x", r.x}, {"y", r.y}, {"width", r.width}, {"height", r.height}}.dump();
+    answer = nlohmann::json{{"shown", true}, {"x", r.x}, {"y", r.y}, {"width", r.width}, {"height", r.height}}
+                 .dump();
     return answer.c_str();
 }
 

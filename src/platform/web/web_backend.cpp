@@ -170,8 +170,8 @@ bool WebBackend::Open(std::string& error) {
         return false;
     }
     emscripten_webgl_make_context_current(s_->context);
-    Debug::Log(std::string("video WebGL 2, ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + ", " +
-               reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    Debug::Log(std::string("video WebGL 2, ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) +
+               ", " + reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     s_->renderer = std::make_unique<gles::Renderer>();
     if (!s_->renderer->Init(kSamples, error)) return false;
 
@@ -202,8 +202,9 @@ bool WebBackend::Open(std::string& error) {
                 if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
                     Input::QueueTouchMoved(0, x, y);
                 } else {
-                    Input::QueueTouch(0, type == EMSCRIPTEN_EVENT_TOUCHEND ? TouchPhase::Ended : TouchPhase::Canceled,
-                                      x, y);
+                    Input::QueueTouch(
+                        0, type == EMSCRIPTEN_EVENT_TOUCHEND ? TouchPhase::Ended : TouchPhase::Canceled, x,
+                        y);
                     st.finger = -1;
                 }
             }
@@ -217,14 +218,15 @@ bool WebBackend::Open(std::string& error) {
 
     // The mouse: pressed on the canvas, followed and released anywhere on the page, so a drag that
     // leaves the canvas still ends.
-    emscripten_set_mousedown_callback(kCanvas, s, EM_FALSE, [](int, const EmscriptenMouseEvent* e, void* user) {
-        State& st = *static_cast<State*>(user);
-        WebAudioDevice::Unlock();
-        if (e->button != 0) return EM_FALSE;
-        st.mouseDown = true;
-        Input::QueuePointerDown(st.X(e->clientX), st.Y(e->clientY));
-        return EM_TRUE;
-    });
+    emscripten_set_mousedown_callback(kCanvas, s, EM_FALSE,
+                                      [](int, const EmscriptenMouseEvent* e, void* user) {
+                                          State& st = *static_cast<State*>(user);
+                                          WebAudioDevice::Unlock();
+                                          if (e->button != 0) return EM_FALSE;
+                                          st.mouseDown = true;
+                                          Input::QueuePointerDown(st.X(e->clientX), st.Y(e->clientY));
+                                          return EM_TRUE;
+                                      });
     emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, s, EM_FALSE,
                                       [](int, const EmscriptenMouseEvent* e, void* user) {
                                           State& st = *static_cast<State*>(user);
@@ -336,15 +338,17 @@ void WebBackend::Step() {
         s_->fpsFrames = 0;
         if (measured && s_->fps < kSlowFps && s_->scale > kMinScale) {
             s_->scale = std::max(kMinScale, s_->scale * kScaleStep);
-            Debug::Log("drawing at " + std::to_string(static_cast<int>(s_->scale * 100)) + "% of the screen's resolution (" +
-                       std::to_string(static_cast<int>(s_->fps)) + " frames a second)");
+            Debug::Log("drawing at " + std::to_string(static_cast<int>(s_->scale * 100)) +
+                       "% of the screen's resolution (" + std::to_string(static_cast<int>(s_->fps)) +
+                       " frames a second)");
         }
     }
     tumbleron_report_frame(static_cast<double>(s_->framesRun), s_->fps, s_->scale);
 }
 
 void WebBackend::Run() {
-    emscripten_set_main_loop_arg([](void* self) { static_cast<WebBackend*>(self)->Step(); }, this, 0, EM_TRUE);
+    emscripten_set_main_loop_arg([](void* self) { static_cast<WebBackend*>(self)->Step(); }, this, 0,
+                                 EM_TRUE);
 }
 
 }  // namespace platform
