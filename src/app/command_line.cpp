@@ -234,7 +234,7 @@ const OptionInfo kOptions[] = {
      [](std::string_view, Options& o, std::string&) { return o.autoplay = true; }},
     {"--trace", "FILE", "write the trace as JSON Lines to FILE (- for stdout)",
      [](std::string_view v, Options& o, std::string& why) { return TakeText(v, o.tracePath, why); }},
-    {"--screen", "NAME", "start on screen NAME instead of Gameplay",
+    {"--screen", "NAME", "start on screen NAME (Splash, Gameplay, Character) instead of the splash screen",
      [](std::string_view v, Options& o, std::string& why) { return TakeText(v, o.screen, why); }},
     {"--size", "WxH", "window or headless screen size, each 64..8192 (default 540x960)",
      [](std::string_view v, Options& o, std::string& why) { return ParseSize(v, o, why); }},
@@ -245,6 +245,8 @@ const OptionInfo kOptions[] = {
      [](std::string_view v, Options& o, std::string& why) { return ParseClock(v, o, why); }},
     {"--offline", nullptr, "the device reports no network: no advertisement loads",
      [](std::string_view, Options& o, std::string&) { return o.offline = true; }},
+    {"--fixed-step", nullptr, "window frames move game time on by exactly 1/60 s (repeatable demos, tests)",
+     [](std::string_view, Options& o, std::string&) { return o.fixedStep = true; }},
     {"--help", nullptr, "print this help and exit",
      [](std::string_view, Options& o, std::string&) { return o.help = true; }},
 };
@@ -306,8 +308,8 @@ bool ParseCommandLine(int argc, const char* const* argv, Options& out, std::stri
 std::string UsageText() {
     std::string text =
         "usage: tumbleron [options]\n"
-        "Tumbleron, a one-finger arcade runner. Play starts on the Gameplay screen; only headless runs\n"
-        "are built so far (--headless).\n";
+        "Tumbleron, a one-finger arcade runner. With no options it opens the game window on the splash\n"
+        "screen; --headless plays with no window at a fixed 1/60 s a frame.\n";
     for (const OptionInfo& option : kOptions) {
         std::string head = std::string("  ") + option.name;
         if (option.valueName != nullptr) head += std::string(" ") + option.valueName;

@@ -12,6 +12,7 @@ struct ClockSetting {
 
 struct Options {
     bool headless = false, autoplay = false, help = false, offline = false, fullscreen = false;
+    bool fixedStep = false;  // window frames of exactly 1/60 s of game time
     std::optional<uint64_t> seed;
     std::optional<int64_t> frames;
     std::string dataDir, scriptPath, tracePath, screen;  // empty = not given

@@ -118,6 +118,7 @@ int main(int argc, char** argv) {
         window.width = options.width;
         window.height = options.height;
         window.fullscreen = options.fullscreen;
+        window.fixedStep = options.fixedStep;
         window.frames = config.frames;
         window.script = std::move(config.script);
         window.click = config.click;

@@ -85,12 +85,19 @@ class WindowSmoke : public ::testing::Test {
     }
     // The binary, a few seconds of autoplay in the window, a capture near the end.
     std::vector<std::string> GameArgs() const {
-        return {TUMBLERON_BINARY, "--screen",
-                "Gameplay",       "--autoplay",
-                "--seed",         "5",
-                "--frames",       "155",
-                "--data-dir",     (dir / "data").string(),
-                "--script",       (dir / "capture.script").string()};
+        return {TUMBLERON_BINARY,
+                "--screen",
+                "Gameplay",
+                "--autoplay",
+                "--seed",
+                "5",
+                "--frames",
+                "155",
+                "--fixed-step",
+                "--data-dir",
+                (dir / "data").string(),
+                "--script",
+                (dir / "capture.script").string()};
     }
     // The capture shows the level's ground where the track runs near the camera and the sky above.
     void ExpectTrackUnderSky() {

@@ -322,7 +322,7 @@ bool SdlWindow::Step() {
     Runtime& rt = Runtime::Get();
     const Uint64 frequency = SDL_GetPerformanceFrequency();
     Uint64 now = SDL_GetPerformanceCounter();
-    float delta = framesRun_ == 0
+    float delta = framesRun_ == 0 || config_.fixedStep
                       ? 1.0f / kDefaultFrameRate
                       : static_cast<float>(static_cast<double>(now - s_->lastCounter) / frequency);
     s_->lastCounter = now;

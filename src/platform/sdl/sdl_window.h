@@ -23,6 +23,9 @@ struct WindowConfig {
     int width = 540, height = 960;  // the window's size in pixels
     bool fullscreen = false;
     bool vsync = true;  // off: frames as fast as they draw (benchmarks)
+    // Each frame moves game time on by exactly 1/60 s whatever the wall clock did, so a scripted run
+    // in the window reaches the same place at the same frame on a fast or a loaded machine.
+    bool fixedStep = false;
     std::vector<ScriptEvent> script;
     std::optional<int64_t> frames;  // stop after this many; otherwise run until quit
     // Called at the start of each frame's input step, before the script: the autoplay player feeds here.
