@@ -542,7 +542,7 @@ TEST_F(BinaryTest, HelpPrintsTheOptionsAndRunsNothing) {
                                "--trace", "--screen", "--size", "--clock"})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     EXPECT_FALSE(fs::exists(data_)) << "--help touches no data";
-    EXPECT_NE(run.out.find("starts on the Gameplay screen"), std::string::npos) << "where play starts now";
+    EXPECT_NE(run.out.find("opens on the splash screen"), std::string::npos) << "where the app starts";
     EXPECT_NE(run.out.find("2025-01-01T00:00:00+00:00"), std::string::npos) << "the headless clock's start";
 }
 
