@@ -309,7 +309,7 @@ std::string UsageText() {
     std::string text =
         "usage: tumbleron [options]\n"
         "Tumbleron, a one-finger arcade runner. The game window opens on the splash screen;\n"
-        "--headless plays with no window at a fixed 1/60 s a frame.\n";
+        "with --headless it plays with no window, at a fixed 1/60 s a frame.\n";
     for (const OptionInfo& option : kOptions) {
         std::string head = std::string("  ") + option.name;
         if (option.valueName != nullptr) head += std::string(" ") + option.valueName;
