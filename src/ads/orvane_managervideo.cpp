@@ -85,15 +85,17 @@ void OrvaneManagervideo::HandleRewardBasedVideoRewarded() {
 
 void OrvaneManagervideo::HandleRewardBasedVideoClosed() {
     if (!reward) {
-        // Closed before the end: the attempt ends. Off the gameplay screen there is no attempt.
+        // Closed before the end: the attempt ends. Off the gameplay screen there is no attempt, and
+        // after a game over (free coins) it has ended already: going back to Revive would offer a
+        // revive of a finished attempt.
         GameManager* gm = GameManager::Instance();
-        if (gm) {
+        if (gm && gm->GetGameState() != GameState::GameOver) {
             if (gm->IsRevived())
                 gm->GameOver();
             else
                 gm->Revive();
+            if (UIManager* ui = UIManager::Instance()) ui->SkipBtn();
         }
-        if (UIManager* ui = UIManager::Instance()) ui->SkipBtn();
     }
     reward = false;
     if (Network::reachable()) RequestRewardBasedVideo();

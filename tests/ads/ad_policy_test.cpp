@@ -20,10 +20,21 @@ using KestrovGames::PellarAdController;
 
 namespace {
 
+// Every state the game controller announces, in order.
+struct EventLog {
+    explicit EventLog(platform::ClassEvent<GameState>& e) : event(e) {
+        event.Subscribe(this, [this](GameState s) { raised.push_back(s); });
+    }
+    ~EventLog() { event.Unsubscribe(this); }
+    platform::ClassEvent<GameState>& event;
+    std::vector<GameState> raised;
+};
+
 class AdPolicyTest : public GameFixture {
   protected:
     void SetUp() override {
         GameFixture::SetUp();
+        FillAds();
         gm = LoadGameplay();
         policy = AdManager::Instance();
         ASSERT_NE(policy, nullptr);
@@ -230,6 +241,7 @@ class OrvaneComponentsTest : public GameFixture {
   protected:
     void SetUp() override {
         GameFixture::SetUp();
+        FillAds();
         gm = LoadGameplay();
         Step();
         video = OrvaneManagervideo::Instance();
@@ -266,6 +278,31 @@ TEST_F(OrvaneComponentsTest, AVideoClosedEarlyEndsTheAttempt) {
     Step(2);
     EXPECT_EQ(gm->GetGameState(), GameState::GameOver);
     EXPECT_TRUE(Logged("skip ads"));
+}
+
+TEST_F(OrvaneComponentsTest, AFreeCoinsVideoClosedEarlyLeavesTheGameOverAsItIs) {
+    gm->PlayingGame();
+    gm->GameOver();
+    EventLog states(GameManager::GameStateChanged);
+    video->ShowRewardAdd();
+    Step(30);
+    ads::CloseShowing();
+    Step(200);
+    // No second look at a revive for an attempt that is over.
+    EXPECT_TRUE(states.raised.empty());
+    EXPECT_FALSE(UIManager::Instance()->reviveUI->activeSelf());
+}
+
+TEST_F(OrvaneComponentsTest, GameTimeStandsStillBehindAnAdvertisement) {
+    gm->PlayingGame();
+    video->ShowRewardAdd();
+    const double before = Time::time();
+    Step(60);
+    EXPECT_EQ(Time::time(), before);
+    EXPECT_GT(Time::unscaledTime(), 0.9);
+    ads::CloseShowing();
+    Step(2);
+    EXPECT_GT(Time::time(), before);
 }
 
 TEST_F(OrvaneComponentsTest, FreeCoinsPayFiftyToNinetyFiveCountedInOneByOne) {

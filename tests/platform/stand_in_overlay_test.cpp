@@ -15,6 +15,7 @@ class StandInOverlayTest : public GameFixture {
   protected:
     void SetUp() override {
         GameFixture::SetUp();
+        FillAds();
         LoadGameplay();
         Step();
     }

@@ -33,7 +33,11 @@ class GameFixture : public ::testing::Test {
         platform::Random::ClearScripted();
         platform::Random::Seed(1234);
         platform::ads::Reset();
-        platform::ads::Configure({});
+        // The ad networks have nothing to show unless a test asks for ads (FillAds): an advertisement
+        // would hold game time still in the middle of tests about something else.
+        platform::ads::Behaviour quiet;
+        quiet.orvane.fillRate = quiet.pellar.fillRate = 0.0f;
+        platform::ads::Configure(quiet);
         platform::share::Reset();
         platform::Network::SetReachability(platform::NetworkReachability::ReachableViaLocalAreaNetwork);
         platform::Debug::SetEcho(false);
@@ -98,6 +102,8 @@ class GameFixture : public ::testing::Test {
             if (l == line) return true;
         return false;
     }
+    // Both networks fill every load, after their usual latency.
+    void FillAds() { platform::ads::Configure({}); }
     // The log without the ad components' lines, which come on the networks' own schedule.
     std::vector<std::string> GameLog() const {
         std::vector<std::string> lines;

@@ -74,6 +74,7 @@ bool BeginShow(Network n, AdKind k, const std::string& unit, std::function<void(
                      k == AdKind::Rewarded ? w.behaviour.rewardedSeconds : w.behaviour.interstitialSeconds};
     w.onEnd = std::move(onEnd);
     w.showingSince = Time::frameCount();
+    Application::SetCovered(true);
     TraceAd(n, k, "show", unit);
     return true;
 }
@@ -100,6 +101,7 @@ void Seed(uint64_t seed) {
 void Reset() {
     detail::World& w = W();
     w.pending.clear();
+    if (w.showing) Application::SetCovered(false);
     w.showing.reset();
     w.onEnd = nullptr;
     w.drawnCloseButton.reset();
@@ -118,6 +120,7 @@ void EndShowing(bool finished) {
     auto onEnd = std::move(w.onEnd);
     w.showing.reset();
     w.onEnd = nullptr;
+    Application::SetCovered(false);
     if (finished && ad.kind == AdKind::Rewarded) detail::TraceAd(ad.network, ad.kind, "reward", ad.unit);
     detail::TraceAd(ad.network, ad.kind, "close", ad.unit, finished ? "" : "closed early");
     // The game hears of it in the next service step, like every other event.

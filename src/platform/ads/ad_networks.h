@@ -40,7 +40,8 @@ void Reset();
 // The fill-rate draws come from the networks' own source, so ads never shift the game's random draws.
 void Seed(uint64_t seed);
 
-// The advertisement covering the screen, if any.
+// The advertisement covering the screen, if any. While one shows, the app is covered: game time
+// stands still, as a phone pauses the game behind an advertisement.
 struct FullScreenAd {
     Network network;
     AdKind kind;

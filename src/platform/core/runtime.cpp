@@ -227,6 +227,7 @@ void Runtime::Reset() {
     rt.frameCount = 0;
     rt.targetFrameRate = -1;
     rt.quitRequested = false;
+    rt.covered = false;
     rt.constructionDepth_ = 0;
     rt.pendingLoad_ = -1;
     rt.inFrame_ = false;
@@ -561,7 +562,7 @@ void Runtime::Step(float unscaledDelta) {
     // 1. Time. A hitch must not tunnel the ball through an obstacle.
     // A delta that is not a positive number (NaN from a broken clock included) counts as no time at all.
     unscaledDeltaTime = unscaledDelta > 0.0f ? std::min(unscaledDelta, 0.1f) : 0.0f;
-    deltaTime = unscaledDeltaTime * timeScale;
+    deltaTime = covered ? 0.0f : unscaledDeltaTime * timeScale;
     time += deltaTime;
     unscaledTime += unscaledDeltaTime;
     ++frameCount;
@@ -675,6 +676,12 @@ void Application::Quit() {
 }
 bool Application::quitRequested() {
     return Runtime::Get().quitRequested;
+}
+void Application::SetCovered(bool covered) {
+    Runtime::Get().covered = covered;
+}
+bool Application::covered() {
+    return Runtime::Get().covered;
 }
 
 int Screen::width() {

@@ -33,6 +33,10 @@ class Application {
     static int targetFrameRate();
     static void Quit();
     static bool quitRequested();
+    // Something of the system's covers the app (a full-screen advertisement): as on a phone, where the
+    // game is paused behind it, game time stands still; real time goes on.
+    static void SetCovered(bool covered);
+    static bool covered();
 };
 
 class Screen {
@@ -136,6 +140,7 @@ class Runtime {
     int64_t frameCount = 0;
     int targetFrameRate = -1;
     bool quitRequested = false;
+    bool covered = false;
     int screenWidth = 540, screenHeight = 960;
 
   private:
