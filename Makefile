@@ -1,3 +1,4 @@
+# make play     - install packages, build, open the game window
 # make test     - install packages, build, run every test (plain and sanitized)
 # make headless - install packages, build, watch the built-in player in a headless run
 BUILD ?= build
@@ -12,7 +13,7 @@ WERROR ?=
 werror = $(if $(WERROR),-DTUMBLERON_WERROR=$(WERROR))
 
 .PHONY: portable-check deps configure build test test-plain test-asan release fuzz format format-check \
-	headless bench clean
+	play headless bench bench-render clean
 
 deps:
 	tools/deps.sh
@@ -46,6 +47,9 @@ release: deps
 test: WERROR = ON
 test: format-check portable-check test-plain test-asan release
 
+play: build
+	$(BUILD)/tumbleron $(ARGS)
+
 # libFuzzer (clang, ASan + UBSan) on the preference file, the level table and the script parser, each for
 # FUZZ_SECONDS at once; never part of `make test`, which replays the corpora in tests/fuzz/corpus/.
 fuzz: deps
@@ -58,6 +62,9 @@ headless: build
 
 bench: build
 	$(BUILD)/tumbleron_bench
+
+bench-render: build
+	$(BUILD)/tumbleron_bench_render
 
 format:
 	find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i

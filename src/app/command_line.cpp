@@ -238,6 +238,8 @@ const OptionInfo kOptions[] = {
      [](std::string_view v, Options& o, std::string& why) { return TakeText(v, o.screen, why); }},
     {"--size", "WxH", "window or headless screen size, each 64..8192 (default 540x960)",
      [](std::string_view v, Options& o, std::string& why) { return ParseSize(v, o, why); }},
+    {"--fullscreen", nullptr, "open the window full screen (F11 switches)",
+     [](std::string_view, Options& o, std::string&) { return o.fullscreen = true; }},
     {"--clock", kClockFormat,
      "device clock start and UTC offset (headless: 2025-01-01T00:00:00+00:00 unless given)",
      [](std::string_view v, Options& o, std::string& why) { return ParseClock(v, o, why); }},

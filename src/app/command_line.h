@@ -11,7 +11,7 @@ struct ClockSetting {
 };
 
 struct Options {
-    bool headless = false, autoplay = false, help = false, offline = false;
+    bool headless = false, autoplay = false, help = false, offline = false, fullscreen = false;
     std::optional<uint64_t> seed;
     std::optional<int64_t> frames;
     std::string dataDir, scriptPath, tracePath, screen;  // empty = not given

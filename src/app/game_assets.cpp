@@ -21,19 +21,27 @@ void GameAssets::Load(const std::string& assetDir) {
     a->reachable = ads.reachable;
     a->share = LoadShareSettings((std::filesystem::path(assetDir) / "share.json").string());
     a->cube = Mesh::Cube();
-    a->sphere = Mesh::Sphere();
+    a->sphere = Mesh::Sphere(24, 40);  // smooth at full-HD sizes too
     a->cylinder = Mesh::Cylinder();
     a->torus = Mesh::Torus();
     // Ground and obstacle colours are set per level from the table.
     a->ground = std::make_shared<Material>("Ground", Color{0.5f, 0.5f, 0.5f, 1});
     a->obstacle = std::make_shared<Material>("Obstacle", Color{0.8f, 0.2f, 0.2f, 1});
-    a->ball = std::make_shared<Material>("Ball", Color{0.95f, 0.95f, 0.98f, 1});
-    a->coin = std::make_shared<Material>("Coin", Color{1.0f, 0.82f, 0.1f, 1});
-    a->magnet = std::make_shared<Material>("Magnet", Color{0.9f, 0.1f, 0.25f, 1});
-    a->endFloor = std::make_shared<Material>("EndFloor", Color{0.92f, 0.92f, 0.92f, 1});
-    a->endWall = std::make_shared<Material>("EndWall", Color{0.2f, 0.85f, 0.45f, 1});
-    a->trail = std::make_shared<Material>("Trail", Color{0.6f, 0.85f, 1.0f, 0.6f});
+    // What the player steers is the most saturated thing on screen; what rewards is warm; the rest calm.
+    a->ball = std::make_shared<Material>("Ball", Color{0.10f, 0.46f, 1.0f, 1});
+    a->ball->rim = 0.55f;
+    a->ball->glow = 0.15f;
+    a->coin = std::make_shared<Material>("Coin", Color{1.0f, 0.80f, 0.18f, 1});
+    a->coin->rim = 0.6f;
+    a->coin->glow = 0.45f;
+    a->magnet = std::make_shared<Material>("Magnet", Color{0.98f, 0.2f, 0.55f, 1});
+    a->magnet->rim = 0.4f;
+    a->endFloor = std::make_shared<Material>("EndFloor", Color{0.93f, 0.91f, 0.86f, 1});
+    a->endWall = std::make_shared<Material>("EndWall", Color{0.30f, 0.80f, 0.52f, 1});
+    a->trail = std::make_shared<Material>("Trail", Color{0.80f, 0.92f, 1.0f, 0.4f});
     a->trail->unlit = true;
+    for (auto* block : {a->ground.get(), a->obstacle.get(), a->endFloor.get(), a->endWall.get()})
+        block->bevel = 0.07f;
     a->sounds = GameSounds::Make();
     gAssets = std::move(a);
 }

@@ -7,6 +7,7 @@
 
 #include "app/autoplay.h"
 #include "app/command_line.h"
+#include "app/desktop_controls.h"
 #include "app/game_assets.h"
 #include "app/run_summary.h"
 #include "app/screens/screens.h"
@@ -20,6 +21,7 @@
 #include "platform/device/trace.h"
 #include "platform/headless/headless_runner.h"
 #include "platform/prefs/prefs.h"
+#include "platform/sdl/sdl_window.h"
 #include "platform/share/share_sheet.h"
 #include "platform/ui/ui.h"
 
@@ -44,9 +46,6 @@ int main(int argc, char** argv) {
         std::fputs(UsageText().c_str(), stdout);
         return 0;
     }
-    if (!options.headless)
-        return Fail("the window backend is not part of this build yet; run with --headless");
-
     // Everything that can be wrong with the input is found before the first frame.
     try {
         GameAssets::Load(GameAssets::DefaultAssetDir());
@@ -78,15 +77,15 @@ int main(int argc, char** argv) {
         return Fail("--trace: " + error);
 
     // A headless run never reads the wall clock: its clock starts at --clock or a fixed date and moves on
-    // with the frames.
+    // with the frames. A window runs on the system clock unless --clock sets one that moves with real time.
     if (options.clock) {
         const int64_t utcSeconds = options.clock->localEpochSeconds - options.clock->utcOffsetMinutes * 60;
         config.clock = std::make_shared<ManualClock>(kUnixEpochTicks + utcSeconds * kTicksPerSecond,
                                                      options.clock->utcOffsetMinutes * 60);
-    } else {
+    } else if (options.headless) {
         config.clock = std::make_shared<ManualClock>(kHeadlessClockStart, 0);
     }
-    Clock::SetSource(config.clock);
+    if (config.clock) Clock::SetSource(config.clock);
 
     if (options.seed)
         Random::Seed(*options.seed);
@@ -107,12 +106,45 @@ int main(int argc, char** argv) {
                                  : NetworkReachability::ReachableViaLocalAreaNetwork);
 
     std::unique_ptr<AutoplayDriver> autoplay;
-    if (options.autoplay) {
-        autoplay = std::make_unique<AutoplayDriver>();
-        config.beforeInput = [&] { autoplay->Tick(); };
+    if (options.autoplay) autoplay = std::make_unique<AutoplayDriver>();
+    int64_t frames = 0;
+    if (options.headless) {
+        if (autoplay) config.beforeInput = [&] { autoplay->Tick(); };
+        SceneManager::LoadScene(firstScreen);
+        frames = RunHeadless(config);
+    } else {
+        DesktopControls controls;
+        WindowConfig window;
+        window.width = options.width;
+        window.height = options.height;
+        window.fullscreen = options.fullscreen;
+        window.frames = config.frames;
+        window.script = std::move(config.script);
+        window.click = config.click;
+        window.clock = config.clock;
+        window.action = [&](DesktopAction a) { controls.OnAction(a); };
+        window.beforeInput = [&] {
+            if (autoplay) autoplay->Tick();
+            controls.Tick();
+        };
+        SdlWindow sdl(std::move(window));
+        bool noDisplay = false;
+        if (!sdl.Open(error, noDisplay)) {
+            Trace::Close();
+            Prefs::Close();
+            if (noDisplay) {
+                std::fprintf(
+                    stderr,
+                    "tumbleron: no display to open the window on; run 'tumbleron --headless' to play "
+                    "without one, or set SDL_VIDEODRIVER=offscreen to draw without a display\n");
+                return 1;
+            }
+            std::fprintf(stderr, "tumbleron: %s\n", error.c_str());
+            return 1;
+        }
+        SceneManager::LoadScene(firstScreen);
+        frames = sdl.Run();
     }
-    SceneManager::LoadScene(firstScreen);
-    int64_t frames = RunHeadless(config);
     // The last write comes first, so that a failure is in the trace, before its closing summary.
     Prefs::Save();
     WriteRunSummary(frames);

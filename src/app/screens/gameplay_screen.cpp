@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/game_assets.h"
+#include "app/screens/scene_look.h"
 #include "app/screens/screens.h"
 #include "game_flow/end_platform_controller.h"
 #include "game_flow/game_manager.h"
@@ -27,6 +28,7 @@ namespace {
 constexpr float kTileDepth = 6.0f;
 constexpr float kCellWidth = 1.9f;
 constexpr float kCellHeight = 0.5f;
+constexpr float kBallLift = 0.5f;  // the ball's picture above its centre, so it rests on the ground
 
 // The least sideways drag that changes lane, as a fraction of the screen's width: a deliberate swipe of
 // about 8 % of the width changes lane, while the natural drift of a vertical swipe (up to about a fifth
@@ -143,12 +145,19 @@ void screens::BuildGameplay() {
     sphere->radius = 0.5f;
     auto* rigid = ball->AddComponent<Rigidbody>();
     auto* pc = ball->AddComponent<PlayerController>();
-    GameObject* model = Visual("Model", &ball->transform(), a.sphere, a.ball, Vector3(0.0f), Vector3(1.0f));
+    // The ball's centre rides at the ground's height; its picture sits on the ground.
+    GameObject* model =
+        Visual("Model", &ball->transform(), a.sphere, a.ball, {0.0f, kBallLift, 0.0f}, Vector3(1.0f));
+
     GameObject* magnetFx =
-        Visual("Magnet", &ball->transform(), a.torus, a.magnet, Vector3(0.0f), Vector3(1.6f));
+        Visual("Magnet", &ball->transform(), a.torus, a.magnet, {0.0f, kBallLift, 0.0f}, Vector3(1.6f));
     magnetFx->transform().SetLocalEulerAngles({90.0f, 0.0f, 0.0f});
-    GameObject* trail =
-        Visual("Trail", &ball->transform(), a.cube, a.trail, {0.0f, 0.0f, -1.0f}, {0.25f, 0.25f, 1.5f});
+    GameObject* trail = CreateObject("Trail", &ball->transform());
+    auto* streak = trail->AddComponent<TrailRenderer>();
+    streak->offset = {0.0f, 0.02f, 0.0f};  // a streak on the ground behind the ball
+    streak->width = 0.6f;
+    streak->time = 0.3f;
+    streak->color = a.trail->color;
     GameObject* explode = CreateObject("Explode", &ball->transform());
     auto* burst = explode->AddComponent<ParticleSystem>();
     burst->startLifetime = 1.0f;
@@ -202,6 +211,7 @@ void screens::BuildGameplay() {
     caption->transform().SetLocalPosition({0.0f, 4.5f, 4.0f});
     auto* text = caption->AddComponent<TextMesh>();
     text->characterSize = 1.2f;
+    text->color = {0.25f, 0.31f, 0.46f, 1};
     endControl->nextLevelText = text;
 
     // The recycler rides behind the ball, clear of it.
@@ -230,6 +240,12 @@ void screens::BuildGameplay() {
     gm->groundMaterial = a.ground;
     gm->obstacleMaterial = a.obstacle;
     gm->player = &ball->transform();
+
+    // Sky, fog and the ball's shadow follow the level's colours and the ball.
+    auto* look = CreateObject("SceneLook")->AddComponent<SceneLook>();
+    look->ground = a.ground.get();
+    look->ball = &model->transform();
+    look->ballRenderer = model->GetComponent<MeshRenderer>();
 
     BuildGameplayAds();
     BuildGameplayUI();

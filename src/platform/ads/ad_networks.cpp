@@ -148,7 +148,12 @@ Rect CloseButtonRect() {
 }
 
 std::vector<VisibleBanner> VisibleBanners() {
-    return W().VisibleBanners();
+    std::vector<VisibleBanner> out;
+    W().VisibleBanners(out);
+    return out;
+}
+void VisibleBanners(std::vector<VisibleBanner>& out) {
+    W().VisibleBanners(out);
 }
 
 void Tick() {

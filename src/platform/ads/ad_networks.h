@@ -71,6 +71,8 @@ struct VisibleBanner {
     int width, height;
 };
 std::vector<VisibleBanner> VisibleBanners();
+// The same into `out` (cleared first), so a caller each frame can reuse its storage.
+void VisibleBanners(std::vector<VisibleBanner>& out);
 
 // The networks' frame step (registered with the frame loop on first use; tests may call it).
 void Tick();

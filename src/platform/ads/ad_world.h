@@ -57,7 +57,7 @@ struct World {
     uint64_t generation = 0;  // bumped by Reset: callbacks of an older generation do nothing
 
     void ResetNetworks();
-    std::vector<VisibleBanner> VisibleBanners() const;
+    void VisibleBanners(std::vector<VisibleBanner>& out) const;
 };
 
 World& W();

@@ -170,13 +170,12 @@ void World::ResetNetworks() {
     ++generation;
 }
 
-std::vector<VisibleBanner> World::VisibleBanners() const {
-    std::vector<VisibleBanner> out;
+void World::VisibleBanners(std::vector<VisibleBanner>& out) const {
+    out.clear();
     for (const auto& weak : orvaneBanners)
         if (auto s = weak.lock(); s && s->shown && !s->destroyed)
             out.push_back({Network::Orvane, s->unit, 468, 60});
     if (pellarBannerShown) out.push_back({Network::Pellar, pellarBannerPlacement, 320, 50});
-    return out;
 }
 
 }  // namespace platform::ads::detail

@@ -97,6 +97,7 @@ void StandInOverlay::Build() {
         Fill(banners_[i], kBanner, 18.0f);
         bannerLabels_[i] =
             LabelAt(banners_[i], "Label", 44.0f, kInk, {0.5f, 0.5f}, {0.0f, 0.0f}, {900.0f, 120.0f});
+        bannerLabels_[i]->text = i == 0 ? "Ad - Orvane test banner" : "Ad - Pellar test banner";
         Show(banners_[i], false);
     }
 
@@ -142,34 +143,42 @@ void StandInOverlay::Build() {
 void StandInOverlay::Update() {
     const ads::FullScreenAd* ad = ads::Showing();
     Show(adPanel_, ad != nullptr);
+    if (!ad) shownAd_ = nullptr;
     if (ad) {
+        // Texts change only when there is something new to say: the frame loop allocates nothing.
         const bool rewarded = ad->kind == ads::AdKind::Rewarded;
-        adTitle_->text = rewarded ? "Rewarded video" : "Advertisement";
-        adNetwork_->text =
-            std::string(ad->network == ads::Network::Orvane ? "Orvane" : "Pellar") + " test ad";
+        if (shownAd_ != ad || adTitle_->text.empty()) {
+            shownAd_ = ad;
+            shownSeconds_ = -1;
+            adTitle_->text = rewarded ? "Rewarded video" : "Advertisement";
+            adNetwork_->text =
+                std::string(ad->network == ads::Network::Orvane ? "Orvane" : "Pellar") + " test ad";
+            adHint_->text = rewarded ? "Watch to the end for your reward" : "Closes by itself";
+        }
         const int left = static_cast<int>(std::ceil(ad->remaining()));
-        adCountdown_->text = std::to_string(left);
-        adHint_->text = rewarded ? "Watch to the end for your reward" : "Closes by itself";
+        if (left != shownSeconds_) {
+            shownSeconds_ = left;
+            adCountdown_->text = std::to_string(left);
+        }
         // The stand-in's own hit test of the close button follows the element.
         const Rect r = adClose_->screenRect();
         ads::SetCloseButtonRect({r.x, r.y, r.width, r.height});
     }
 
     // Banners stack up from the bottom, scaled to fit the width.
-    const auto visible = ads::VisibleBanners();
+    ads::VisibleBanners(banners);
     float y = 8.0f;
     for (int i = 0; i < 2; ++i) {
         const ads::Network network = i == 0 ? ads::Network::Orvane : ads::Network::Pellar;
-        auto it = std::find_if(visible.begin(), visible.end(),
+        auto it = std::find_if(banners.begin(), banners.end(),
                                [&](const ads::VisibleBanner& b) { return b.network == network; });
-        Show(banners_[i], it != visible.end());
-        if (it == visible.end()) continue;
+        Show(banners_[i], it != banners.end());
+        if (it == banners.end()) continue;
         // A little over two reference units to a device-independent pixel; never wider than 90 %.
         float w = std::min(it->width * 2.2f, 1080.0f * 0.9f);
         float h = w * it->height / it->width;
         banners_[i]->Place({0.5f, 0.0f}, {0.0f, y}, {w, h});
         banners_[i]->pivot = {0.5f, 0.0f};
-        bannerLabels_[i]->text = std::string("Ad · ") + (i == 0 ? "Orvane" : "Pellar") + " test banner";
         y += h + 12.0f;
     }
 

@@ -3,6 +3,10 @@
 // everything else: the placeholder advertisement with its countdown and close button ("adCloseBtn"),
 // the banners at the bottom centre, and the share overlay with its close button ("shareCloseBtn").
 // One instance for the whole run, on a canvas of its own.
+#include <string>
+#include <vector>
+
+#include "platform/ads/ad_networks.h"
 #include "platform/core/object.h"
 #include "platform/ui/ui.h"
 
@@ -38,6 +42,9 @@ class StandInOverlay : public Component {
     Text* shareText_ = nullptr;
     RawImage* sharePicture_ = nullptr;
     std::string shownPicture_;
+    std::vector<ads::VisibleBanner> banners;  // reused each frame
+    int shownSeconds_ = -1;
+    const void* shownAd_ = nullptr;
 };
 
 }  // namespace platform

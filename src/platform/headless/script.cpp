@@ -9,6 +9,9 @@
 #include <string_view>
 
 #include "platform/core/text.h"
+#include "platform/device/debug.h"
+#include "platform/device/trace.h"
+#include "platform/input/input.h"
 
 namespace platform {
 namespace {
@@ -249,6 +252,46 @@ std::vector<ScriptEvent> LoadScript(const std::string& path, int screenWidth, in
     std::fclose(file);
     if (failed) throw ScriptError(path + ": cannot read the script: " + std::strerror(readErrno));
     return ParseScript(text, path, screenWidth, screenHeight);
+}
+
+void ScriptPlayer::Feed(int64_t frame) {
+    while (next_ < script_.size() && script_[next_].frame <= frame) {
+        const ScriptEvent& e = script_[next_++];
+        switch (e.kind) {
+            case ScriptKind::Down:
+                Input::QueuePointerDown(e.x, e.y);
+                break;
+            case ScriptKind::Move:
+                Input::QueuePointerMove(e.x, e.y);
+                break;
+            case ScriptKind::Up:
+            case ScriptKind::Tap:
+                Input::QueuePointerUp(e.x, e.y);
+                break;
+            case ScriptKind::KeyBack:
+                Input::QueueBackKey();
+                break;
+            case ScriptKind::Quit:
+                quit_ = true;
+                break;
+            case ScriptKind::Capture:
+                if (capture) {
+                    capture(e.text);
+                } else {
+                    Trace::Event("capture", {{"file", e.text}, {"written", false}});
+                    Debug::Log("capture " + e.text + ": headless runs draw nothing, no file written");
+                }
+                break;
+            case ScriptKind::Click: {
+                std::string why = click ? click(e.text) : "no interface";
+                if (why.empty())
+                    Trace::Event("click", {{"element", e.text}, {"pressed", true}});
+                else
+                    Trace::Event("click", {{"element", e.text}, {"pressed", false}, {"reason", why}});
+                break;
+            }
+        }
+    }
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 // Scripted input for headless (and demo) runs: one action a line, "FRAME ACTION ARGS".
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -31,5 +32,24 @@ std::vector<ScriptEvent> ParseScript(const std::string& text, const std::string&
 
 // Reads and parses the file at `path`; an unreadable file is a ScriptError naming it.
 std::vector<ScriptEvent> LoadScript(const std::string& path, int screenWidth, int screenHeight);
+
+// Plays a script in a running backend, one frame at a time.
+class ScriptPlayer {
+  public:
+    // A `click ELEMENT` line: presses the element, returning "", or returns why nothing happens.
+    std::function<std::string(const std::string&)> click;
+    // A `capture FILE` line; without one the capture is traced as not written.
+    std::function<void(const std::string&)> capture;
+
+    explicit ScriptPlayer(std::vector<ScriptEvent> script = {}) : script_(std::move(script)) {}
+    // Queues the input of every line due by `frame` (a line for frame 0 takes effect in the first).
+    void Feed(int64_t frame);
+    bool quitRequested() const { return quit_; }
+
+  private:
+    std::vector<ScriptEvent> script_;
+    std::size_t next_ = 0;
+    bool quit_ = false;
+};
 
 }  // namespace platform

@@ -149,8 +149,35 @@ Vector3 ParticleSystem::ParticlePosition(int i) const {
     return transform().position() + dir * startSpeed * elapsed_;
 }
 
+void TrailRenderer::OnEnable() {
+    count_ = 0;
+}
+void TrailRenderer::Update() {
+    // A jump back (a revive, a restart) starts a fresh trail instead of drawing a streak across.
+    Vector3 p = transform().position() + offset;
+    if (count_ > 0 && Distance(p, points_[head_]) > 5.0f) count_ = 0;
+    head_ = (head_ + 1) % kMaxPoints;
+    points_[head_] = p;
+    times_[head_] = Time::time();
+    count_ = std::min(count_ + 1, kMaxPoints);
+    while (count_ > 2) {
+        int oldest = (head_ - count_ + 1 + kMaxPoints) % kMaxPoints;
+        if (Time::time() - times_[oldest] <= time) break;
+        --count_;
+    }
+}
+Vector3 TrailRenderer::Point(int i, float& age) const {
+    int k = (head_ - i + kMaxPoints) % kMaxPoints;
+    age = static_cast<float>(Time::time() - times_[k]);
+    return points_[k];
+}
+
 namespace {
 Camera* gMainCamera = nullptr;
+}
+RenderSettings& RenderSettings::Get() {
+    static RenderSettings settings;
+    return settings;
 }
 Camera* Camera::main() {
     return gMainCamera;

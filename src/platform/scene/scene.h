@@ -37,6 +37,9 @@ class Material {
     std::string name;
     Color color;
     bool unlit = false;
+    float rim = 0.0f;    // strength of a bright edge that lifts the object off what is behind it
+    float bevel = 0.0f;  // width in world units of the darkened edges of a block (0: none)
+    float glow = 0.0f;   // 0..1: how much of its own colour shows whatever the light (coins shine)
 };
 
 class MeshFilter : public Component {
@@ -86,6 +89,27 @@ class ParticleSystem : public Component {
     float elapsed_ = 0;
 };
 
+// A fading ribbon along the recent path of its object (the ball's trail), drawn by the backend.
+class TrailRenderer : public Component {
+  public:
+    static constexpr int kMaxPoints = 48;
+    float time = 0.3f;     // seconds a point of the path stays
+    float width = 0.5f;    // across, at the head; the ribbon narrows to nothing at the tail
+    Vector3 offset{0.0f};  // from the object's position
+    Color color{1, 1, 1, 0.5f};
+
+    void OnEnable() override;
+    void Update() override;
+    // Points from the newest; `age` in seconds.
+    int pointCount() const { return count_; }
+    Vector3 Point(int i, float& age) const;
+
+  private:
+    Vector3 points_[kMaxPoints];
+    double times_[kMaxPoints];
+    int head_ = 0, count_ = 0;
+};
+
 class Camera : public Component {
   public:
     float fieldOfView = 60.0f;  // vertical, degrees
@@ -102,6 +126,22 @@ class Camera : public Component {
 
     void Awake() override;
     void OnDestroy() override;
+};
+
+// How the world is lit and what surrounds it; read by the renderer every frame. A screen sets it.
+struct RenderSettings {
+    Color skyTop{0.36f, 0.55f, 0.86f, 1};
+    Color skyHorizon{0.80f, 0.88f, 0.96f, 1};     // also the fog's colour, so the track melts into the sky
+    float fogStart = 18.0f, fogEnd = 42.0f;       // distances from the camera
+    Vector3 lightDirection{-0.35f, -0.8f, 0.5f};  // the way the key light travels
+    Color lightColor{1.0f, 0.94f, 0.84f, 1};
+    Color ambientSky{0.52f, 0.56f, 0.66f, 1}, ambientGround{0.40f, 0.37f, 0.38f, 1};
+    // A soft dark disc on upward faces below a point (the ball), fading as the point rises.
+    bool shadow = false;
+    Vector3 shadowCenter{0.0f};
+    float shadowRadius = 0.6f, shadowStrength = 0.45f;
+
+    static RenderSettings& Get();
 };
 
 }  // namespace platform

@@ -1,0 +1,118 @@
+#include "platform/device/image.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "platform/scene/texture.h"
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_NO_STDIO
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBI_WRITE_NO_STDIO
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+#pragma GCC diagnostic pop
+
+namespace platform {
+
+namespace {
+void Append(void* context, void* data, int size) {
+    auto* out = static_cast<std::vector<uint8_t>*>(context);
+    auto* bytes = static_cast<const uint8_t*>(data);
+    out->insert(out->end(), bytes, bytes + size);
+}
+}  // namespace
+
+bool WritePng(const std::string& path, const Bitmap& image, std::string& error) {
+    if (image.width <= 0 || image.height <= 0 ||
+        image.pixels.size() != static_cast<std::size_t>(image.width) * image.height * 4) {
+        error = path + ": no picture to write";
+        return false;
+    }
+    std::vector<uint8_t> png;
+    png.reserve(image.pixels.size() / 4);
+    if (!stbi_write_png_to_func(Append, &png, image.width, image.height, 4, image.pixels.data(),
+                                image.width * 4)) {
+        error = path + ": could not encode the PNG";
+        return false;
+    }
+    const std::string temporary = path + ".part";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out) {
+            error = path + ": cannot write: " + std::strerror(errno);
+            return false;
+        }
+        out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        if (!out.flush()) {
+            error = path + ": write failed: " + std::strerror(errno);
+            out.close();
+            std::filesystem::remove(temporary);
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temporary, path, ec);
+    if (ec) {
+        error = path + ": cannot put the file in place: " + ec.message();
+        std::filesystem::remove(temporary, ec);
+        return false;
+    }
+    return true;
+}
+
+bool DecodePng(const std::vector<uint8_t>& bytes, Bitmap& image, std::string& error) {
+    int w = 0, h = 0, channels = 0;
+    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT32_MAX)) {
+        error = "not a PNG";
+        return false;
+    }
+    stbi_uc* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
+    if (!data) {
+        error = std::string("not a readable PNG (") + stbi_failure_reason() + ")";
+        return false;
+    }
+    image.width = w;
+    image.height = h;
+    image.pixels.assign(data, data + static_cast<std::size_t>(w) * h * 4);
+    stbi_image_free(data);
+    return true;
+}
+
+bool LoadPng(const std::string& path, Bitmap& image, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": cannot read: " + std::strerror(errno);
+        return false;
+    }
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!DecodePng(bytes, image, error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+bool LoadPngTexture(const std::string& path, Texture& texture, std::string& error) {
+    Bitmap image;
+    if (!LoadPng(path, image, error)) return false;
+    texture.width = image.width;
+    texture.height = image.height;
+    texture.pixels = std::move(image.pixels);
+    ++texture.version;
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,437 @@
+#include "platform/gles/renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <glm/ext/matrix_clip_space.hpp>
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "platform/core/runtime.h"
+#include "platform/gles/block_font.h"
+#include "platform/gles/gl_util.h"
+#include "platform/gles/shaders.h"
+
+namespace platform::gles {
+
+namespace {
+constexpr GLuint kInstanceFirstAttribute = 2;
+
+Vector3 ToVec(const Color& c) {
+    return {c.r, c.g, c.b};
+}
+}  // namespace
+
+Renderer::Renderer() {
+    items_.reserve(1024);
+    upload_.reserve(1024);
+    trails_.reserve(4);
+    trailVertices_.reserve(4 * 2 * (TrailRenderer::kMaxPoints + 1));
+    trailIndices_.reserve(4 * 6 * TrailRenderer::kMaxPoints);
+}
+
+Renderer::~Renderer() {
+    for (auto& [key, m] : meshes_) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ibo);
+    }
+    GLuint fbos[] = {msaaFbo_, plainFbo_};
+    glDeleteFramebuffers(2, fbos);
+    GLuint rbs[] = {msaaColor_, msaaDepth_, plainColor_, plainDepth_};
+    glDeleteRenderbuffers(4, rbs);
+    glDeleteBuffers(1, &instanceBuffer_);
+    glDeleteVertexArrays(1, &skyVao_);
+    glDeleteProgram(meshProgram_);
+    glDeleteProgram(skyProgram_);
+}
+
+bool Renderer::Init(int samples, std::string& error) {
+    meshProgram_ = LinkProgram("mesh", shaders::kMeshVertex, shaders::kMeshFragment, error);
+    if (!meshProgram_) return false;
+    skyProgram_ = LinkProgram("sky", shaders::kSkyVertex, shaders::kSkyFragment, error);
+    if (!skyProgram_) return false;
+    auto at = [&](const char* name) { return glGetUniformLocation(meshProgram_, name); };
+    u_ = {at("uViewProj"),      at("uCameraPos"), at("uLightDir"), at("uLightColor"), at("uAmbientSky"),
+          at("uAmbientGround"), at("uFogColor"),  at("uFog"),      at("uShadow"),     at("uShadowStrength")};
+    auto sky = [&](const char* name) { return glGetUniformLocation(skyProgram_, name); };
+    sky_ = {sky("uInvViewProj"), sky("uCameraPos"), sky("uTop"), sky("uHorizon"), sky("uSunDir")};
+
+    GLint maxSamples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    samples_ = std::clamp(samples, 0, static_cast<int>(maxSamples));
+    if (samples_ == 1) samples_ = 0;
+
+    glGenBuffers(1, &instanceBuffer_);
+    glGenVertexArrays(1, &skyVao_);
+    block_ = Upload(Mesh::Cube());
+    auto trail = std::make_shared<Mesh>();
+    trail->name = "trails";
+    trail_ = Upload(trail);
+    ResetState();
+    std::string gl = TakeError();
+    if (!gl.empty()) {
+        error = "setting up the renderer: " + gl;
+        return false;
+    }
+    return true;
+}
+
+void Renderer::EnsureTargets(int width, int height) {
+    if (width == targetWidth_ && height == targetHeight_ && plainFbo_) return;
+    targetWidth_ = width;
+    targetHeight_ = height;
+    auto make = [&](GLuint& fbo, GLuint& color, GLuint& depth, int samples) {
+        if (!fbo) glGenFramebuffers(1, &fbo);
+        if (!color) glGenRenderbuffers(1, &color);
+        if (!depth) glGenRenderbuffers(1, &depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, color);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    };
+    if (samples_ > 0) make(msaaFbo_, msaaColor_, msaaDepth_, samples_);
+    make(plainFbo_, plainColor_, plainDepth_, 0);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+Renderer::MeshGpu* Renderer::Upload(const std::shared_ptr<Mesh>& mesh) {
+    auto found = meshes_.find(mesh.get());
+    if (found != meshes_.end()) return &found->second;
+    MeshGpu& m = meshes_[mesh.get()];
+    m.mesh = mesh;
+    m.indexCount = static_cast<GLsizei>(mesh->indices.size());
+    glGenVertexArrays(1, &m.vao);
+    glGenBuffers(1, &m.vbo);
+    glGenBuffers(1, &m.ibo);
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->vertices.size() * sizeof(Vertex)),
+                 mesh->vertices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<const void*>(offsetof(Vertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<const void*>(offsetof(Vertex, normal)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(uint16_t)),
+                 mesh->indices.data(), GL_STATIC_DRAW);
+    for (GLuint a = kInstanceFirstAttribute; a <= 10; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    return &m;
+}
+
+void Renderer::Add(MeshGpu* mesh, const glm::mat4& model, const Color& color, bool unlit, float rim,
+                   float bevel, float glow) {
+    glm::mat3 linear(model);
+    // A zero scale (a shrunk particle, a flattened object) has no normals and shows nothing.
+    if (std::abs(glm::determinant(linear)) < 1e-12f) return;
+    glm::mat3 normal = glm::inverseTranspose(linear);
+    Item item;
+    item.mesh = mesh;
+    item.transparent = color.a < 0.999f;
+    Vector3 p(model[3]);
+    item.depth = glm::dot(p - cameraPosition_, cameraForward_);
+    std::memcpy(item.instance.model, glm::value_ptr(model), sizeof item.instance.model);
+    std::memcpy(item.instance.normal, glm::value_ptr(normal), sizeof item.instance.normal);
+    item.instance.color[0] = color.r;
+    item.instance.color[1] = color.g;
+    item.instance.color[2] = color.b;
+    item.instance.color[3] = color.a;
+    item.instance.params[0] = unlit ? 1.0f : 0.0f;
+    item.instance.params[1] = rim;
+    item.instance.params[2] = bevel;
+    item.instance.params[3] = glow;
+    items_.push_back(item);
+}
+
+void Renderer::Collect() {
+    items_.clear();
+    trails_.clear();
+    Runtime::Get().ForEachObject([&](GameObject& o) {
+        if (!o.activeInHierarchy()) return;
+        for (const auto& c : o.components()) {
+            if (c->isDestroyed() || !c->enabled()) continue;
+            Component* component = c.get();
+            if (auto* r = dynamic_cast<MeshRenderer*>(component)) {
+                auto* filter = o.GetComponent<MeshFilter>();
+                if (!filter || !filter->sharedMesh || !r->sharedMaterial) continue;
+                const Material& m = *r->sharedMaterial;
+                Add(Upload(filter->sharedMesh), o.transform().localToWorld(), m.color, m.unlit, m.rim,
+                    m.bevel, m.glow);
+            } else if (auto* ps = dynamic_cast<ParticleSystem*>(component)) {
+                if (!ps->isPlaying() || ps->startLifetime <= 0.0f) continue;
+                float t = Clamp01(ps->elapsed() / ps->startLifetime);
+                float size = ps->startSize * (1.0f - t * t);
+                for (int i = 0; i < ps->burstCount; ++i) {
+                    glm::mat4 m = glm::translate(glm::mat4(1.0f), ps->ParticlePosition(i));
+                    m = glm::rotate(m, 0.7f * static_cast<float>(i) + t * 9.0f, Vector3(0.6f, 1.0f, 0.3f));
+                    m = glm::scale(m, Vector3(size));
+                    Add(block_, m, ps->startColor, false, 0.3f, 0.0f, 0.5f);
+                }
+            } else if (auto* trail = dynamic_cast<TrailRenderer*>(component)) {
+                trails_.push_back(trail);
+            } else if (auto* text = dynamic_cast<TextMesh*>(component)) {
+                float cell = text->characterSize / kGlyphRows;
+                int count = static_cast<int>(text->text.size());
+                float width = static_cast<float>(count * (kGlyphColumns + 1) - 1);
+                glm::mat4 base = o.transform().localToWorld();
+                for (int ch = 0; ch < count; ++ch) {
+                    const uint8_t* rows = Glyph(text->text[static_cast<std::size_t>(ch)]);
+                    for (int row = 0; row < kGlyphRows; ++row)
+                        for (int col = 0; col < kGlyphColumns; ++col) {
+                            if (!(rows[row] & (1u << (kGlyphColumns - 1 - col)))) continue;
+                            float x =
+                                (static_cast<float>(ch * (kGlyphColumns + 1) + col) - width * 0.5f + 0.5f);
+                            float y = static_cast<float>(kGlyphRows - 1 - row) - kGlyphRows * 0.5f + 0.5f;
+                            glm::mat4 m = glm::translate(base, Vector3(x * cell, y * cell, 0.0f));
+                            m = glm::scale(m, Vector3(cell, cell, cell * 1.5f));
+                            Add(block_, m, text->color, false, 0.2f);
+                        }
+                }
+            }
+        }
+    });
+}
+
+void Renderer::BuildTrails() {
+    trailVertices_.clear();
+    trailIndices_.clear();
+    for (const TrailRenderer* t : trails_) {
+        // The head sits where the object is now; the recorded path follows, narrowing with age.
+        auto point = [&](int i, float& age) {
+            if (i == 0) {
+                age = 0;
+                return t->transform().position() + t->offset;
+            }
+            return t->Point(i - 1, age);
+        };
+        int n = t->pointCount() + 1;
+        if (n < 2 || t->time <= 0.0f) continue;
+        auto first = static_cast<uint16_t>(trailVertices_.size());
+        for (int i = 0; i < n; ++i) {
+            float age = 0, ageA = 0, ageB = 0;
+            Vector3 p = point(i, age);
+            Vector3 ahead = point(std::max(i - 1, 0), ageA), behind = point(std::min(i + 1, n - 1), ageB);
+            Vector3 along = ahead - behind;
+            along.y = 0;
+            along = glm::length(along) > 1e-4f ? Normalize(along) : Vector3(0, 0, 1);
+            Vector3 side(along.z, 0.0f, -along.x);
+            float half = 0.5f * t->width * std::max(0.0f, 1.0f - age / t->time);
+            trailVertices_.push_back({p - side * half, {0, 1, 0}});
+            trailVertices_.push_back({p + side * half, {0, 1, 0}});
+        }
+        for (int i = 0; i + 1 < n; ++i) {
+            auto a = static_cast<uint16_t>(first + 2 * i);
+            for (uint16_t k : {0, 1, 2, 1, 3, 2}) trailIndices_.push_back(static_cast<uint16_t>(a + k));
+        }
+    }
+    if (trailIndices_.empty()) return;
+    glBindBuffer(GL_ARRAY_BUFFER, trail_->vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(trailVertices_.size() * sizeof(Vertex)),
+                 trailVertices_.data(), GL_STREAM_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindVertexArray(trail_->vao);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(trailIndices_.size() * sizeof(uint16_t)),
+                 trailIndices_.data(), GL_STREAM_DRAW);
+    glBindVertexArray(0);
+    trail_->indexCount = static_cast<GLsizei>(trailIndices_.size());
+    Add(trail_, glm::mat4(1.0f), trails_.front()->color, true, 0.0f);
+}
+
+void Renderer::DrawSky() {
+    const RenderSettings& s = RenderSettings::Get();
+    glUseProgram(skyProgram_);
+    glm::mat4 inv = glm::inverse(projection_ * view_);
+    glUniformMatrix4fv(sky_.invViewProj, 1, GL_FALSE, glm::value_ptr(inv));
+    glUniform3fv(sky_.cameraPos, 1, glm::value_ptr(cameraPosition_));
+    Vector3 top = ToVec(s.skyTop), horizon = ToVec(s.skyHorizon), sun = -Normalize(s.lightDirection);
+    glUniform3fv(sky_.top, 1, glm::value_ptr(top));
+    glUniform3fv(sky_.horizon, 1, glm::value_ptr(horizon));
+    glUniform3fv(sky_.sunDir, 1, glm::value_ptr(sun));
+    // At the far plane, depth-tested: only what no solid thing covers is shaded.
+    glDepthMask(GL_FALSE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glBindVertexArray(skyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    CountDrawCall();
+    ResetState();
+}
+
+void Renderer::DrawItems() {
+    // Solids first, batched by mesh; then the sky behind them; then see-through things far to near.
+    std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+        if (a.transparent != b.transparent) return !a.transparent;
+        if (a.transparent) return a.depth > b.depth;
+        if (a.mesh != b.mesh) return a.mesh < b.mesh;
+        return a.depth < b.depth;  // near first, so hidden pixels are not shaded
+    });
+    upload_.clear();
+    for (const Item& i : items_) upload_.push_back(i.instance);
+    auto bytes = static_cast<GLsizeiptr>(upload_.size() * sizeof(Instance));
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    if (bytes > instanceCapacity_) {
+        instanceCapacity_ = std::max<GLsizeiptr>(bytes, instanceCapacity_ * 2);
+        glBufferData(GL_ARRAY_BUFFER, instanceCapacity_, nullptr, GL_STREAM_DRAW);
+    }
+    if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, upload_.data());
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    std::size_t seeThrough = 0;
+    while (seeThrough < items_.size() && !items_[seeThrough].transparent) ++seeThrough;
+    DrawRange(0, seeThrough);
+    DrawSky();
+    if (seeThrough < items_.size()) {
+        BeginBlending(true);
+        DrawRange(seeThrough, items_.size());
+        EndBlending();
+    }
+    ResetState();
+}
+
+void Renderer::DrawRange(std::size_t from, std::size_t to) {
+    if (from >= to) return;
+    const RenderSettings& s = RenderSettings::Get();
+    glUseProgram(meshProgram_);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    glm::mat4 viewProj = projection_ * view_;
+    glUniformMatrix4fv(u_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform3fv(u_.cameraPos, 1, glm::value_ptr(cameraPosition_));
+    Vector3 light = -Normalize(s.lightDirection);
+    glUniform3fv(u_.lightDir, 1, glm::value_ptr(light));
+    Vector3 lightColor = ToVec(s.lightColor), ambientSky = ToVec(s.ambientSky),
+            ambientGround = ToVec(s.ambientGround), fog = ToVec(s.skyHorizon);
+    glUniform3fv(u_.lightColor, 1, glm::value_ptr(lightColor));
+    glUniform3fv(u_.ambientSky, 1, glm::value_ptr(ambientSky));
+    glUniform3fv(u_.ambientGround, 1, glm::value_ptr(ambientGround));
+    glUniform3fv(u_.fogColor, 1, glm::value_ptr(fog));
+    glUniform2f(u_.fog, s.fogStart, s.fogEnd);
+    glUniform4f(u_.shadow, s.shadowCenter.x, s.shadowCenter.y, s.shadowCenter.z,
+                s.shadow ? s.shadowRadius : 0.0f);
+    glUniform1f(u_.shadowStrength, s.shadowStrength);
+
+    std::size_t start = from;
+    while (start < to) {
+        std::size_t end = start + 1;
+        const Item& first = items_[start];
+        while (end < to && items_[end].mesh == first.mesh) ++end;
+        glBindVertexArray(first.mesh->vao);
+        const auto stride = static_cast<GLsizei>(sizeof(Instance));
+        auto offset = [&](std::size_t field) {
+            return reinterpret_cast<const void*>(start * sizeof(Instance) + field);
+        };
+        for (GLuint c = 0; c < 4; ++c)
+            glVertexAttribPointer(2 + c, 4, GL_FLOAT, GL_FALSE, stride,
+                                  offset(offsetof(Instance, model) + c * 4 * sizeof(float)));
+        for (GLuint c = 0; c < 3; ++c)
+            glVertexAttribPointer(6 + c, 3, GL_FLOAT, GL_FALSE, stride,
+                                  offset(offsetof(Instance, normal) + c * 3 * sizeof(float)));
+        glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride, offset(offsetof(Instance, color)));
+        glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, stride, offset(offsetof(Instance, params)));
+        auto count = static_cast<GLsizei>(end - start);
+        glDrawElementsInstanced(GL_TRIANGLES, first.mesh->indexCount, GL_UNSIGNED_SHORT, nullptr, count);
+        CountDrawCall(count);
+        start = end;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void Renderer::Resolve(int width, int height) {
+    if (samples_ > 0) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, plainFbo_);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, plainFbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    drawn_ = true;
+}
+
+void Renderer::RenderFrame(int width, int height) {
+    stats_ = {};
+    if (width <= 0 || height <= 0) return;
+    EnsureTargets(width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, samples_ > 0 ? msaaFbo_ : plainFbo_);
+    glViewport(0, 0, width, height);
+    ResetState();
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_DEPTH_BUFFER_BIT);
+
+    const Camera* cam = Camera::main();
+    float aspect = static_cast<float>(width) / static_cast<float>(height);
+    if (cam && cam->gameObject().activeInHierarchy()) {
+        cameraPosition_ = cam->transform().position();
+        cameraForward_ = cam->forward();
+        Vector3 r = cam->right(), u = cam->up(), f = cameraForward_;
+        // Left-handed view: x right, y up, z ahead, as the world's +z is the way the ball goes.
+        view_ = glm::mat4(1.0f);
+        for (int i = 0; i < 3; ++i) {
+            view_[i][0] = r[i];
+            view_[i][1] = u[i];
+            view_[i][2] = f[i];
+        }
+        view_[3][0] = -glm::dot(r, cameraPosition_);
+        view_[3][1] = -glm::dot(u, cameraPosition_);
+        view_[3][2] = -glm::dot(f, cameraPosition_);
+        projection_ =
+            glm::perspectiveLH_NO(glm::radians(cam->fieldOfView), aspect, cam->nearClip, cam->farClip);
+        Collect();
+        BuildTrails();
+        DrawItems();
+    } else {
+        const Color& bg = cam ? cam->backgroundColor : RenderSettings::Get().skyHorizon;
+        glClearColor(bg.r, bg.g, bg.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    for (const OverlayPass& pass : overlays_) pass(width, height);
+    Resolve(width, height);
+}
+
+void Renderer::RenderEmpty(int width, int height) {
+    stats_ = {};
+    if (width <= 0 || height <= 0) return;
+    EnsureTargets(width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, samples_ > 0 ? msaaFbo_ : plainFbo_);
+    glViewport(0, 0, width, height);
+    const Color& c = RenderSettings::Get().skyHorizon;
+    glClearColor(c.r, c.g, c.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    Resolve(width, height);
+}
+
+bool Renderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
+    if (!drawn_) return false;
+    width = targetWidth_;
+    height = targetHeight_;
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    rgba.resize(row * static_cast<std::size_t>(height));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, plainFbo_);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    // GL's rows run bottom first; images top first.
+    std::vector<uint8_t> line(row);
+    for (int y = 0; y < height / 2; ++y) {
+        uint8_t* a = rgba.data() + static_cast<std::size_t>(y) * row;
+        uint8_t* b = rgba.data() + static_cast<std::size_t>(height - 1 - y) * row;
+        std::memcpy(line.data(), a, row);
+        std::memcpy(a, b, row);
+        std::memcpy(b, line.data(), row);
+    }
+    return true;
+}
+
+}  // namespace platform::gles

@@ -1,0 +1,345 @@
+#include "platform/sdl/sdl_window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/core/runtime.h"
+#include "platform/device/debug.h"
+#include "platform/device/image.h"
+#include "platform/device/screen_capture.h"
+#include "platform/device/trace.h"
+#include "platform/device/url.h"
+#include "platform/gles/gl_util.h"
+#include "platform/gles/renderer.h"
+#include "platform/input/input.h"
+#include "platform/prefs/prefs.h"
+
+namespace platform {
+
+namespace {
+constexpr int kSamples = 4;
+constexpr int kDefaultFrameRate = 60;
+
+bool DriverIsHeadless(const char* driver) {
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+std::optional<DesktopAction> KeyAction(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_LEFT:
+        case SDLK_a:
+            return DesktopAction::Left;
+        case SDLK_RIGHT:
+        case SDLK_d:
+            return DesktopAction::Right;
+        case SDLK_UP:
+        case SDLK_w:
+        case SDLK_SPACE:
+            return DesktopAction::Jump;
+        case SDLK_p:
+            return DesktopAction::Pause;
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK:  // Android's back key
+            return DesktopAction::Back;
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<DesktopAction> ButtonAction(Uint8 button) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return DesktopAction::Left;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return DesktopAction::Right;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+        case SDL_CONTROLLER_BUTTON_A:
+            return DesktopAction::Jump;
+        case SDL_CONTROLLER_BUTTON_START:
+            return DesktopAction::Pause;
+        case SDL_CONTROLLER_BUTTON_B:
+        case SDL_CONTROLLER_BUTTON_BACK:
+            return DesktopAction::Back;
+        default:
+            return std::nullopt;
+    }
+}
+}  // namespace
+
+struct SdlWindow::State {
+    bool sdlOpen = false;
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    std::unique_ptr<gles::Renderer> renderer;
+    std::vector<SDL_GameController*> controllers;
+    std::vector<std::string> pendingCaptures;
+    std::vector<std::string> capturesNow;
+    Bitmap capture;
+    ScriptPlayer script;
+    bool closed = false;
+    Uint64 lastCounter = 0;
+    int drawableWidth = 0, drawableHeight = 0;
+    int windowWidth = 0, windowHeight = 0;
+};
+
+SdlWindow::SdlWindow(WindowConfig config) : config_(std::move(config)), s_(std::make_unique<State>()) {}
+
+SdlWindow::~SdlWindow() {
+    ScreenCapture::SetWriter({});
+    Url::SetOpener({});
+    Runtime::Get().SetBackend({});
+    s_->renderer.reset();  // while its context is current
+    for (SDL_GameController* c : s_->controllers) SDL_GameControllerClose(c);
+    if (s_->context) SDL_GL_DeleteContext(s_->context);
+    if (s_->window) SDL_DestroyWindow(s_->window);
+    if (s_->sdlOpen) SDL_Quit();
+}
+
+gles::Renderer& SdlWindow::renderer() {
+    return *s_->renderer;
+}
+
+bool SdlWindow::Open(std::string& error, bool& noDisplay) {
+    noDisplay = false;
+    const char* requested = std::getenv("SDL_VIDEODRIVER");
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const bool haveDisplay = (display && *display) || (wayland && *wayland);
+    if (!haveDisplay && !(requested && *requested)) {
+        noDisplay = true;
+        error = "no display to open a window on";
+        return false;
+    }
+    // One source of pointer input: real mouse events and real finger events, no copies of either.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    // Every device the game uses opens here, together: video, events and gamepads (and sound).
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        noDisplay = !haveDisplay;
+        error = std::string("cannot open the video device: ") + SDL_GetError();
+        return false;
+    }
+    s_->sdlOpen = true;
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        Debug::Log(std::string("no gamepads: ") + SDL_GetError());
+    // Without a display SDL quietly picks a driver that shows nothing; only an explicit request counts.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (DriverIsHeadless(driver) && !(requested && std::strcmp(requested, driver) == 0)) {
+        noDisplay = true;
+        error = "no display to open a window on";
+        return false;
+    }
+
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the scene is drawn in the renderer's own frame
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (config_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    s_->window = SDL_CreateWindow("Tumbleron", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config_.width,
+                                  config_.height, flags);
+    if (!s_->window) {
+        error = std::string("cannot open the window: ") + SDL_GetError();
+        return false;
+    }
+    s_->context = SDL_GL_CreateContext(s_->window);
+    if (!s_->context) {
+        error = std::string("no OpenGL ES 3.0 context: ") + SDL_GetError();
+        return false;
+    }
+    SDL_GL_MakeCurrent(s_->window, s_->context);
+    // With vsync the swap waits for the display; without it (refused, or a display that does not
+    // pace) the loop waits out the rest of the frame itself.
+    if (config_.vsync) {
+        if (SDL_GL_SetSwapInterval(1) != 0) Debug::Log("no vsync: the frame loop paces itself");
+    } else {
+        SDL_GL_SetSwapInterval(0);  // refused by some drivers (GLX under Xvfb): then it just waits
+    }
+    Debug::Log(std::string("video ") + driver + ", " +
+               reinterpret_cast<const char*>(glGetString(GL_VERSION)) + ", " +
+               reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+
+    s_->renderer = std::make_unique<gles::Renderer>();
+    if (!s_->renderer->Init(kSamples, error)) return false;
+
+    // The game's captures are written after the frame is drawn, like the script's.
+    s_->script = ScriptPlayer(std::move(config_.script));
+    s_->script.click = config_.click;
+    s_->script.capture = [this](const std::string& path) { s_->pendingCaptures.push_back(path); };
+    ScreenCapture::SetWriter([this](const std::string& path, int) {
+        std::string error;
+        if (WriteFrame(path, error)) return true;
+        Debug::Log(error);
+        return false;
+    });
+    Url::SetOpener([](const std::string& address) {
+        if (!Url::SpawnDesktopOpener(address)) Debug::Log("could not start xdg-open for " + address);
+    });
+    Runtime::Get().SetBackend({[this] {
+                                   PollEvents();
+                                   if (config_.beforeInput) config_.beforeInput();
+                                   s_->script.Feed(Runtime::Get().frameCount);
+                                   Input::BeginFrame();
+                               },
+                               [this] {
+                                   s_->renderer->RenderFrame(s_->drawableWidth, s_->drawableHeight);
+                                   WriteCaptures();
+                               }});
+    SDL_GL_GetDrawableSize(s_->window, &s_->drawableWidth, &s_->drawableHeight);
+    SDL_GetWindowSize(s_->window, &s_->windowWidth, &s_->windowHeight);
+    Screen::SetSize(s_->drawableWidth, s_->drawableHeight);
+    s_->lastCounter = SDL_GetPerformanceCounter();
+    return true;
+}
+
+void SdlWindow::SetFullscreen(bool on) {
+    SDL_SetWindowFullscreen(s_->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+void SdlWindow::PollEvents() {
+    SDL_GL_GetDrawableSize(s_->window, &s_->drawableWidth, &s_->drawableHeight);
+    SDL_GetWindowSize(s_->window, &s_->windowWidth, &s_->windowHeight);
+    Screen::SetSize(s_->drawableWidth, s_->drawableHeight);
+    // Window points to drawable pixels, y turned to count from the bottom.
+    const float sx = s_->windowWidth > 0 ? static_cast<float>(s_->drawableWidth) / s_->windowWidth : 1.0f;
+    const float sy = s_->windowHeight > 0 ? static_cast<float>(s_->drawableHeight) / s_->windowHeight : 1.0f;
+    auto px = [&](int x) { return (static_cast<float>(x) + 0.5f) * sx; };
+    auto py = [&](int y) { return (static_cast<float>(s_->windowHeight - y) - 0.5f) * sy; };
+    auto action = [&](DesktopAction a) {
+        if (a == DesktopAction::Back)
+            Input::QueueBackKey();
+        else if (config_.action)
+            config_.action(a);
+    };
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                s_->closed = true;
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Prefs::Save();
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+                SDL_CaptureMouse(SDL_TRUE);  // the release counts even outside the window
+                Input::QueuePointerDown(px(e.button.x), py(e.button.y));
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+                Input::QueuePointerMove(px(e.motion.x), py(e.motion.y));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+                SDL_CaptureMouse(SDL_FALSE);
+                Input::QueuePointerUp(px(e.button.x), py(e.button.y));
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                float x = e.tfinger.x * static_cast<float>(s_->drawableWidth);
+                float y = (1.0f - e.tfinger.y) * static_cast<float>(s_->drawableHeight);
+                auto id = static_cast<int>(e.tfinger.fingerId);
+                if (e.type == SDL_FINGERDOWN)
+                    Input::QueueTouchBegan(id, x, y);
+                else if (e.type == SDL_FINGERMOTION)
+                    Input::QueueTouchMoved(id, x, y);
+                else
+                    Input::QueueTouchEnded(id, x, y);
+                break;
+            }
+            case SDL_KEYDOWN:
+                if (e.key.repeat) break;
+                if (e.key.keysym.sym == SDLK_F11) {
+                    bool on = (SDL_GetWindowFlags(s_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+                    SetFullscreen(!on);
+                } else if (auto a = KeyAction(e.key.keysym.sym)) {
+                    action(*a);
+                }
+                break;
+            case SDL_CONTROLLERDEVICEADDED:
+                if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which))
+                    s_->controllers.push_back(c);
+                break;
+            case SDL_CONTROLLERDEVICEREMOVED:
+                for (auto it = s_->controllers.begin(); it != s_->controllers.end(); ++it) {
+                    SDL_Joystick* j = SDL_GameControllerGetJoystick(*it);
+                    if (j && SDL_JoystickInstanceID(j) == e.cdevice.which) {
+                        SDL_GameControllerClose(*it);
+                        s_->controllers.erase(it);
+                        break;
+                    }
+                }
+                break;
+            case SDL_CONTROLLERBUTTONDOWN:
+                if (auto a = ButtonAction(e.cbutton.button)) action(*a);
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+bool SdlWindow::WriteFrame(const std::string& path, std::string& error) {
+    if (!s_->renderer->ReadPixels(s_->capture.pixels, s_->capture.width, s_->capture.height)) {
+        error = path + ": nothing drawn yet";
+        return false;
+    }
+    return WritePng(path, s_->capture, error);
+}
+
+void SdlWindow::WriteCaptures() {
+    if (s_->pendingCaptures.empty()) return;
+    s_->capturesNow.swap(s_->pendingCaptures);
+    for (const std::string& path : s_->capturesNow) {
+        std::string error;
+        bool written = WriteFrame(path, error);
+        if (written)
+            Trace::Event("capture", {{"file", path}, {"written", true}});
+        else {
+            Trace::Event("capture", {{"file", path}, {"written", false}, {"error", error}});
+            Debug::Log("capture " + error);
+        }
+    }
+    s_->capturesNow.clear();
+}
+
+bool SdlWindow::Step() {
+    Runtime& rt = Runtime::Get();
+    const Uint64 frequency = SDL_GetPerformanceFrequency();
+    Uint64 now = SDL_GetPerformanceCounter();
+    float delta = framesRun_ == 0
+                      ? 1.0f / kDefaultFrameRate
+                      : static_cast<float>(static_cast<double>(now - s_->lastCounter) / frequency);
+    s_->lastCounter = now;
+    if (config_.clock) config_.clock->Advance(static_cast<int64_t>(delta * 1e6f), 1000000);
+    rt.Step(delta);
+    ++framesRun_;
+    SDL_GL_SwapWindow(s_->window);
+    if (config_.vsync) {
+        int fps = Application::targetFrameRate() > 0 ? Application::targetFrameRate() : kDefaultFrameRate;
+        double frame = 1.0 / fps;
+        double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
+        if (spent < frame) SDL_Delay(static_cast<Uint32>((frame - spent) * 1000.0));
+    }
+    if (s_->closed || s_->script.quitRequested() || rt.quitRequested) return false;
+    return !config_.frames || framesRun_ < *config_.frames;
+}
+
+void SdlWindow::PresentEmpty() {
+    s_->renderer->RenderEmpty(s_->drawableWidth, s_->drawableHeight);
+    SDL_GL_SwapWindow(s_->window);
+}
+
+int64_t SdlWindow::Run() {
+    while (Step()) {
+    }
+    return framesRun_;
+}
+
+}  // namespace platform

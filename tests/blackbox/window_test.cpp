@@ -1,0 +1,173 @@
+// The real window backend from the outside: SDL with OpenGL ES, drawn with no display (SDL's offscreen
+// driver) and on a virtual X server, checked through a capture of what autoplay shows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "app/screens/scene_look.h"
+#include "platform/device/image.h"
+#include "support/files.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int exitCode = -1;
+    std::string err;
+};
+
+// Runs `argv` (no shell) with the test's environment, minus `unset`, plus `set` ("NAME=value").
+Outcome Spawn(std::vector<std::string> argv, const fs::path& dir, const std::vector<std::string>& set,
+              const std::vector<std::string>& unset = {}) {
+    Outcome run;
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        std::string entry = *e;
+        std::string name = entry.substr(0, entry.find('='));
+        bool drop = std::find(unset.begin(), unset.end(), name) != unset.end();
+        for (const std::string& s : set) drop = drop || s.substr(0, s.find('=')) == name;
+        drop = drop || name == "ASAN_OPTIONS";
+        if (!drop) env.push_back(entry);
+    }
+    env.insert(env.end(), set.begin(), set.end());
+    // The sanitizers still watch every access, but the leak report is left out: the system's GL driver
+    // and D-Bus keep allocations for the life of the process that it cannot tell from leaks.
+    env.push_back("ASAN_OPTIONS=detect_leaks=0");
+    std::vector<char*> args, envp;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const std::string errPath = (dir / "stderr.txt").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        ADD_FAILURE() << "cannot start " << argv[0] << ": " << std::strerror(spawned);
+        return run;
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.err = testfiles::ReadText(errPath);
+    return run;
+}
+
+class WindowSmoke : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = fs::path(TUMBLERON_TEST_TMP) / (std::string("window-") + info->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        testfiles::WriteText(dir / "capture.script", "150 capture " + (dir / "shot.png").string() + "\n");
+    }
+    // The binary, a few seconds of autoplay in the window, a capture near the end.
+    std::vector<std::string> GameArgs() const {
+        return {TUMBLERON_BINARY, "--autoplay",
+                "--seed",         "5",
+                "--frames",       "155",
+                "--data-dir",     (dir / "data").string(),
+                "--script",       (dir / "capture.script").string()};
+    }
+    // The capture shows the level's ground where the track runs near the camera and the sky above.
+    void ExpectTrackUnderSky() {
+        platform::Bitmap shot;
+        std::string error;
+        ASSERT_TRUE(platform::LoadPng((dir / "shot.png").string(), shot, error)) << error;
+        ASSERT_EQ(shot.width, 540);
+        ASSERT_EQ(shot.height, 960);
+        auto pixel = [&](int x, int y) {
+            const uint8_t* p = &shot.pixels[(static_cast<std::size_t>(y) * shot.width + x) * 4];
+            return platform::Color{p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, 1};
+        };
+        auto near = [](const platform::Color& a, const platform::Color& b, float tolerance) {
+            return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+                   std::abs(a.b - b.b) <= tolerance;
+        };
+        // The first levels' ground colours, from the shipped table.
+        nlohmann::json table =
+            nlohmann::json::parse(testfiles::ReadText(fs::path(TUMBLERON_ASSET_DIR) / "levels.json"));
+        std::vector<platform::Color> grounds;
+        for (const auto& hex : table["levels"][0]["GroundColors"]) {
+            unsigned v = std::stoul(hex.get<std::string>().substr(1), nullptr, 16);
+            grounds.push_back({(v >> 16 & 255) / 255.0f, (v >> 8 & 255) / 255.0f, (v & 255) / 255.0f, 1});
+        }
+        // Three lanes near the bottom: most of them show bare ground whatever stands on the track.
+        const platform::Color* ground = nullptr;
+        int lanesOnGround = 0;
+        for (int x : {shot.width / 5, shot.width / 2, shot.width * 4 / 5}) {
+            platform::Color seen = pixel(x, shot.height * 93 / 100);
+            for (const auto& g : grounds)
+                if (near(seen, g, 0.16f)) {
+                    ground = &g;
+                    ++lanesOnGround;
+                    break;
+                }
+        }
+        ASSERT_GE(lanesOnGround, 2) << "the track near the camera does not show the level's ground colour";
+        // The top of the picture is sky: between the sky's horizon and its top colour for that ground.
+        auto sky = SceneLook::SkyFor(*ground);
+        for (int x : {10, shot.width / 2, shot.width - 10}) {
+            platform::Color seen = pixel(x, 8);
+            const float slack = 0.08f;
+            EXPECT_GE(seen.r, std::min(sky.top.r, sky.horizon.r) - slack);
+            EXPECT_LE(seen.r, std::max(sky.top.r, sky.horizon.r) + slack);
+            EXPECT_GE(seen.g, std::min(sky.top.g, sky.horizon.g) - slack);
+            EXPECT_LE(seen.g, std::max(sky.top.g, sky.horizon.g) + slack);
+            EXPECT_GE(seen.b, std::min(sky.top.b, sky.horizon.b) - slack);
+            EXPECT_LE(seen.b, std::max(sky.top.b, sky.horizon.b) + slack);
+            EXPECT_FALSE(near(seen, *ground, 0.03f)) << "the sky has the ground's colour";
+        }
+    }
+    fs::path dir;
+};
+
+TEST_F(WindowSmoke, OffscreenDriverDrawsTheTrackUnderTheSky) {
+    Outcome run = Spawn(GameArgs(), dir, {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"}, {"DISPLAY"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ExpectTrackUnderSky();
+}
+
+TEST_F(WindowSmoke, VirtualXServerDrawsTheTrackUnderTheSky) {
+    // Servers started at the same moment by other runs on this machine must not pick the same number.
+    const std::string server = std::to_string(100 + getpid() % 5000);
+    std::vector<std::string> args = {"xvfb-run", "-a", "-n", server, "-s", "-screen 0 1280x1024x24"};
+    for (auto& a : GameArgs()) args.push_back(a);
+    Outcome run = Spawn(args, dir, {"SDL_AUDIODRIVER=dummy"}, {"SDL_VIDEODRIVER"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ExpectTrackUnderSky();
+}
+
+TEST_F(WindowSmoke, WithoutADisplayItSaysSoInOneLineAndFails) {
+    Outcome run = Spawn({TUMBLERON_BINARY, "--frames", "5", "--data-dir", (dir / "data").string()}, dir, {},
+                        {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_NE(run.err.find("no display"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("--headless"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("SDL_VIDEODRIVER=offscreen"), std::string::npos) << run.err;
+}
+
+}  // namespace
