@@ -2,10 +2,12 @@
 // The built-in player. It plays only through the input a person has: drags made by its hand
 // (AutoplayHand: thumb-shaped, a few frames long, started near the centre, with drift and now and then a
 // flick inside one frame) fed into the runtime's input queue. It reads the world ahead through ray casts
-// and positions, never moves the ball, and presses the interface's buttons as a finger would.
+// and positions, never moves the ball, and presses the interface's buttons as a finger would;
+// AutoplayPlanner decides its moves on the track.
 #include <cstdint>
 
 #include "app/autoplay_hand.h"
+#include "app/autoplay_planner.h"
 #include "game_flow/game_state.h"
 #include "platform/core/math.h"
 
@@ -22,14 +24,11 @@ class AutoplayDriver {
   private:
     // Presses the button the state calls for; true while the interface, not the track, has the turn.
     bool PressButtons(GameState state);
-    void PlanJump(float ballSpeed, float edgeAtTakeoff, float distanceToClear);
+    void PlanJump(float takeoffSpeed);
     void PlanLaneChange(float fromX, int direction);
-    bool FindGapAhead(const platform::Vector3& ball, float maxAhead, float& gapStart, float& gapLength) const;
-    float ObstacleDistance(float laneX, const platform::Vector3& ball, float maxAhead) const;
-    bool LaneClearBeside(float laneX, const platform::Vector3& ball) const;
 
     AutoplayHand hand_;
-    int cooldown_ = 0;
+    AutoplayPlanner planner_;
     int buttonWait_ = 0;
     int jumps_ = 0, laneChanges_ = 0;
 };

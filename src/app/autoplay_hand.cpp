@@ -23,7 +23,7 @@ float AutoplayHand::Uniform(float lo, float hi) {
 
 void AutoplayHand::DrawNextFrames() {
     // About one drag in eight is a flick faster than a frame; the rest take 2 to 6 frames.
-    nextFrames_ = Uniform(0.0f, 1.0f) < 0.125f ? 0 : 2 + static_cast<int>(Uniform(0.0f, 5.0f));
+    nextFrames_ = Uniform(0.0f, 1.0f) < 0.125f ? 0 : 2 + static_cast<int>(Uniform(0.0f, kLongestDrag - 1.0f));
 }
 
 void AutoplayHand::Drag(Vector2 delta, float maxDrift) {

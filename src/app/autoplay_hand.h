@@ -17,6 +17,8 @@ class AutoplayHand {
     // frame is still seen as a press, then a release in the next frame). Fixed until that drag starts,
     // so the player can plan with it.
     int nextReleaseDelay() const { return nextFrames_ == 0 ? 1 : nextFrames_; }
+    // The longest a drag takes, press to release: what the player allows for a move it has yet to start.
+    static constexpr int kLongestDrag = 6;
 
     // Starts a drag covering `delta` pixels (y up), wandering up to `maxDrift` pixels across its
     // direction. The press is queued at once.

@@ -30,12 +30,22 @@ struct EventLog {
     std::vector<GameState> raised;
 };
 
+// The ball rolls on through the states each test sets: on a bare track neither a death of its own (an
+// obstacle, a gap) enters states the test did not ask for nor a coin it picks up swells the wallet.
+void BareTrack(GameManager& gm) {
+    for (LevelData& row : gm.levelsData) {
+        row.ObstacleData.ObstacleFrequency = row.CoinFrequency = row.MagnetFrequency = 0;
+        row.PlatformSpaceData.SpacingPlatformFrequency = 0;
+    }
+}
+
 class AdPolicyTest : public GameFixture {
   protected:
     void SetUp() override {
         GameFixture::SetUp();
         FillAds();
         gm = LoadGameplay();
+        BareTrack(*gm);
         policy = AdManager::Instance();
         ASSERT_NE(policy, nullptr);
         // Nothing configured: each test says what it needs before the first frame.
@@ -243,6 +253,7 @@ class OrvaneComponentsTest : public GameFixture {
         GameFixture::SetUp();
         FillAds();
         gm = LoadGameplay();
+        BareTrack(*gm);
         Step();
         video = OrvaneManagervideo::Instance();
         ASSERT_NE(video, nullptr);

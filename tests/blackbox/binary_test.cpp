@@ -244,9 +244,13 @@ TEST_F(BinaryTest, FirstRunOnAnEmptyDataDirStartsLevelOneAndStoresIt) {
     EXPECT_EQ(summary["prefs"], json({{"MaxPassedLevel", 1}}));
     EXPECT_EQ(summary["ball"], json({{"x", 0.0}, {"y", 0.0}, {"z", 0.0}})) << "the ball waits for play";
     EXPECT_EQ(summary["activePlatforms"], kTilesAtStart);
-    EXPECT_EQ(
-        summary["pools"],
-        json({{"platform", kTilesAtStart}, {"obstacle", 0}, {"coin", 0}, {"magnet", 0}, {"coinExplode", 0}}));
+    // The tiles have begun to fill themselves, one object a frame each, and nothing was collected.
+    EXPECT_EQ(summary["pools"]["platform"], kTilesAtStart);
+    EXPECT_EQ(summary["pools"]["coinExplode"], 0);
+    const int placed = summary["pools"]["obstacle"].get<int>() + summary["pools"]["coin"].get<int>() +
+                       summary["pools"]["magnet"].get<int>();
+    EXPECT_LE(placed, 6 * 4) << "six regular tiles, at most one object a frame each";
+    EXPECT_EQ(summary["coins"], 0);
 
     EXPECT_EQ(Names(data_), std::vector<std::string>{"prefs.json"});
     EXPECT_EQ(StoredPrefs(), json({{"MaxPassedLevel", 1}}));
@@ -311,7 +315,10 @@ TEST_P(OutOfRangeLevelTest, PlaysARealLevelSaysSoAndKeepsTheStoredValue) {
     const json summary = SummaryOf(events);
     EXPECT_EQ(summary["state"], "Playing");
     EXPECT_GT(summary["ball"]["z"].get<double>(), 10.0) << "the ball rolls";
-    EXPECT_EQ(StoredPrefs(), stored);
+    // The level stays as stored (the coins the ball took on the way are stored too).
+    json kept = StoredPrefs();
+    kept.erase("KESTROV_COINS");
+    EXPECT_EQ(kept, stored);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -678,7 +685,7 @@ TEST_F(BinaryTest, AutoplayPassesLevelAfterLevelAndStoresTheCheckpoint) {
     const auto events = ParseTrace(ReadText(tracePath));
 
     // Walk the attempts: each starts with a screen load and a level, and ends in PassLevel.
-    int passes = 0, screenLoads = 0, lastLevel = 0, levelOfAttempt = 0;
+    int passes = 0, screenLoads = 0, lastLevel = 0, levelOfAttempt = 0, coins = 0;
     std::vector<int> checkpoints;
     for (const auto& e : events) {
         const std::string type = e["type"];
@@ -699,6 +706,10 @@ TEST_F(BinaryTest, AutoplayPassesLevelAfterLevelAndStoresTheCheckpoint) {
             if (name == "PassLevel") ++passes;
         } else if (type == "player") {
             EXPECT_NE(e["name"], "Die") << "at frame " << e["frame"];
+        } else if (type == "coins") {
+            // Every coin the ball takes is one more in the wallet.
+            EXPECT_EQ(e["value"], coins + 1) << "at frame " << e["frame"];
+            coins = e["value"];
         } else if (type == "prefs" && e["key"] == "MaxPassedLevel" && e["value"] != 1) {
             // A checkpoint is the level just passed, stored as it is passed.
             EXPECT_EQ(e["value"], levelOfAttempt);
@@ -713,7 +724,8 @@ TEST_F(BinaryTest, AutoplayPassesLevelAfterLevelAndStoresTheCheckpoint) {
 
     const json summary = SummaryOf(events);
     EXPECT_EQ(summary["frames"], 20000);
-    EXPECT_EQ(summary["level"], lastLevel);
+    // A run that stops between a passed level and the reload already counts the next level.
+    EXPECT_EQ(summary["level"], summary["state"] == "PassLevel" ? lastLevel + 1 : lastLevel);
     EXPECT_NE(summary["state"], "Revive");
     EXPECT_NE(summary["state"], "GameOver");
     EXPECT_EQ(summary["prefs"]["MaxPassedLevel"], checkpoints.back());
@@ -721,6 +733,12 @@ TEST_F(BinaryTest, AutoplayPassesLevelAfterLevelAndStoresTheCheckpoint) {
     const int pool = summary["pools"]["platform"];
     EXPECT_LE(pool, kTilesAtStart);
     EXPECT_GE(pool, summary["activePlatforms"].get<int>());
+    // So are obstacles, coins and magnets: no more than the cells of the tiles in play.
+    for (const char* name : {"obstacle", "coin", "magnet"})
+        EXPECT_LE(summary["pools"][name], kTilesAtStart * 3) << name;
+    EXPECT_GE(coins, 100) << "the player takes the coins on its way";
+    EXPECT_EQ(summary["coins"], coins);
+    EXPECT_EQ(summary["prefs"]["KESTROV_COINS"], coins);
     EXPECT_EQ(StoredPrefs(), summary["prefs"]);
 }
 

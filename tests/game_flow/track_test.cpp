@@ -152,15 +152,22 @@ TEST_F(TrackTest, DrawOfExactlyZeroGivesAGapAtFrequencyZeroOnceTwoTilesAreLaid) 
     row.PlatformSpaceData = {2.5f, 2.5f, 0.0f};
     row.ObstacleData.MinObstacleZScale = 1;
     row.ObstacleData.MaxObstacleZScale = 2;
+    row.ObstacleData.ObstacleFrequency = row.CoinFrequency = row.MagnetFrequency = 0;
     GameManager* gm = Start(row);
     gm->firstPlatformNumber = 4;
     // Start draws (length, ground, obstacle, speed), then per tile the gap draw and either the gap length
-    // or the depth scale. Every gap draw is 0: the gap rule alone decides.
-    Random::SetScripted({0.5f, 0, 0, 0,  // start
-                         0, 0.5f,        // spaceCount 3: gap
-                         0, 0.25f,       // spaceCount 0: regular, scale 1.25
-                         0, 0.75f,       // spaceCount 1: regular, scale 1.75
-                         0, 0.5f});      // spaceCount 2: gap
+    // or the depth scale and the filling's chances (three cells, three phases: all fail at 1; the empty
+    // start tiles draw them too). Every gap draw is 0: the gap rule alone decides.
+    const std::vector<float> bare(9, 1.0f);
+    std::vector<float> draws = {0.5f, 0, 0, 0};                                       // start
+    for (int i = 0; i < 3; ++i) draws.insert(draws.end(), bare.begin(), bare.end());  // the empty tiles
+    draws.insert(draws.end(), {0, 0.5f,                                               // spaceCount 3: gap
+                               0, 0.25f});  // spaceCount 0: regular, scale 1.25
+    draws.insert(draws.end(), bare.begin(), bare.end());
+    draws.insert(draws.end(), {0, 0.75f});  // spaceCount 1: regular, scale 1.75
+    draws.insert(draws.end(), bare.begin(), bare.end());
+    draws.insert(draws.end(), {0, 0.5f});  // spaceCount 2: gap
+    Random::SetScripted(draws);
     Step();
     EXPECT_EQ(Random::ScriptedLeft(), 0u);
     const auto& pool = gm->PlatformPool();
@@ -237,7 +244,9 @@ TEST_F(TrackTest, PoolsReuseTheEarliestFreeEntryAndGrowOnlyWhenAllAreInUse) {
 }
 
 TEST_F(TrackTest, PoolHandsOutFreeEntriesInactiveAndGrowsFromEmpty) {
-    GameManager* gm = Start(Row(40));
+    LevelData row = Row(40);
+    row.ObstacleData.ObstacleFrequency = 0;  // tiles that stay bare leave the pools empty
+    GameManager* gm = Start(row);
     Step();
     ASSERT_TRUE(gm->ObstaclePool().empty());
     ObstacleController* o = gm->GetObstacleControl();

@@ -135,6 +135,9 @@ void screens::BuildGameplay() {
         bool sweep = layer == layers::Marker || layer == layers::Obstacle || layer == layers::Item;
         Physics::SetLayerCollision(layers::Recycler, layer, sweep);
         if (layer != layers::Recycler) Physics::SetLayerCollision(layers::Marker, layer, false);
+        // Coins and magnets meet only the ball and the recycler.
+        if (layer != layers::Player && layer != layers::Recycler)
+            Physics::SetLayerCollision(layers::Item, layer, false);
     }
 
     // The ball.

@@ -1,0 +1,43 @@
+#pragma once
+// The real gameplay screen with one quiet row: a long track whose tiles stay bare unless a test fills one,
+// so the pools hold only what a test puts there.
+#include <memory>
+#include <vector>
+
+#include "support/game_fixture.h"
+
+class TrackFixture : public GameFixture {
+  public:
+    static LevelData QuietRow() {
+        LevelData d;
+        d.MinLevelNumber = 1;
+        d.MaxLevelNumber = 1000;
+        d.MinBallSpeed = d.MaxBallSpeed = 8;
+        d.BallTurnTime = 0.25f;
+        d.MinPlatformNumber = 200;
+        d.MaxPlatformNumber = 201;
+        d.ObstacleData.MinObstacleZScale = d.ObstacleData.MaxObstacleZScale = 1;
+        d.GroundColors = std::make_shared<const std::vector<platform::Color>>(
+            std::vector<platform::Color>{{0.2f, 0.2f, 0.2f, 1}});
+        d.ObstacleColors = std::make_shared<const std::vector<platform::Color>>(
+            std::vector<platform::Color>{{0.8f, 0.1f, 0.1f, 1}});
+        return d;
+    }
+
+  protected:
+    // The screen after its first frame, in Prepare.
+    GameManager* Begin(const LevelData& row = QuietRow()) {
+        platform::Prefs::SetInt(GameManager::MaxPassedLevel_PPK, 1);
+        gm = LoadGameplay();
+        gm->levelsData = {row};
+        Step();
+        return gm;
+    }
+    template <typename T>
+    static int ActiveCount(const std::vector<T*>& pool) {
+        int n = 0;
+        for (T* e : pool) n += e->gameObject().activeSelf() ? 1 : 0;
+        return n;
+    }
+    GameManager* gm = nullptr;
+};
