@@ -1,9 +1,12 @@
 #include "game_flow/game_manager.h"
 
 #include "game_flow/end_platform_controller.h"
+#include "platform/device/debug.h"
+#include "platform/device/image.h"
 #include "platform/device/trace.h"
 #include "platform/prefs/prefs.h"
 #include "player/player_controller.h"
+#include "services/share_manager.h"
 #include "services/sound_manager.h"
 #include "ui/ui_manager.h"
 
@@ -163,4 +166,17 @@ Sequence GameManager::LoadingScene(std::string name, float delay) {
 
 Sequence GameManager::PlayParticle(ParticleSystem* effect) {
     co_await Seconds{effect->startLifetime};
+}
+
+std::shared_ptr<Texture> GameManager::LoadedScrenshot() const {
+    auto* share = KestrovGames::ShareManager::Instance();
+    if (!share || share->ScreenshotPath().empty()) return nullptr;
+    auto texture = std::make_shared<Texture>(Screen::width(), Screen::height());
+    std::string error;
+    if (!LoadPngTexture(share->ScreenshotPath(), *texture, error)) {
+        // Headless runs draw nothing to capture: the panel then shows no picture.
+        Debug::Log("screenshot: " + error);
+        return nullptr;
+    }
+    return texture;
 }

@@ -10,6 +10,7 @@
 #include "platform/core/event.h"
 #include "platform/core/runtime.h"
 #include "platform/scene/scene.h"
+#include "platform/scene/texture.h"
 
 class EndPlatformController;
 class PlatformController;
@@ -65,6 +66,8 @@ class GameManager : public platform::Component {
     void StartBackgroundMusic(float delay);
     void StopBackgroundMusic(float delay);
     void ReStart();
+    // The picture taken when the ball died, for the game-over panel; none when there is no readable one.
+    std::shared_ptr<platform::Texture> LoadedScrenshot() const;
 
     // Track and pools.
     void CreateNextPlatform();

@@ -377,6 +377,6 @@ void UIManager::FacebookShare() {
 }
 
 std::shared_ptr<Texture> UIManager::LoadedScrenshot() const {
-    // The death screenshot comes from the game controller once the share service writes it.
-    return nullptr;
+    GameManager* gm = GameManager::Instance();
+    return gm ? gm->LoadedScrenshot() : nullptr;
 }
