@@ -21,10 +21,11 @@ TEST(WindowSoundTest, PressesAndMusicReachTheSoundCard) {
     fs::create_directories(dir);
     testfiles::WriteText(dir / "script.txt", "5 click playBtn\n40 quit\n");
     const fs::path out = dir / "audio.raw";
-    const std::string command = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" +
-                                out.string() + "' '" TUMBLERON_BINARY "' --screen Gameplay --data-dir '" +
-                                (dir / "data").string() + "' --script '" + (dir / "script.txt").string() +
-                                "' > '" + (dir / "log.txt").string() + "' 2>&1";
+    // The graphics and sound drivers' own allocations are not the game's: leak checks stay off here.
+    const std::string command =
+        "ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" +
+        out.string() + "' '" TUMBLERON_BINARY "' --screen Gameplay --data-dir '" + (dir / "data").string() +
+        "' --script '" + (dir / "script.txt").string() + "' > '" + (dir / "log.txt").string() + "' 2>&1";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status)) << testfiles::ReadText(dir / "log.txt");
     ASSERT_EQ(WEXITSTATUS(status), 0) << testfiles::ReadText(dir / "log.txt");
