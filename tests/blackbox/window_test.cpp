@@ -114,11 +114,12 @@ class WindowSmoke : public ::testing::Test {
             unsigned v = std::stoul(hex.get<std::string>().substr(1), nullptr, 16);
             grounds.push_back({(v >> 16 & 255) / 255.0f, (v >> 8 & 255) / 255.0f, (v & 255) / 255.0f, 1});
         }
-        // Three lanes near the bottom: most of them show bare ground whatever stands on the track.
+        // Three lanes near the bottom, above the band the ad banners cover: most of them show bare ground
+        // whatever stands on the track.
         const platform::Color* ground = nullptr;
         int lanesOnGround = 0;
         for (int x : {shot.width / 5, shot.width / 2, shot.width * 4 / 5}) {
-            platform::Color seen = pixel(x, shot.height * 93 / 100);
+            platform::Color seen = pixel(x, shot.height * 80 / 100);
             for (const auto& g : grounds)
                 if (near(seen, g, 0.16f)) {
                     ground = &g;
