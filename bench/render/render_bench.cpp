@@ -3,11 +3,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/autoplay.h"
 #include "app/game_assets.h"
@@ -23,18 +24,11 @@ using namespace platform;
 
 namespace {
 
-// Mean seconds per iteration of each benchmark, by name.
-class Collector : public benchmark::ConsoleReporter {
-  public:
-    Collector() : ConsoleReporter(OO_Tabular) {}
-    std::map<std::string, double> seconds;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                seconds[r.benchmark_name()] = r.real_accumulated_time / static_cast<double>(r.iterations);
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
 
 struct Size {
     int width, height;
@@ -73,28 +67,37 @@ int main(int argc, char** argv) {
         for (int i = 0; i < 120; ++i) window.Step();
 
         gles::Renderer& renderer = window.renderer();
+        // Game and empty frames alternate, each timed on its own, and the medians are compared: the
+        // machine's other load then weighs on both alike.
+        std::vector<double> game, empty;
+        game.reserve(1 << 16);
+        empty.reserve(1 << 16);
         int drawCalls = 0;
         const std::string tag = std::to_string(size.width) + "x" + std::to_string(size.height);
-        benchmark::RegisterBenchmark(("game frame " + tag).c_str(), [&](benchmark::State& state) {
+        benchmark::RegisterBenchmark(("game and empty frames " + tag).c_str(), [&](benchmark::State& state) {
+            using Clock = std::chrono::steady_clock;
             for (auto _ : state) {
+                auto t0 = Clock::now();
                 window.Step();
                 renderer.Finish();
+                auto t1 = Clock::now();
                 drawCalls = std::max(drawCalls, renderer.stats().drawCalls);
-            }
-        })->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("empty frame " + tag).c_str(), [&](benchmark::State& state) {
-            for (auto _ : state) {
                 window.PresentEmpty();
                 renderer.Finish();
+                auto t2 = Clock::now();
+                game.push_back(std::chrono::duration<double>(t1 - t0).count());
+                empty.push_back(std::chrono::duration<double>(t2 - t1).count());
             }
+            state.counters["game ms"] = Median(game) * 1e3;
+            state.counters["empty ms"] = Median(empty) * 1e3;
         })->Unit(benchmark::kMillisecond);
-        Collector collector;
-        benchmark::RunSpecifiedBenchmarks(&collector);
+        benchmark::ConsoleReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
+        benchmark::RunSpecifiedBenchmarks(&reporter);
         benchmark::ClearRegisteredBenchmarks();
-        double game = collector.seconds["game frame " + tag], empty = collector.seconds["empty frame " + tag];
+        double g = Median(game), e = Median(empty);
         char line[160];
         std::snprintf(line, sizeof line, "render %s: game frame / empty frame = %.2f, draw calls = %d",
-                      tag.c_str(), empty > 0 ? game / empty : 0.0, drawCalls);
+                      tag.c_str(), e > 0 ? g / e : 0.0, drawCalls);
         lines.push_back(line);
     }
     for (const std::string& l : lines) std::printf("%s\n", l.c_str());

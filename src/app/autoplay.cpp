@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "game_flow/game_manager.h"
 #include "platform/core/runtime.h"
@@ -27,6 +28,7 @@ void AutoplayDriver::Tick() {
         hand_.Tick();
         return;
     }
+    if (PressAppButtons()) return;
     GameManager* gm = GameManager::Instance();
     PlayerController* ball = PlayerController::Instance();
     if (!gm || !ball) return;
@@ -66,6 +68,26 @@ bool AutoplayDriver::PressButtons(GameState state) {
         button = "restartBtn";
     if (!button) return false;
     // Buttons that are not up yet (the game-over look comes a second late) are simply waited for.
+    if (UI::Click(button).empty()) buttonWait_ = 20;
+    return true;
+}
+
+bool AutoplayDriver::PressAppButtons() {
+    // Around play: start from the splash screen once its button is up, keep the character it shows on
+    // the character screen, and answer a quit dialog by staying.
+    const std::string screen = SceneManager::activeSceneName();
+    const char* button = nullptr;
+    if (RectTransform* dialog = UI::Find("QuitDilog"); dialog && dialog->gameObject().activeInHierarchy())
+        button = "noQuit";
+    else if (screen == "Splash")
+        button = "StartBtn";
+    else if (screen == "Character")
+        button = "backBtn";
+    if (!button) return false;
+    if (buttonWait_ > 0) {
+        --buttonWait_;
+        return true;
+    }
     if (UI::Click(button).empty()) buttonWait_ = 20;
     return true;
 }

@@ -24,6 +24,8 @@ class AutoplayDriver {
   private:
     // Presses the button the state calls for; true while the interface, not the track, has the turn.
     bool PressButtons(GameState state);
+    // The same for the screens around play (splash, characters) and the back key's dialogs.
+    bool PressAppButtons();
     void PlanJump(float takeoffSpeed);
     void PlanLaneChange(float fromX, int direction);
 

@@ -20,6 +20,7 @@ void GameAssets::Load(const std::string& assetDir) {
     a->adNetworks = ads.networks;
     a->reachable = ads.reachable;
     a->share = LoadShareSettings((std::filesystem::path(assetDir) / "share.json").string());
+    a->characters = LoadCharacterTable((std::filesystem::path(assetDir) / "characters.json").string());
     a->cube = Mesh::Cube();
     a->sphere = Mesh::Sphere(24, 40);  // smooth at full-HD sizes too
     a->cylinder = Mesh::Cylinder();

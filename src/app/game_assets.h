@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ads/ad_settings.h"
+#include "app/character_table.h"
 #include "app/game_sounds.h"
 #include "game_flow/level_table.h"
 #include "platform/ads/ad_networks.h"
@@ -14,6 +15,7 @@ struct GameAssets {
     std::shared_ptr<platform::Mesh> cube, sphere, cylinder, torus;
     std::shared_ptr<platform::Material> ground, obstacle, ball, coin, magnet, endFloor, endWall, trail;
     LevelTable levels;
+    std::vector<CharacterLook> characters;  // carousel order
     GameSounds sounds;
     AdSettings ads;
     platform::ads::Behaviour adNetworks;

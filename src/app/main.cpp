@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
     }
     Screen::SetSize(options.width, options.height);
     screens::RegisterAll();
-    std::string firstScreen = options.screen.empty() ? screens::Gameplay : options.screen;
+    std::string firstScreen = options.screen.empty() ? screens::Splash : options.screen;
     if (SceneManager::IndexOf(firstScreen) < 0)
         return Fail("--screen: no screen named '" + firstScreen + "'");
     if (!options.tracePath.empty() && !Trace::Open(options.tracePath, error))

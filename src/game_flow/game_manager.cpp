@@ -1,4 +1,7 @@
 #include "game_flow/game_manager.h"
+#include "platform/device/debug.h"
+#include "platform/device/image.h"
+#include "services/share_manager.h"
 
 #include "game_flow/end_platform_controller.h"
 #include "platform/device/debug.h"
@@ -100,6 +103,19 @@ void GameManager::GameOver() {
     StartSequence(PauseBackgroundMusic(0.5f));
     IsRestart = true;
     CurrentLevel = StoredLevel(0);
+}
+
+std::shared_ptr<Texture> GameManager::LoadedScrenshot() const {
+    auto* share = KestrovGames::ShareManager::Instance();
+    if (!share || share->ScreenshotPath().empty()) return nullptr;
+    auto picture = std::make_shared<Texture>();
+    std::string error;
+    // Where nothing is drawn (headless) no file was written: the panel shows no picture.
+    if (!LoadPngTexture(share->ScreenshotPath(), *picture, error)) {
+        Debug::Log("screenshot: " + error);
+        return nullptr;
+    }
+    return picture;
 }
 
 void GameManager::SetContinueGame() {

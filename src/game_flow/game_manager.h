@@ -60,6 +60,8 @@ class GameManager : public platform::Component {
     void Revive();
     void GameOver();
     void SetContinueGame();
+    // The picture taken at the death (the share service's screenshot file), or null when there is none.
+    std::shared_ptr<platform::Texture> LoadedScrenshot() const;
     void PassLevel();
 
     void LoadScene(const std::string& sceneName, float delay);

@@ -13,6 +13,7 @@
 #include "platform/input/input.h"
 #include "player/mobile_input_swipe.h"
 #include "services/sound_manager.h"
+#include "ui/character_manager.h"
 #include "ui/ui_manager.h"
 
 using namespace platform;
@@ -76,7 +77,15 @@ void PlayerController::OnDisable() {
 void PlayerController::Start() {
     Time::SetTimeScale(1.0f);
     SetPlayerState(PlayerState::Prepare);
-    // The selected character's look joins with the character screen; until then the ball keeps its own.
+    // Dressed as the selected character: its mesh and material, shared with its template.
+    if (CharacterManager* characters = CharacterManager::Instance()) {
+        if (GameObject* look = characters->SelectedCharacter()) {
+            auto* filter = look->GetComponent<MeshFilter>();
+            auto* renderer = look->GetComponent<MeshRenderer>();
+            if (meshFilter && filter) meshFilter->sharedMesh = filter->sharedMesh;
+            if (meshRender && renderer) meshRender->sharedMaterial = renderer->sharedMaterial;
+        }
+    }
     if (playerExplode) playerExplode->gameObject().SetActive(false);
     if (magnet) magnet->SetActive(false);
     currentJumpVelocity = 0;

@@ -80,8 +80,8 @@ class AdsFlowTest : public ::testing::Test {
             testfiles::WriteText(dir / "script.txt", script);
             args.insert(args.end(), {"--script", (dir / "script.txt").string()});
         }
-        args.insert(args.end(),
-                    {"--headless", "--seed", "4", "--data-dir", (dir / "data").string(), "--trace", "-"});
+        args.insert(args.end(), {"--headless", "--screen", "Gameplay", "--seed", "4", "--data-dir",
+                                 (dir / "data").string(), "--trace", "-"});
         auto r = testrun::Run(args, dir.path(), {"TUMBLERON_ASSETS=" + assets.string()});
         EXPECT_EQ(r.exitCode, 0) << r.err;
         return r;

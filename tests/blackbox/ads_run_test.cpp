@@ -20,8 +20,8 @@ std::vector<json> AdEvents(const std::vector<json>& events, const std::string& n
 
 TEST(AdsRun, OfflineAtStartNoInterstitialIsEverRequestedAndPlayGoesOn) {
     testrun::Folder dir;
-    auto r = testrun::Run({"--headless", "--autoplay", "--offline", "--seed", "3", "--frames", "5000",
-                           "--data-dir", (dir / "data").string(), "--trace", "-"},
+    auto r = testrun::Run({"--headless", "--screen", "Gameplay", "--autoplay", "--offline", "--seed", "3",
+                           "--frames", "5000", "--data-dir", (dir / "data").string(), "--trace", "-"},
                           dir.path());
     ASSERT_EQ(r.exitCode, 0) << r.err;
     for (const auto& e : testrun::OfType(r.events, "ad")) EXPECT_NE(e["action"], "request") << e.dump();
@@ -34,8 +34,8 @@ TEST(AdsRun, OfflineAtStartNoInterstitialIsEverRequestedAndPlayGoesOn) {
 
 TEST(AdsRun, OnlineTheNetworksLoadAndEveryEventNamesItsNetworkKindAndAction) {
     testrun::Folder dir;
-    auto r = testrun::Run({"--headless", "--autoplay", "--seed", "3", "--frames", "600", "--data-dir",
-                           (dir / "data").string(), "--trace", "-"},
+    auto r = testrun::Run({"--headless", "--screen", "Gameplay", "--autoplay", "--seed", "3", "--frames",
+                           "600", "--data-dir", (dir / "data").string(), "--trace", "-"},
                           dir.path());
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(AdEvents(r.events, "orvane", "interstitial", "request").size(), 1u);
@@ -54,9 +54,9 @@ TEST(AdsRun, ABadAdsFileStopsTheGameBeforeTheFirstFrameNamingThePlace) {
     std::string text = testfiles::ReadText(assets / "ads.json");
     text.replace(text.find("\"fillRate\": 0.9"), 15, "\"fillRate\": -1");
     testfiles::WriteText(assets / "ads.json", text);
-    auto r =
-        testrun::Run({"--headless", "--frames", "10", "--data-dir", (dir / "data").string(), "--trace", "-"},
-                     dir.path(), {"TUMBLERON_ASSETS=" + assets.string()});
+    auto r = testrun::Run({"--headless", "--screen", "Gameplay", "--frames", "10", "--data-dir",
+                           (dir / "data").string(), "--trace", "-"},
+                          dir.path(), {"TUMBLERON_ASSETS=" + assets.string()});
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.err.find("ads.json: network.orvane.fillRate: must be in 0..1"), std::string::npos) << r.err;
     EXPECT_TRUE(r.events.empty());

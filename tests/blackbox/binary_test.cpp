@@ -200,6 +200,9 @@ class BinaryTest : public ::testing::Test {
     // A headless run on this test's data directory with the trace on stdout.
     RunResult Run(std::vector<std::string> args) const {
         std::vector<std::string> all = {"--headless", "--data-dir", data_.string(), "--trace", "-"};
+        // These runs are about play: they start where it happens, past the splash screen.
+        if (std::find(args.begin(), args.end(), "--screen") == args.end())
+            all.insert(all.end(), {"--screen", "Gameplay"});
         all.insert(all.end(), args.begin(), args.end());
         return RunBinary(all);
     }
@@ -452,8 +455,8 @@ TEST_F(BinaryTest, UnwritableTraceIsReportedBeforeAnyFrame) {
     const std::string saved = "{\"MaxPassedLevel\": 10}";
     WritePrefs(saved);
     const std::string trace = (root_ / "no-such-folder" / "trace.jsonl").string();
-    const RunResult run =
-        RunBinary({"--headless", "--data-dir", data_.string(), "--frames", "5", "--trace", trace});
+    const RunResult run = RunBinary({"--headless", "--screen", "Gameplay", "--data-dir", data_.string(),
+                                     "--frames", "5", "--trace", trace});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_NE(run.err.find(trace), std::string::npos) << run.err;
     EXPECT_EQ(ReadText(data_ / "prefs.json"), saved);
@@ -462,8 +465,8 @@ TEST_F(BinaryTest, UnwritableTraceIsReportedBeforeAnyFrame) {
 
 TEST_F(BinaryTest, TraceThatCannotBeWrittenFailsTheRun) {
     // A full disk must not pass for a good run.
-    const RunResult run =
-        RunBinary({"--headless", "--data-dir", data_.string(), "--frames", "5", "--trace", "/dev/full"});
+    const RunResult run = RunBinary({"--headless", "--screen", "Gameplay", "--data-dir", data_.string(),
+                                     "--frames", "5", "--trace", "/dev/full"});
     EXPECT_NE(run.exitCode, 0);
     EXPECT_NE(run.err.find("/dev/full"), std::string::npos) << run.err;
 }
@@ -472,21 +475,21 @@ TEST_F(BinaryTest, TraceReaderThatStopsEndsTheRunWithTheProgressSaved) {
     // `--trace - | head`: the reader goes away once it has what it wants (here, the first stored
     // checkpoint). The run must end, as for any trace that can't be written, and keep that checkpoint.
     int checkpoint = 0;
-    const RunResult run =
-        RunBinary({"--headless", "--autoplay", "--seed", "7", "--data-dir", data_.string(), "--trace", "-"},
-                  [&](const std::string& out) {
-                      std::istringstream in(out);
-                      for (std::string line; std::getline(in, line);) {
-                          const json e = json::parse(line, nullptr, false);
-                          if (e.is_object() && e.value("type", "") == "prefs" &&
-                              e.value("key", "") == "MaxPassedLevel" && e["value"].is_number_integer() &&
-                              e["value"] > 1) {
-                              checkpoint = e["value"];
-                              return true;
-                          }
-                      }
-                      return false;
-                  });
+    const RunResult run = RunBinary({"--headless", "--screen", "Gameplay", "--autoplay", "--seed", "7",
+                                     "--data-dir", data_.string(), "--trace", "-"},
+                                    [&](const std::string& out) {
+                                        std::istringstream in(out);
+                                        for (std::string line; std::getline(in, line);) {
+                                            const json e = json::parse(line, nullptr, false);
+                                            if (e.is_object() && e.value("type", "") == "prefs" &&
+                                                e.value("key", "") == "MaxPassedLevel" &&
+                                                e["value"].is_number_integer() && e["value"] > 1) {
+                                                checkpoint = e["value"];
+                                                return true;
+                                            }
+                                        }
+                                        return false;
+                                    });
     ASSERT_GT(checkpoint, 1) << "the reader never saw a checkpoint stored\n" << run.err;
     EXPECT_EQ(run.exitCode, 1) << run.err;
     EXPECT_NE(
@@ -516,8 +519,8 @@ TEST_F(BinaryTest, RunThatCannotSaveItsChangesFailsAndSaysSo) {
     // A data directory that can never be created: under a plain file. Root can't write there either.
     WriteText(File("a-file"), "not a folder");
     const fs::path dir = File("a-file") / "data";
-    const RunResult run = RunBinary(
-        {"--headless", "--data-dir", dir.string(), "--frames", "5", "--trace", File("trace.jsonl")});
+    const RunResult run = RunBinary({"--headless", "--screen", "Gameplay", "--data-dir", dir.string(),
+                                     "--frames", "5", "--trace", File("trace.jsonl")});
     EXPECT_EQ(run.exitCode, 1) << run.err;
     EXPECT_NE(run.err.find((dir / "prefs.json").string() + ": closing with unsaved changes; they are lost"),
               std::string::npos)
@@ -663,8 +666,8 @@ TEST_F(BinaryTest, ExitScreenQuitsInItsFirstFrame) {
 TEST_F(BinaryTest, SameSeedGivesTheSameTraceAnotherSeedAnotherOne) {
     auto trace = [&](const std::string& seed, const std::string& dir) {
         // Separate data directories: where the data lives must not leak into the run.
-        return RunBinary({"--headless", "--autoplay", "--seed", seed, "--frames", "3000", "--data-dir",
-                          (root_ / dir).string(), "--trace", "-"});
+        return RunBinary({"--headless", "--screen", "Gameplay", "--autoplay", "--seed", seed, "--frames",
+                          "3000", "--data-dir", (root_ / dir).string(), "--trace", "-"});
     };
     const RunResult first = trace("42", "a"), second = trace("42", "b"), other = trace("43", "c");
     ASSERT_EQ(first.exitCode, 0) << first.err;
@@ -679,8 +682,9 @@ TEST_F(BinaryTest, SameSeedGivesTheSameTraceAnotherSeedAnotherOne) {
 
 TEST_F(BinaryTest, AutoplayPassesLevelAfterLevelAndStoresTheCheckpoint) {
     const fs::path tracePath = File("trace.jsonl");
-    const RunResult run = RunBinary({"--headless", "--autoplay", "--seed", "7", "--frames", "20000",
-                                     "--data-dir", data_.string(), "--trace", tracePath.string()});
+    const RunResult run =
+        RunBinary({"--headless", "--screen", "Gameplay", "--autoplay", "--seed", "7", "--frames", "20000",
+                   "--data-dir", data_.string(), "--trace", tracePath.string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const auto events = ParseTrace(ReadText(tracePath));
 

@@ -17,8 +17,8 @@ testrun::Result Play(const testrun::Folder& dir, const std::string& gesture, int
                      const std::vector<std::string>& env = {}) {
     testfiles::WriteText(dir / "script.txt",
                          "5 click playBtn\n" + gesture + std::to_string(quitFrame) + " quit\n");
-    return testrun::Run({"--headless", "--seed", "11", "--data-dir", (dir / "data").string(), "--script",
-                         (dir / "script.txt").string(), "--trace", "-"},
+    return testrun::Run({"--headless", "--screen", "Gameplay", "--seed", "11", "--data-dir",
+                         (dir / "data").string(), "--script", (dir / "script.txt").string(), "--trace", "-"},
                         dir.path(), env);
 }
 

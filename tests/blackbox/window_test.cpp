@@ -85,7 +85,8 @@ class WindowSmoke : public ::testing::Test {
     }
     // The binary, a few seconds of autoplay in the window, a capture near the end.
     std::vector<std::string> GameArgs() const {
-        return {TUMBLERON_BINARY, "--autoplay",
+        return {TUMBLERON_BINARY, "--screen",
+                "Gameplay",       "--autoplay",
                 "--seed",         "5",
                 "--frames",       "155",
                 "--data-dir",     (dir / "data").string(),
@@ -114,19 +115,20 @@ class WindowSmoke : public ::testing::Test {
             unsigned v = std::stoul(hex.get<std::string>().substr(1), nullptr, 16);
             grounds.push_back({(v >> 16 & 255) / 255.0f, (v >> 8 & 255) / 255.0f, (v & 255) / 255.0f, 1});
         }
-        // Three lanes near the bottom, above the band the ad banners cover: most of them show bare ground
-        // whatever stands on the track.
+        // The side lanes just below the ball (the track's first tile may still be in view at the very
+        // bottom): most of these show bare ground whatever stands on the track or rides in one lane.
         const platform::Color* ground = nullptr;
         int lanesOnGround = 0;
-        for (int x : {shot.width / 5, shot.width / 2, shot.width * 4 / 5}) {
-            platform::Color seen = pixel(x, shot.height * 80 / 100);
-            for (const auto& g : grounds)
-                if (near(seen, g, 0.16f)) {
-                    ground = &g;
-                    ++lanesOnGround;
-                    break;
-                }
-        }
+        for (int x : {shot.width / 5, shot.width * 4 / 5})
+            for (int y : {shot.height * 70 / 100, shot.height * 78 / 100}) {
+                platform::Color seen = pixel(x, y);
+                for (const auto& g : grounds)
+                    if (near(seen, g, 0.16f)) {
+                        ground = &g;
+                        ++lanesOnGround;
+                        break;
+                    }
+            }
         ASSERT_GE(lanesOnGround, 2) << "the track near the camera does not show the level's ground colour";
         // The top of the picture is sky: between the sky's horizon and its top colour for that ground.
         auto sky = SceneLook::SkyFor(*ground);

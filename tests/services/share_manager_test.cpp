@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/device/data_dir.h"
+#include "platform/device/image.h"
 #include "platform/share/share_sheet.h"
 #include "services/share_button.h"
 #include "services/share_manager.h"
@@ -44,6 +45,24 @@ TEST_F(ShareManagerTest, TheScreenshotGoesToTheDataDirectoryAndTheSheetSharesIt)
     EXPECT_EQ(o->picturePath, "/data/tumbleron/screenshot.png");
     EXPECT_EQ(o->subject, "Share Via");
     EXPECT_EQ(o->text, "Can you beat my score!!! " + GameAssets::Get().share.appUrl);
+}
+
+TEST_F(ShareManagerTest, TheGameOverPanelShowsTheScreenshotOnceTheFileIsThere) {
+    const auto dir = std::filesystem::path(TUMBLERON_TEST_TMP) / "screenshot-test";
+    std::filesystem::create_directories(dir);
+    SetPersistentDataPath(dir);
+    std::filesystem::remove(dir / "screenshot.png");
+    share->CreateScreenshot();
+    GameManager* gm = GameManager::Instance();
+    EXPECT_EQ(gm->LoadedScrenshot(), nullptr);  // nothing drew it here
+    Bitmap shot{4, 2, std::vector<uint8_t>(4 * 2 * 4, 200)};
+    std::string error;
+    ASSERT_TRUE(WritePng((dir / "screenshot.png").string(), shot, error)) << error;
+    auto picture = gm->LoadedScrenshot();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->width, 4);
+    EXPECT_EQ(picture->height, 2);
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(ShareManagerTest, TheTweetLinkEscapesItsValues) {

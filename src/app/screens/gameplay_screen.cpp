@@ -5,6 +5,7 @@
 #include "app/game_assets.h"
 #include "app/screens/scene_look.h"
 #include "app/screens/screens.h"
+#include "app/screens/ui_kit.h"
 #include "game_flow/end_platform_controller.h"
 #include "game_flow/game_manager.h"
 #include "game_flow/layers.h"
@@ -19,6 +20,8 @@
 #include "player/obstacle_controller.h"
 #include "player/player_controller.h"
 #include "services/sound_manager.h"
+#include "ui/back_key.h"
+#include "ui/ui_manager.h"
 
 using namespace platform;
 
@@ -251,5 +254,27 @@ void screens::BuildGameplay() {
     look->ballRenderer = model->GetComponent<MeshRenderer>();
 
     BuildGameplayAds();
-    BuildGameplayUI();
+    UIManager* ui = BuildGameplayUI();
+
+    // The back key asks before giving up the attempt; the game stands still while it asks.
+    auto* back = gmObject->AddComponent<QuitGameEscap>();
+    Dialog d =
+        BuildQuitDialog("Leave this run?", "You go back to the start of the level.", "LEAVE", "KEEP PLAYING");
+    back->QuitDilog = d.root;
+    d.yes->onClick.Subscribe(back, [back] { back->YesQuit(); });
+    d.no->onClick.Subscribe(back, [back] { back->NoQuit(); });
+
+    // While paused, the level can be started over from the pause screen.
+    if (ui && ui->unPauseBtn) {
+        auto* restart = gmObject->AddComponent<ReStartGame>();
+        auto* paused = ui->unPauseBtn->GetComponent<RectTransform>();
+        Button* reload = ui_kit::MakeButton(
+            paused, "reload", {0.5f, 0.5f}, {0.0f, -300.0f}, {460.0f, 150.0f}, ui_kit::kSoft, Icon::Restart,
+            [restart] {
+                if (UIManager* u = UIManager::Instance()) u->PlayButtonSound();
+                restart->Reload();
+            },
+            "Start over");
+        (void)reload;
+    }
 }

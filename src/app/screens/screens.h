@@ -1,5 +1,11 @@
 #pragma once
+#include <string>
+
 class UIManager;
+namespace platform {
+class Button;
+class GameObject;
+}  // namespace platform
 
 // The app's screen list. "Gameplay" sits at position 1.
 namespace screens {
@@ -21,4 +27,19 @@ UIManager* BuildGameplayUI();
 void BuildSoundService();
 // The gameplay screen's own ad components: rewarded videos, the coin-earning video, the banners.
 void BuildGameplayAds();
+// The persistent character manager with every character's template (part of BuildServices).
+void BuildCharacterManager();
+// The splash, character and exit screens.
+void BuildSplash();
+void BuildCharacter();
+void BuildExit();
+
+// The back key's confirmation dialog, hidden; the caller binds its two answers.
+struct Dialog {
+    platform::GameObject* root = nullptr;  // the element "QuitDilog"
+    platform::Button* yes = nullptr;       // "yesQuit"
+    platform::Button* no = nullptr;        // "noQuit"
+};
+Dialog BuildQuitDialog(const std::string& title, const std::string& message, const std::string& yesCaption,
+                       const std::string& noCaption);
 }  // namespace screens

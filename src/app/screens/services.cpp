@@ -9,10 +9,12 @@
 #include "platform/ads/stand_in_overlay.h"
 #include "platform/audio/audio.h"
 #include "platform/core/runtime.h"
+#include "platform/scene/scene.h"
 #include "services/coin_manager.h"
 #include "services/daily_reward_manager.h"
 #include "services/share_manager.h"
 #include "services/sound_manager.h"
+#include "ui/character_manager.h"
 
 using namespace platform;
 
@@ -34,8 +36,31 @@ void screens::BuildSoundService() {
     sm->tick.clip = s.tick;
 }
 
+void screens::BuildCharacterManager() {
+    // The templates hang under the manager, so they survive with it, or go with a copy that removes
+    // itself.
+    GameObject* o = CreateObject("CharacterManager");
+    std::vector<Prefab> templates;
+    for (const CharacterLook& look : GameAssets::Get().characters) {
+        Prefab p([look] {
+            GameObject* c = CreateObject("Character " + look.name);
+            auto* info = c->AddComponent<CharacterInfo>();
+            info->characterName = look.name;
+            info->characterPrice = look.price;
+            info->isFree = look.free;
+            c->AddComponent<MeshFilter>()->sharedMesh = look.mesh;
+            c->AddComponent<MeshRenderer>()->sharedMaterial = look.material;
+            return c;
+        });
+        p.original()->transform().SetParent(&o->transform());
+        templates.push_back(std::move(p));
+    }
+    o->AddComponent<CharacterManager>()->characters = std::move(templates);
+}
+
 void screens::BuildServices() {
     CreateObject("CoinManager")->AddComponent<KestrovGames::CoinManager>();
+    BuildCharacterManager();
     BuildSoundService();
     const GameAssets& a = GameAssets::Get();
 

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/device/clipboard.h"
+#include "platform/device/image.h"
 #include "platform/device/trace.h"
 
 namespace platform::share {
@@ -22,8 +23,11 @@ std::function<std::shared_ptr<Texture>(const std::string&)>& Loader() {
 }  // namespace
 
 std::shared_ptr<Texture> LoadPicture(const std::string& path) {
-    if (path.empty() || !Loader()) return nullptr;
-    return Loader()(path);
+    if (path.empty()) return nullptr;
+    if (Loader()) return Loader()(path);
+    auto picture = std::make_shared<Texture>();
+    std::string error;
+    return LoadPngTexture(path, *picture, error) ? picture : nullptr;
 }
 void SetPictureLoader(std::function<std::shared_ptr<Texture>(const std::string&)> loader) {
     Loader() = std::move(loader);

@@ -35,8 +35,8 @@ class NativeShare {
     Overlay overlay_{"Share", "", "", "", false};
 };
 
-// The picture at `path` decoded for the overlay, or null (no decoder, no file, not a picture). The
-// decoder is the backend's: headless runs draw nothing and have none.
+// The picture at `path` decoded for the overlay (a PNG, unless another loader is set), or null (no
+// file, not a picture).
 std::shared_ptr<Texture> LoadPicture(const std::string& path);
 void SetPictureLoader(std::function<std::shared_ptr<Texture>(const std::string&)> loader);
 

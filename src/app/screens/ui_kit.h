@@ -1,0 +1,140 @@
+#pragma once
+// Building blocks shared by the screens' interfaces: the palette, the safe margin, and elements made
+// the same way on every screen (designed at 1080 x 1920, portrait).
+#include <algorithm>
+#include <functional>
+#include <string>
+
+#include "platform/core/runtime.h"
+#include "platform/ui/ui.h"
+
+namespace ui_kit {
+using platform::Color;
+
+constexpr Color kInk{0.10f, 0.12f, 0.22f, 1.0f};
+constexpr Color kPanel{0.13f, 0.15f, 0.27f, 0.86f};
+constexpr Color kCard{0.17f, 0.19f, 0.33f, 0.97f};
+constexpr Color kWhite{0.98f, 0.97f, 0.95f, 1.0f};
+constexpr Color kMuted{0.80f, 0.84f, 0.97f, 0.9f};
+constexpr Color kGo{0.22f, 0.80f, 0.47f, 1.0f};
+constexpr Color kGold{1.0f, 0.78f, 0.20f, 1.0f};
+constexpr Color kAccent{0.30f, 0.62f, 1.0f, 1.0f};
+constexpr Color kRed{0.95f, 0.36f, 0.38f, 1.0f};
+constexpr Color kDim{0.04f, 0.05f, 0.10f, 0.72f};
+constexpr Color kSoft{1.0f, 1.0f, 1.0f, 0.16f};
+
+constexpr float kMargin = 0.04f * 1080.0f;  // safe margin from every edge
+constexpr float kSmall = 140.0f;            // secondary buttons
+constexpr float kBig = 200.0f;              // primary buttons' height
+
+// A screen's canvas: the root every element hangs from.
+inline platform::RectTransform* MakeCanvas(const std::string& name, int sortingOrder = 0) {
+    platform::GameObject* root = platform::CreateObject(name);
+    auto* rect = root->AddComponent<platform::RectTransform>();
+    root->AddComponent<platform::Canvas>()->sortingOrder = sortingOrder;
+    return rect;
+}
+
+inline platform::RectTransform* Element(const std::string& name, platform::RectTransform* parent,
+                                        const std::string& elementName = "") {
+    platform::RectTransform* r = platform::UI::CreateElement(name, parent ? &parent->transform() : nullptr);
+    r->elementName = elementName;
+    return r;
+}
+
+inline platform::RectTransform* Panel(const std::string& name, platform::RectTransform* parent,
+                                      const std::string& elementName = "") {
+    platform::RectTransform* r = Element(name, parent, elementName);
+    r->Stretch();
+    return r;
+}
+
+inline platform::Image* Shape(platform::RectTransform* r, Color color, float corner, bool shadow = false) {
+    auto* img = r->gameObject().AddComponent<platform::Image>();
+    img->color = color;
+    img->cornerRadius = corner;
+    img->shadow = shadow;
+    return img;
+}
+
+inline platform::Image* IconIn(platform::RectTransform* parent, platform::Icon icon, Color color,
+                               platform::Vector2 position, float size) {
+    platform::RectTransform* r = Element("Icon", parent);
+    r->Place({0.5f, 0.5f}, position, {size, size});
+    auto* img = r->gameObject().AddComponent<platform::Image>();
+    img->icon = icon;
+    img->color = color;
+    img->raycastTarget = false;
+    return img;
+}
+
+inline platform::Text* LabelIn(platform::RectTransform* parent, const std::string& name,
+                               const std::string& text, float size, Color color, platform::Vector2 position,
+                               platform::Vector2 box, const std::string& elementName = "") {
+    platform::RectTransform* r = Element(name, parent, elementName);
+    r->Place({0.5f, 0.5f}, position, box);
+    auto* t = r->gameObject().AddComponent<platform::Text>();
+    t->text = text;
+    t->fontSize = size;
+    t->color = color;
+    return t;
+}
+
+// A pill or round button with an icon, and a caption beside it when there is one; the element is named
+// so scripts can press it.
+inline platform::Button* MakeButton(platform::RectTransform* parent, const std::string& elementName,
+                                    platform::Vector2 anchor, platform::Vector2 position,
+                                    platform::Vector2 size, Color color, platform::Icon icon,
+                                    std::function<void()> handler, const std::string& caption = "") {
+    platform::RectTransform* r = Element(elementName, parent, elementName);
+    r->Place(anchor, position, size);
+    r->pivot = {0.5f, 0.5f};
+    Shape(r, color, std::min(size.x, size.y) * 0.5f, true);
+    auto* b = r->gameObject().AddComponent<platform::Button>();
+    if (caption.empty()) {
+        IconIn(r, icon, kWhite, {0.0f, 0.0f}, std::min(size.x, size.y) * 0.55f);
+    } else if (icon == platform::Icon::None) {
+        LabelIn(r, "Caption", caption, size.y * 0.40f, kWhite, {0.0f, 0.0f}, size);
+    } else {
+        IconIn(r, icon, kWhite, {-size.x * 0.5f + size.y * 0.55f, 0.0f}, size.y * 0.5f);
+        LabelIn(r, "Caption", caption, size.y * 0.36f, kWhite, {size.y * 0.25f, 0.0f},
+                {size.x - size.y, size.y});
+    }
+    if (handler) b->onClick.Subscribe(b, std::move(handler));
+    return b;
+}
+
+// A panel sliding up and fading in over a quarter of a second, in real time, so it moves while game
+// time is frozen.
+inline void SlideIn(platform::RectTransform* r) {
+    auto* a = r->gameObject().AddComponent<platform::Animator>();
+    a->AddState("Hidden", {{0.0f, -120.0f}, 0.92f, 0.0f, 0.0f});
+    a->AddState("Shown", {{0.0f, 0.0f}, 1.0f, 1.0f, 0.25f});
+}
+}  // namespace ui_kit
+
+namespace ui_kit {
+// Plays an element's entrance each time it is shown: from "Hidden" to "Shown" (see SlideIn and PopIn).
+class EntranceOnShow : public platform::Component {
+  public:
+    void OnEnable() override {
+        if (auto* a = gameObject().GetComponent<platform::Animator>()) {
+            a->SetState("Hidden");
+            a->Play("Shown");
+        }
+    }
+};
+
+inline void SlideInOnShow(platform::RectTransform* r) {
+    SlideIn(r);
+    r->gameObject().AddComponent<EntranceOnShow>();
+}
+
+// A label that lands from slightly larger, for a countdown's digits.
+inline void PopInOnShow(platform::RectTransform* r) {
+    auto* a = r->gameObject().AddComponent<platform::Animator>();
+    a->AddState("Hidden", {{0.0f, 0.0f}, 1.6f, 0.0f, 0.0f});
+    a->AddState("Shown", {{0.0f, 0.0f}, 1.0f, 1.0f, 0.3f});
+    r->gameObject().AddComponent<EntranceOnShow>();
+}
+}  // namespace ui_kit
