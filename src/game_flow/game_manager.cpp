@@ -183,16 +183,3 @@ Sequence GameManager::LoadingScene(std::string name, float delay) {
 Sequence GameManager::PlayParticle(ParticleSystem* effect) {
     co_await Seconds{effect->startLifetime};
 }
-
-std::shared_ptr<Texture> GameManager::LoadedScrenshot() const {
-    auto* share = KestrovGames::ShareManager::Instance();
-    if (!share || share->ScreenshotPath().empty()) return nullptr;
-    auto texture = std::make_shared<Texture>(Screen::width(), Screen::height());
-    std::string error;
-    if (!LoadPngTexture(share->ScreenshotPath(), *texture, error)) {
-        // Headless runs draw nothing to capture: the panel then shows no picture.
-        Debug::Log("screenshot: " + error);
-        return nullptr;
-    }
-    return texture;
-}

@@ -68,8 +68,6 @@ class GameManager : public platform::Component {
     void StartBackgroundMusic(float delay);
     void StopBackgroundMusic(float delay);
     void ReStart();
-    // The picture taken when the ball died, for the game-over panel; none when there is no readable one.
-    std::shared_ptr<platform::Texture> LoadedScrenshot() const;
 
     // Track and pools.
     void CreateNextPlatform();
