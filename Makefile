@@ -1,10 +1,15 @@
 # make play     - install packages, build, open the game window
 # make test     - install packages, build, run every test (plain and sanitized)
 # make headless - install packages, build, watch the built-in player in a headless run
+# make web      - install packages, build the browser version into build-web/; make serve serves it
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 RELEASE_BUILD ?= build-release
 FUZZ_BUILD ?= build-fuzz
+WEB_BUILD ?= build-web
+# make serve: loopback only unless asked (HOST=0.0.0.0 lets a phone on the same network in).
+HOST ?= 127.0.0.1
+PORT ?= 8080
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 # Warnings fail the build only where a developer or CI asks for it: `make test` (and what it runs) sets
@@ -13,7 +18,7 @@ WERROR ?=
 werror = $(if $(WERROR),-DTUMBLERON_WERROR=$(WERROR))
 
 .PHONY: portable-check deps configure build test test-plain test-asan release fuzz format format-check \
-	play headless bench bench-render clean
+	play headless bench bench-render web serve test-web clean
 
 deps:
 	tools/deps.sh
@@ -45,7 +50,25 @@ release: deps
 	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target tumbleron
 
 test: WERROR = ON
-test: format-check portable-check test-plain test-asan release
+test: format-check portable-check test-plain test-asan release test-web
+
+# The browser version: Emscripten (Debian's, offline), WebGL 2, the same renderer and game. Emscripten's
+# JavaScript tools look for Debian's node modules (acorn) on NODE_PATH.
+web: export NODE_PATH := /usr/share/nodejs
+web: deps
+	emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release $(werror)
+	cmake --build $(WEB_BUILD) -j $(JOBS)
+
+serve: web
+	@echo "Tumbleron on http://$(HOST):$(PORT)/ (Ctrl-C stops it)"
+	python3 -m http.server $(PORT) --bind $(HOST) --directory $(WEB_BUILD)
+
+# The browser version played in Debian's Chromium, headless, as a phone. Without a Chromium it says so
+# and skips.
+test-web: web
+	@node tools/web-test/web_test.mjs $(WEB_BUILD); rc=$$?; \
+	if [ $$rc -eq 77 ]; then echo "*** test-web SKIPPED: no Chromium to run the browser test in ***"; \
+	elif [ $$rc -ne 0 ]; then exit $$rc; fi
 
 play: build
 	$(BUILD)/tumbleron $(ARGS)
@@ -70,4 +93,4 @@ format:
 	find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(RELEASE_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(RELEASE_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)

@@ -15,6 +15,10 @@
 using namespace platform;
 
 void WriteRunSummary(int64_t frames) {
+    Trace::Event("summary", RunSummary(frames));
+}
+
+nlohmann::json RunSummary(int64_t frames) {
     nlohmann::json prefs = nlohmann::json::object();
     for (const auto& [key, value] : Prefs::All()) {
         if (std::holds_alternative<int>(value))
@@ -55,5 +59,5 @@ void WriteRunSummary(int64_t frames) {
     } else {
         summary["ball"] = nullptr;
     }
-    Trace::Event("summary", summary);
+    return summary;
 }

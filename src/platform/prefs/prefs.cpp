@@ -270,6 +270,11 @@ std::string WriteAtomically(const fs::path& dir, const std::string& text) {
     return "";
 }
 
+std::function<void()>& OnWritten() {
+    static std::function<void()> onWritten;
+    return onWritten;
+}
+
 // Writes pending changes. `alwaysLog` is false for the retries from Tick and the last try at Close,
 // which log an identical failure only once instead of every time.
 bool Flush(bool alwaysLog) {
@@ -285,6 +290,7 @@ bool Flush(bool alwaysLog) {
         s.dirty = false;
         s.failing = false;
         s.lastFailure.clear();
+        if (OnWritten()) OnWritten()();
         return true;
     }
     s.failing = true;
@@ -339,6 +345,10 @@ void Prefs::DeleteKey(const std::string& rawKey) {
 
 bool Prefs::Save() {
     return Flush(true);
+}
+
+void Prefs::SetOnWritten(std::function<void()> onWritten) {
+    OnWritten() = std::move(onWritten);
 }
 
 bool Prefs::SaveFailed() {

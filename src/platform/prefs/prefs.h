@@ -1,6 +1,7 @@
 #pragma once
 // The persistent key-value preference store: one JSON file, prefs.json, in the data directory.
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <variant>
@@ -33,6 +34,9 @@ class Prefs {
     // True while there are changes that the last attempt could not write (or that cannot be written
     // this run at all): what the window tells the player before it closes.
     static bool SaveFailed();
+    // Called after every successful write of the file: a backend whose file system is only a copy
+    // (the browser's) hands the new file on to where it really lives.
+    static void SetOnWritten(std::function<void()> onWritten);
 
     // Runtime side. Before Open the store lives in memory only; values set then are kept and written
     // to the file once one is open.

@@ -1,0 +1,354 @@
+#include "platform/web/web_backend.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "platform/core/runtime.h"
+#include "platform/device/debug.h"
+#include "platform/device/image.h"
+#include "platform/device/screen_capture.h"
+#include "platform/device/trace.h"
+#include "platform/device/url.h"
+#include "platform/gles/gl_util.h"
+#include "platform/gles/renderer.h"
+#include "platform/input/input.h"
+#include "platform/prefs/prefs.h"
+#include "platform/web/web_audio.h"
+
+// clang-format off
+// The canvas's place on the page in CSS pixels, and its drawing-buffer size: the device's pixel ratio
+// (capped: a phone's 3x buys little and costs more than twice the pixels of 2x) times `scale`.
+EM_JS(void, tumbleron_canvas_layout, (double* out, double scale), {
+    var canvas = Module['canvas'];
+    var r = canvas.getBoundingClientRect();
+    var ratio = Math.min(window.devicePixelRatio || 1, 2) * scale;
+    var w = Math.max(1, Math.round(r.width * ratio));
+    var h = Math.max(1, Math.round(r.height * ratio));
+    if (canvas.width !== w) canvas.width = w;
+    if (canvas.height !== h) canvas.height = h;
+    HEAPF64[(out >> 3) + 0] = r.left;
+    HEAPF64[(out >> 3) + 1] = r.top;
+    HEAPF64[(out >> 3) + 2] = r.width;
+    HEAPF64[(out >> 3) + 3] = r.height;
+    HEAPF64[(out >> 3) + 4] = w;
+    HEAPF64[(out >> 3) + 5] = h;
+});
+
+// The browser's file system is a copy in memory: this writes the data folder back to IndexedDB. One
+// write at a time; a save during a write is written once that one is done.
+EM_JS(void, tumbleron_sync_data, (), {
+    var sync = Module['tumbleronSync'] || (Module['tumbleronSync'] = {busy: false, again: false});
+    if (sync.busy) { sync.again = true; return; }
+    sync.busy = true;
+    FS.syncfs(false, function(err) {
+        sync.busy = false;
+        if (err) console.error('tumbleron: could not store the preferences in IndexedDB: ' + err);
+        Module['tumbleronSavedAt'] = Date.now();
+        if (sync.again) { sync.again = false; _tumbleron_sync_again(); }
+    });
+});
+
+// Web addresses only, in a new tab the game's page cannot reach back into.
+EM_JS(void, tumbleron_open_url, (const char* address), {
+    var url = UTF8ToString(address);
+    var lower = url.toLowerCase();
+    if (lower.indexOf('https://') !== 0 && lower.indexOf('http://') !== 0) { console.error('tumbleron: not a web address, not opened: ' + url); return; }
+    var tab = window.open(url, '_blank', 'noopener,noreferrer');
+    if (tab) tab.opener = null;
+});
+
+// A capture just written to the file system, handed to the page as a PNG blob (the newest one is
+// window.tumbleron.lastCapture, with its name).
+EM_JS(void, tumbleron_publish_capture, (const char* path), {
+    var name = UTF8ToString(path);
+    var bytes = FS.readFile(name);
+    var page = window['tumbleron'] || (window['tumbleron'] = {});
+    if (page.lastCaptureUrl) URL.revokeObjectURL(page.lastCaptureUrl);
+    page.lastCapture = new Blob([bytes], {type: 'image/png'});
+    page.lastCaptureName = name;
+    page.lastCaptureUrl = URL.createObjectURL(page.lastCapture);
+});
+
+// Counters the page and its tests read.
+EM_JS(void, tumbleron_report_frame, (double frames, double fps, double scale), {
+    var page = window['tumbleron'] || (window['tumbleron'] = {});
+    page.frames = frames;
+    page.fps = fps;
+    page.scale = scale;
+});
+// clang-format on
+
+extern "C" EMSCRIPTEN_KEEPALIVE void tumbleron_sync_again() {
+    tumbleron_sync_data();
+}
+
+namespace platform {
+
+namespace {
+constexpr int kSamples = 4;
+constexpr float kDefaultDelta = 1.0f / 60.0f;
+constexpr const char* kCanvas = "#canvas";
+// A device that cannot draw every pixel at the display's frame rate draws fewer, each step a fifth fewer
+// in each direction, down to half: a smooth game matters more than a sharp one.
+constexpr double kSlowFps = 45.0;
+constexpr double kScaleStep = 0.8;
+constexpr double kMinScale = 0.5;
+
+std::optional<DesktopAction> KeyAction(const char* code) {
+    if (!std::strcmp(code, "ArrowLeft") || !std::strcmp(code, "KeyA")) return DesktopAction::Left;
+    if (!std::strcmp(code, "ArrowRight") || !std::strcmp(code, "KeyD")) return DesktopAction::Right;
+    if (!std::strcmp(code, "ArrowUp") || !std::strcmp(code, "KeyW") || !std::strcmp(code, "Space"))
+        return DesktopAction::Jump;
+    if (!std::strcmp(code, "KeyP")) return DesktopAction::Pause;
+    if (!std::strcmp(code, "Escape") || !std::strcmp(code, "GoBack")) return DesktopAction::Back;
+    return std::nullopt;
+}
+}  // namespace
+
+struct WebBackend::State {
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
+    std::unique_ptr<gles::Renderer> renderer;
+    std::vector<std::string> pendingCaptures;
+    std::vector<std::string> capturesNow;
+    Bitmap capture;
+    // The canvas on the page (CSS pixels) and its drawing buffer (device pixels).
+    double left = 0, top = 0, cssWidth = 1, cssHeight = 1;
+    int width = 1, height = 1;
+    // The one finger the game follows, by the browser's id; -1 while none is down.
+    long finger = -1;
+    bool mouseDown = false;
+    double lastFrameMs = 0;
+    double fpsSince = 0;
+    int fpsFrames = 0;
+    double fps = 0;
+    double scale = 1.0;
+    int64_t framesRun = 0;
+
+    // Page coordinates to the runtime's: drawing-buffer pixels from the bottom left.
+    float X(double clientX) const { return static_cast<float>((clientX - left) * width / cssWidth); }
+    float Y(double clientY) const {
+        return static_cast<float>(height - (clientY - top) * height / cssHeight);
+    }
+};
+
+WebBackend::WebBackend(WebConfig config) : config_(std::move(config)), s_(std::make_unique<State>()) {}
+
+WebBackend::~WebBackend() {
+    ScreenCapture::SetWriter({});
+    Url::SetOpener({});
+    Prefs::SetOnWritten({});
+    Runtime::Get().SetBackend({});
+    s_->renderer.reset();
+    if (s_->context) emscripten_webgl_destroy_context(s_->context);
+}
+
+gles::Renderer& WebBackend::renderer() {
+    return *s_->renderer;
+}
+
+bool WebBackend::Open(std::string& error) {
+    EmscriptenWebGLContextAttributes attrs;
+    emscripten_webgl_init_context_attributes(&attrs);
+    attrs.majorVersion = 2;
+    attrs.minorVersion = 0;
+    attrs.alpha = EM_FALSE;
+    attrs.depth = EM_FALSE;  // the scene is drawn in the renderer's own frame
+    attrs.stencil = EM_FALSE;
+    attrs.antialias = EM_FALSE;
+    attrs.premultipliedAlpha = EM_FALSE;
+    attrs.preserveDrawingBuffer = EM_FALSE;
+    attrs.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
+    s_->context = emscripten_webgl_create_context(kCanvas, &attrs);
+    if (s_->context <= 0) {
+        error = "this browser cannot draw WebGL 2";
+        return false;
+    }
+    emscripten_webgl_make_context_current(s_->context);
+    Debug::Log(std::string("video WebGL 2, ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) +
+               ", " + reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    s_->renderer = std::make_unique<gles::Renderer>();
+    if (!s_->renderer->Init(kSamples, error)) return false;
+
+    Audio::SetDevice(std::make_unique<WebAudioDevice>());
+
+    ScreenCapture::SetWriter([this](const std::string& path, int) {
+        s_->pendingCaptures.push_back(path);
+        return true;
+    });
+    Url::SetOpener([](const std::string& address) { tumbleron_open_url(address.c_str()); });
+    Prefs::SetOnWritten([] { tumbleron_sync_data(); });
+
+    State* s = s_.get();
+    // Touches: the first finger down is the game's until it lifts; the others are ignored. Handling
+    // every touch event keeps the browser from scrolling, zooming or making mouse events of them.
+    auto touch = [](int type, const EmscriptenTouchEvent* e, void* user) -> EM_BOOL {
+        State& st = *static_cast<State*>(user);
+        WebAudioDevice::Unlock();
+        for (int i = 0; i < e->numTouches; ++i) {
+            const EmscriptenTouchPoint& t = e->touches[i];
+            if (!t.isChanged) continue;
+            const float x = st.X(t.clientX), y = st.Y(t.clientY);
+            if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
+                if (st.finger >= 0) continue;
+                st.finger = t.identifier;
+                Input::QueueTouchBegan(0, x, y);
+            } else if (t.identifier == st.finger) {
+                if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
+                    Input::QueueTouchMoved(0, x, y);
+                } else {
+                    Input::QueueTouch(
+                        0, type == EMSCRIPTEN_EVENT_TOUCHEND ? TouchPhase::Ended : TouchPhase::Canceled, x,
+                        y);
+                    st.finger = -1;
+                }
+            }
+        }
+        return EM_TRUE;
+    };
+    emscripten_set_touchstart_callback(kCanvas, s, EM_FALSE, touch);
+    emscripten_set_touchmove_callback(kCanvas, s, EM_FALSE, touch);
+    emscripten_set_touchend_callback(kCanvas, s, EM_FALSE, touch);
+    emscripten_set_touchcancel_callback(kCanvas, s, EM_FALSE, touch);
+
+    // The mouse: pressed on the canvas, followed and released anywhere on the page, so a drag that
+    // leaves the canvas still ends.
+    emscripten_set_mousedown_callback(kCanvas, s, EM_FALSE,
+                                      [](int, const EmscriptenMouseEvent* e, void* user) {
+                                          State& st = *static_cast<State*>(user);
+                                          WebAudioDevice::Unlock();
+                                          if (e->button != 0) return EM_FALSE;
+                                          st.mouseDown = true;
+                                          Input::QueuePointerDown(st.X(e->clientX), st.Y(e->clientY));
+                                          return EM_TRUE;
+                                      });
+    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, s, EM_FALSE,
+                                      [](int, const EmscriptenMouseEvent* e, void* user) {
+                                          State& st = *static_cast<State*>(user);
+                                          Input::QueuePointerMove(st.X(e->clientX), st.Y(e->clientY));
+                                          return EM_FALSE;
+                                      });
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, s, EM_FALSE,
+                                    [](int, const EmscriptenMouseEvent* e, void* user) {
+                                        State& st = *static_cast<State*>(user);
+                                        if (e->button != 0 || !st.mouseDown) return EM_FALSE;
+                                        st.mouseDown = false;
+                                        Input::QueuePointerUp(st.X(e->clientX), st.Y(e->clientY));
+                                        return EM_TRUE;
+                                    });
+
+    // Keys: Escape is the back key; the arrows, WASD, space and P are the desktop's controls.
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE,
+                                    [](int, const EmscriptenKeyboardEvent* e, void* user) {
+                                        auto& self = *static_cast<WebBackend*>(user);
+                                        WebAudioDevice::Unlock();
+                                        auto a = KeyAction(e->code);
+                                        if (!a) return EM_FALSE;
+                                        if (e->repeat) return EM_TRUE;
+                                        if (*a == DesktopAction::Back)
+                                            Input::QueueBackKey();
+                                        else if (self.config_.action)
+                                            self.config_.action(*a);
+                                        return EM_TRUE;
+                                    });
+
+    // A page put away (another tab, the phone locked, the tab closed) may never come back: what is
+    // unsaved is written now.
+    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE,
+                                             [](int, const EmscriptenVisibilityChangeEvent* e, void*) {
+                                                 if (e->hidden) Prefs::Save();
+                                                 return EM_FALSE;
+                                             });
+    emscripten_set_beforeunload_callback(nullptr, [](int, const void*, void*) -> const char* {
+        Prefs::Save();
+        return nullptr;
+    });
+
+    Runtime::Get().SetBackend({[this] {
+                                   if (config_.beforeInput) config_.beforeInput();
+                                   Input::BeginFrame();
+                               },
+                               [this] {
+                                   s_->renderer->RenderFrame(s_->width, s_->height);
+                                   WriteCaptures();
+                               }});
+    Resize();
+    return true;
+}
+
+void WebBackend::Resize() {
+    double layout[6];
+    tumbleron_canvas_layout(layout, s_->scale);
+    s_->left = layout[0];
+    s_->top = layout[1];
+    s_->cssWidth = layout[2] > 0 ? layout[2] : 1;
+    s_->cssHeight = layout[3] > 0 ? layout[3] : 1;
+    s_->width = static_cast<int>(layout[4]);
+    s_->height = static_cast<int>(layout[5]);
+    Screen::SetSize(s_->width, s_->height);
+}
+
+void WebBackend::WriteCaptures() {
+    if (s_->pendingCaptures.empty()) return;
+    s_->capturesNow.swap(s_->pendingCaptures);
+    for (const std::string& path : s_->capturesNow) {
+        std::string error;
+        bool written = s_->renderer->ReadPixels(s_->capture.pixels, s_->capture.width, s_->capture.height);
+        if (!written)
+            error = path + ": nothing drawn yet";
+        else
+            written = WritePng(path, s_->capture, error);
+        if (written) {
+            tumbleron_publish_capture(path.c_str());
+            Trace::Event("capture", {{"file", path}, {"written", true}});
+        } else {
+            Trace::Event("capture", {{"file", path}, {"written", false}, {"error", error}});
+            Debug::Log("capture " + error);
+        }
+    }
+    s_->capturesNow.clear();
+}
+
+void WebBackend::Step() {
+    const double now = emscripten_get_now();
+    const float delta =
+        s_->framesRun == 0 ? kDefaultDelta : static_cast<float>((now - s_->lastFrameMs) / 1000.0);
+    s_->lastFrameMs = now;
+    Resize();
+    Runtime& rt = Runtime::Get();
+    rt.Step(delta);
+    ++s_->framesRun;
+    if (rt.quitRequested) {
+        // A page cannot close itself: the game stops, with everything saved.
+        emscripten_cancel_main_loop();
+        Prefs::Close();
+        return;
+    }
+    // Frames per second over the last second or so, for the page.
+    ++s_->fpsFrames;
+    if (now - s_->fpsSince >= 1000.0) {
+        const bool measured = s_->fpsSince > 0;
+        s_->fps = measured ? s_->fpsFrames * 1000.0 / (now - s_->fpsSince) : 0.0;
+        s_->fpsSince = now;
+        s_->fpsFrames = 0;
+        if (measured && s_->fps < kSlowFps && s_->scale > kMinScale) {
+            s_->scale = std::max(kMinScale, s_->scale * kScaleStep);
+            Debug::Log("drawing at " + std::to_string(static_cast<int>(s_->scale * 100)) +
+                       "% of the screen's resolution (" + std::to_string(static_cast<int>(s_->fps)) +
+                       " frames a second)");
+        }
+    }
+    tumbleron_report_frame(static_cast<double>(s_->framesRun), s_->fps, s_->scale);
+}
+
+void WebBackend::Run() {
+    emscripten_set_main_loop_arg([](void* self) { static_cast<WebBackend*>(self)->Step(); }, this, 0,
+                                 EM_TRUE);
+}
+
+}  // namespace platform

@@ -1,0 +1,222 @@
+// The browser build played in the system's Chromium, headless, as a phone (390 x 844 CSS pixels, touch,
+// device pixel ratio 2): it loads, the splash hands over to the game, a touch on the play button starts
+// play, a swipe changes lane, the track is on screen, what was saved (settings, coins) survives a reload,
+// and the built-in player passes a level.
+//
+//   node tools/web-test/web_test.mjs BUILD_WEB_DIR [--shots DIR]
+//
+// Exits 0 when every check passes, 1 on a failure, and 77 (a skip, said loudly) when there is no
+// Chromium to run. CHROMIUM names the browser; otherwise `chromium` on PATH.
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const SKIP = 77;
+const here = path.dirname(fileURLToPath(import.meta.url));
+const args = process.argv.slice(2);
+const buildDir = args[0];
+const shotsDir = args.includes('--shots') ? args[args.indexOf('--shots') + 1] : null;
+if (!buildDir || !fs.existsSync(path.join(buildDir, 'index.html'))) {
+  console.error(`web test: no browser build in ${buildDir} (run make web)`);
+  process.exit(1);
+}
+
+function findChromium() {
+  if (process.env.CHROMIUM) return fs.existsSync(process.env.CHROMIUM) ? process.env.CHROMIUM : null;
+  for (const name of ['chromium', 'chromium-browser']) {
+    try {
+      return execFileSync('which', [name], { encoding: 'utf8' }).trim() || null;
+    } catch {}
+  }
+  return null;
+}
+const chromiumPath = findChromium();
+if (!chromiumPath) {
+  console.error('web test: SKIPPED - no Chromium found (install Debian\'s chromium, or set CHROMIUM)');
+  process.exit(SKIP);
+}
+let chromium;
+try {
+  ({ chromium } = await import(path.join(here, 'node_modules/playwright-core/index.mjs')));
+} catch (e) {
+  console.error(`web test: playwright-core is not installed in ${here} (run tools/deps.sh): ${e.message}`);
+  process.exit(1);
+}
+
+// A plain static server for the build, on loopback only.
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream' };
+const root = path.resolve(buildDir);
+const server = http.createServer((req, res) => {
+  let file = path.normalize(path.join(root, decodeURIComponent(new URL(req.url, 'http://x').pathname)));
+  if (!file.startsWith(root)) { res.writeHead(403); res.end(); return; }
+  if (file === root || file.endsWith(path.sep)) file = path.join(file, 'index.html');
+  fs.readFile(file, (err, data) => {
+    if (err) { res.writeHead(404); res.end(); return; }
+    res.writeHead(200, { 'content-type': types[path.extname(file)] || 'application/octet-stream', 'cache-control': 'no-store' });
+    res.end(data);
+  });
+});
+await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+const base = `http://127.0.0.1:${server.address().port}/`;
+
+const failures = [];
+function check(ok, what) {
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
+  if (!ok) failures.push(what);
+  return ok;
+}
+
+const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tumbleron-web-'));
+const browser = await chromium.launchPersistentContext(profile, {
+  executablePath: chromiumPath,
+  headless: true,
+  args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+         '--disable-component-update', '--disable-sync'],
+  viewport: { width: 390, height: 844 },
+  deviceScaleFactor: 2,
+  isMobile: true,
+  hasTouch: true,
+});
+const page = browser.pages()[0] || (await browser.newPage());
+let events = [];
+const errors = [];
+page.on('console', (m) => {
+  const text = m.text();
+  if (text.startsWith('{')) {
+    try { events.push(JSON.parse(text)); return; } catch {}
+  }
+  if (m.type() === 'error') errors.push(text);
+});
+page.on('pageerror', (e) => errors.push(e.message));
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+async function until(what, test, seconds = 30) {
+  const end = Date.now() + seconds * 1000;
+  for (;;) {
+    const value = await test();
+    if (value) return value;
+    if (Date.now() > end) { check(false, `${what} (waited ${seconds} s)`); return null; }
+    await sleep(100);
+  }
+}
+const state = () => page.evaluate(() => JSON.parse(Module.ccall('tumbleron_state', 'string', [], [])));
+const element = (name) => page.evaluate((n) => JSON.parse(Module.ccall('tumbleron_element', 'string', ['string'], [n])), name);
+// Drawing-buffer pixels from the bottom left, to the page's CSS pixels from the top left.
+async function toPage(x, y) {
+  return page.evaluate(([px, py]) => {
+    const c = Module.canvas, r = c.getBoundingClientRect();
+    return { x: r.left + px * r.width / c.width, y: r.top + (c.height - py) * r.height / c.height };
+  }, [x, y]);
+}
+const started = () => page.evaluate(() => typeof Module !== 'undefined' && !!Module.calledRun && (window.tumbleron.frames || 0) > 2);
+const seen = (type, test = () => true) => events.some((e) => e.type === type && test(e));
+
+try {
+  // Loads, draws, and starts on the splash screen when there is one.
+  await page.goto(base + '?trace');
+  if (!(await until('the page starts its frame loop', started))) throw new Error('not started');
+  check(errors.length === 0, `no errors on the page${errors.length ? ': ' + errors.join(' | ') : ''}`);
+  const firstScreen = events.find((e) => e.type === 'screen');
+  check(!!firstScreen, 'the trace reaches the page\'s console');
+  if (firstScreen && firstScreen.name === 'Splash')
+    check(!!(await until('the splash hands over to the game', () => seen('screen', (e) => e.name === 'Gameplay'), 60)),
+          'the splash counts down to the game');
+  await until('the play button is shown', async () => (await element('playBtn')).shown, 60);
+  const canvas = await page.evaluate(() => ({ w: Module.canvas.width, h: Module.canvas.height, dpr: window.devicePixelRatio }));
+  check(canvas.w >= 390 * 0.5 * 2 * 0.99 && canvas.w / canvas.h > 0.45 && canvas.w / canvas.h < 0.47,
+        `the canvas fills the phone's screen at its pixel ratio (${canvas.w} x ${canvas.h}, ratio ${canvas.dpr})`);
+
+  // The track is drawn: most of the picture is the track's and the sky's pale colours, the ball blue.
+  const shot = await page.screenshot({ path: shotsDir ? path.join(shotsDir, 'web-start.png') : undefined });
+  const colours = await page.evaluate(async (b64) => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + b64;
+    await img.decode();
+    const c = document.createElement('canvas');
+    c.width = img.width; c.height = img.height;
+    const g = c.getContext('2d');
+    g.drawImage(img, 0, 0);
+    const d = g.getImageData(0, 0, c.width, c.height).data;
+    let distinct = new Set(), blue = 0, lit = 0, n = 0;
+    for (let i = 0; i < d.length; i += 4 * 97) {
+      const [r, gr, bl] = [d[i], d[i + 1], d[i + 2]];
+      distinct.add((r >> 4) << 8 | (gr >> 4) << 4 | (bl >> 4));
+      if (bl > 150 && bl > r + 80 && bl > gr + 60) blue++;
+      if (r + gr + bl > 300) lit++;
+      n++;
+    }
+    return { distinct: distinct.size, blue: blue / n, lit: lit / n };
+  }, shot.toString('base64'));
+  check(colours.distinct > 20 && colours.lit > 0.5 && colours.blue > 0.002,
+        `the screenshot shows the lit track and the ball (${colours.distinct} colours, ${(colours.lit * 100).toFixed(0)}% lit, ${(colours.blue * 100).toFixed(1)}% blue)`);
+
+  // A setting changed by touch is saved, stored in the browser, and still there after a reload, with the
+  // coins.
+  const tap = async (name) => {
+    const e = await element(name);
+    if (!e.shown) return false;
+    const at = await toPage(e.x + e.width / 2, e.y + e.height / 2);
+    await page.touchscreen.tap(at.x, at.y);
+    return true;
+  };
+  const since = await page.evaluate(() => Date.now());
+  check(await tap('settingBtn'), 'the settings button is shown');
+  await until('the sound switch is shown', async () => (await element('soundOnBtn')).shown);
+  await tap('soundOnBtn');
+  const muted = await until('the sound is switched off', () => seen('prefs', (e) => e.key === 'MutePreference' && e.value === 1));
+  if (muted) {
+    await until('the setting reaches IndexedDB', () => page.evaluate((t) => (Module.tumbleronSavedAt || 0) > t, since), 30);
+    const before = await state();
+    events = [];
+    await page.reload();
+    await until('the page starts after the reload', started);
+    await until('the game is back', async () => (await element('playBtn')).shown, 60);
+    const after = await state();
+    check(after.prefs.MutePreference === 1 && after.coins === before.coins,
+          `the setting and the coins survive a reload (sound off: ${after.prefs.MutePreference === 1}; ` +
+          `coins ${before.coins} before, ${after.coins} after)`);
+  }
+
+  // A touch on the play button starts play.
+  await tap('playBtn');
+  check(!!(await until('play starts', () => seen('state', (e) => e.name === 'Playing'))), 'a touch on the play button starts play');
+
+  // A swipe to the right moves the ball one lane, on touches the page sends as a phone does.
+  const x0 = (await state()).ball.x;
+  const cdp = await browser.newCDPSession(page);
+  const touch = (type, x, y) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: type === 'touchEnd' ? [] : [{ x, y }] });
+  await touch('touchStart', 150, 600);
+  for (let step = 1; step <= 4; ++step) { await sleep(20); await touch('touchMove', 150 + step * 30, 600); }
+  await touch('touchEnd');
+  const moved = await until('the ball changes lane', async () => {
+    const s = await state();
+    return s.ball && Math.abs(s.ball.x - (x0 + 2)) < 0.01 ? s : null;
+  });
+  check(!!moved, `a swipe right moves the ball from x ${x0} one lane right`);
+  const scrolled = await page.evaluate(() => [window.scrollX, window.scrollY, window.visualViewport ? window.visualViewport.scale : 1]);
+  check(scrolled[0] === 0 && scrolled[1] === 0 && scrolled[2] === 1, `the page neither scrolls nor zooms (${scrolled})`);
+
+  // The built-in player passes a level in the page.
+  events = [];
+  await page.goto(base + '?autoplay&trace');
+  await until('the page starts again', started);
+  check(!!(await until('the built-in player passes a level', () => seen('state', (e) => e.name === 'PassLevel'), 240)),
+        'a level is passed with ?autoplay');
+  const fps = await page.evaluate(() => ({ fps: window.tumbleron.fps, scale: window.tumbleron.scale }));
+  console.log(`frame rate ${fps.fps.toFixed(1)} fps, drawing at ${(fps.scale * 100).toFixed(0)}% of the screen's resolution`);
+  check(errors.length === 0, `no errors on the page${errors.length ? ': ' + errors.join(' | ') : ''}`);
+} catch (e) {
+  check(false, `the run went on without a throw: ${e.stack || e}`);
+} finally {
+  await browser.close();
+  server.close();
+  fs.rmSync(profile, { recursive: true, force: true });
+}
+if (failures.length) {
+  console.error(`web test: ${failures.length} check(s) failed`);
+  process.exit(1);
+}
+console.log('web test: every check passed');
