@@ -121,9 +121,31 @@ try {
   check(errors.length === 0, `no errors on the page${errors.length ? ': ' + errors.join(' | ') : ''}`);
   const firstScreen = events.find((e) => e.type === 'screen');
   check(!!firstScreen, 'the trace reaches the page\'s console');
-  if (firstScreen && firstScreen.name === 'Splash')
+  const tap = async (name) => {
+    const e = await element(name);
+    if (!e.shown) return false;
+    const at = await toPage(e.x + e.width / 2, e.y + e.height / 2);
+    await page.touchscreen.tap(at.x, at.y);
+    return true;
+  };
+  // The advertisement the splash's start button may bring up is closed as a player would, by its button.
+  const closeAd = async () => {
+    await sleep(1500);
+    await until('the advertisement closes', async () => {
+      if (!(await element('adCloseBtn')).shown) return true;
+      await tap('adCloseBtn');
+      await sleep(700);
+      return !(await element('adCloseBtn')).shown;
+    }, 60);
+  };
+  // The splash counts down, then its start button, touched, opens the game.
+  if (firstScreen && firstScreen.name === 'Splash') {
+    await until('the splash shows its start button once counted down', async () => (await element('StartBtn')).shown, 60);
+    await tap('StartBtn');
     check(!!(await until('the splash hands over to the game', () => seen('screen', (e) => e.name === 'Gameplay'), 60)),
-          'the splash counts down to the game');
+          'the splash counts down and a touch on its start button opens the game');
+    await closeAd();
+  }
   await until('the play button is shown', async () => (await element('playBtn')).shown, 60);
   const canvas = await page.evaluate(() => ({ w: Module.canvas.width, h: Module.canvas.height, dpr: window.devicePixelRatio }));
   check(canvas.w >= 390 * 0.5 * 2 * 0.99 && canvas.w / canvas.h > 0.45 && canvas.w / canvas.h < 0.47,
@@ -155,15 +177,16 @@ try {
 
   // A setting changed by touch is saved, stored in the browser, and still there after a reload, with the
   // coins.
-  const tap = async (name) => {
-    const e = await element(name);
-    if (!e.shown) return false;
-    const at = await toPage(e.x + e.width / 2, e.y + e.height / 2);
-    await page.touchscreen.tap(at.x, at.y);
-    return true;
-  };
   const since = await page.evaluate(() => Date.now());
-  check(await tap('settingBtn'), 'the settings button is shown');
+  check(!!(await until('the settings button is shown', async () => (await element('settingBtn')).shown)), 'the settings button is shown');
+  // The buttons slide in as the screen opens: a touch is made once the button has stopped moving.
+  await until('the settings button settles', async () => {
+    const a = await element('settingBtn');
+    await sleep(700);
+    const b = await element('settingBtn');
+    return a.shown && b.shown && a.x === b.x && a.y === b.y;
+  });
+  await tap('settingBtn');
   await until('the sound switch is shown', async () => (await element('soundOnBtn')).shown);
   await tap('soundOnBtn');
   const muted = await until('the sound is switched off', () => seen('prefs', (e) => e.key === 'MutePreference' && e.value === 1));
@@ -173,6 +196,9 @@ try {
     events = [];
     await page.reload();
     await until('the page starts after the reload', started);
+    await until('the splash shows its start button', async () => (await element('StartBtn')).shown || (await element('playBtn')).shown, 60);
+    await tap('StartBtn');
+    await closeAd();
     await until('the game is back', async () => (await element('playBtn')).shown, 60);
     const after = await state();
     check(after.prefs.MutePreference === 1 && after.coins === before.coins,
@@ -180,7 +206,13 @@ try {
           `coins ${before.coins} before, ${after.coins} after)`);
   }
 
-  // A touch on the play button starts play.
+  // A touch on the play button starts play, once it has stopped moving.
+  await until('the play button settles', async () => {
+    const a = await element('playBtn');
+    await sleep(700);
+    const b = await element('playBtn');
+    return a.shown && b.shown && a.x === b.x && a.y === b.y;
+  });
   await tap('playBtn');
   check(!!(await until('play starts', () => seen('state', (e) => e.name === 'Playing'))), 'a touch on the play button starts play');
 

@@ -1,6 +1,8 @@
 // The character screen: the carousel in the middle, lit on a pedestal; the coin balance and the way
 // back at the top; the centred character's name and price under it; select or buy low in the thumb's
 // reach. The back key returns to play without choosing.
+#include <algorithm>
+
 #include "app/game_assets.h"
 #include "app/screens/screens.h"
 #include "app/screens/ui_kit.h"
@@ -33,8 +35,11 @@ void screens::BuildCharacter() {
 
     RectTransform* canvas = MakeCanvas("Canvas");
     auto* scroller = canvas->gameObject().AddComponent<CharacterScroller>();
+    // The drag's gain is set for a 540-pixel-wide screen: the same flick of the thumb moves the line
+    // as far on any screen.
+    scroller->scrollingSpeed *= 540.0f / static_cast<float>(std::max(1, Screen::width()));
     // Not owned: a deep slate shadow of the character's own colour, still readable on the dark sky.
-    scroller->lockedColor = {0.22f, 0.24f, 0.34f, 1.0f};
+    scroller->lockedColor = {0.36f, 0.38f, 0.5f, 1.0f};
 
     // ---- top bar: back on the left, the balance on the right.
     RectTransform* top = Element("TopBar", canvas);

@@ -1,4 +1,5 @@
 #include "platform/sdl/sdl_window.h"
+#include "platform/device/screen_sleep.h"
 
 #include <SDL.h>
 
@@ -91,6 +92,7 @@ SdlWindow::SdlWindow(WindowConfig config) : config_(std::move(config)), s_(std::
 SdlWindow::~SdlWindow() {
     ScreenCapture::SetWriter({});
     Url::SetOpener({});
+    ScreenSleep::SetApplier({});
     Runtime::Get().SetBackend({});
     s_->renderer.reset();  // while its context is current
     for (SDL_GameController* c : s_->controllers) SDL_GameControllerClose(c);
@@ -180,6 +182,13 @@ bool SdlWindow::Open(std::string& error, bool& noDisplay) {
     });
     Url::SetOpener([](const std::string& address) {
         if (!Url::SpawnDesktopOpener(address)) Debug::Log("could not start xdg-open for " + address);
+    });
+    // A game asking never to sleep keeps the desktop's screen saver away too.
+    ScreenSleep::SetApplier([](int timeout) {
+        if (timeout == ScreenSleep::NeverSleep)
+            SDL_DisableScreenSaver();
+        else
+            SDL_EnableScreenSaver();
     });
     Runtime::Get().SetBackend({[this] {
                                    PollEvents();
