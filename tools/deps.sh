@@ -7,6 +7,7 @@ packages=(
   nlohmann-json3-dev libglm-dev libstb-dev
   libsdl2-dev libsdl2-mixer-dev libgles-dev libegl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  fonts-quicksand fonts-dejavu-core
   xvfb xauth
   emscripten chromium
 )

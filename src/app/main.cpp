@@ -12,6 +12,7 @@
 #include "app/run_summary.h"
 #include "app/screens/screens.h"
 #include "platform/ads/ad_networks.h"
+#include "platform/audio/audio.h"
 #include "platform/core/random.h"
 #include "platform/core/runtime.h"
 #include "platform/device/clock.h"
@@ -19,8 +20,11 @@
 #include "platform/device/debug.h"
 #include "platform/device/reachability.h"
 #include "platform/device/trace.h"
+#include "platform/gles/renderer.h"
+#include "platform/gles/ui_pass.h"
 #include "platform/headless/headless_runner.h"
 #include "platform/prefs/prefs.h"
+#include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/share/share_sheet.h"
 #include "platform/ui/ui.h"
@@ -143,8 +147,20 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "tumbleron: %s\n", error.c_str());
             return 1;
         }
+        // The interface over the scene; without a font the game still plays, unlabelled.
+        gles::UIPass ui;
+        if (ui.Init(gles::UIPass::DefaultFonts(), error))
+            sdl.renderer().AddOverlay([&](int w, int h) { ui.Draw(sdl.renderer(), w, h); });
+        else
+            Debug::Log("interface: " + error);
+        // Sound, when there is an output; every clip is made ready before the first frame.
+        if (auto audio = OpenSdlAudio()) {
+            GameAssets::Get().sounds.ForEach([&](const std::shared_ptr<AudioClip>& c) { audio->Prepare(c); });
+            Audio::SetDevice(std::move(audio));
+        }
         SceneManager::LoadScene(firstScreen);
         frames = sdl.Run();
+        Audio::SetDevice(nullptr);
     }
     // The last write comes first, so that a failure is in the trace, before its closing summary.
     Prefs::Save();

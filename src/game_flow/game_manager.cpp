@@ -4,9 +4,12 @@
 #include "services/share_manager.h"
 
 #include "game_flow/end_platform_controller.h"
+#include "platform/device/debug.h"
+#include "platform/device/image.h"
 #include "platform/device/trace.h"
 #include "platform/prefs/prefs.h"
 #include "player/player_controller.h"
+#include "services/share_manager.h"
 #include "services/sound_manager.h"
 #include "ui/ui_manager.h"
 

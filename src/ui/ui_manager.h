@@ -23,9 +23,9 @@ class UIManager : public platform::Component {
     platform::GameObject* unPauseBtn = nullptr;
     platform::Text* coinsTxt = nullptr;
     platform::GameObject* reviveUI = nullptr;
-    platform::Image* reviveCoverImg = nullptr;
+    platform::UIImage* reviveCoverImg = nullptr;
     platform::GameObject* endGameUI = nullptr;
-    platform::Image* gameNameTxt = nullptr;
+    platform::UIImage* gameNameTxt = nullptr;
     platform::RawImage* shareImage = nullptr;
     platform::GameObject* freeCoinsBtn = nullptr;
     platform::Button* dailyRewardBtn = nullptr;
@@ -39,7 +39,7 @@ class UIManager : public platform::Component {
     platform::GameObject* musicOffBtn = nullptr;
     // The coin-reward panel; its counting component comes with the daily reward.
     platform::GameObject* rewardedCoinsControl = nullptr;
-    platform::Image* panelImage = nullptr;
+    platform::UIImage* panelImage = nullptr;
     platform::Text* unPauseCountDownTxt = nullptr;
     // Names of the animation states of the two button groups.
     std::string servicesBtns_Show = "servicesBtns_Show";

@@ -83,12 +83,14 @@ class WindowSmoke : public ::testing::Test {
         fs::create_directories(dir);
         testfiles::WriteText(dir / "capture.script", "150 capture " + (dir / "shot.png").string() + "\n");
     }
-    // The binary, a few seconds of autoplay in the window, a capture near the end.
+    // The binary, a few seconds of autoplay in the window, a capture near the end. Offline: the interface
+    // draws advertisements, and one must not cover the track when the player dies in a slow window.
     std::vector<std::string> GameArgs() const {
         return {TUMBLERON_BINARY,
                 "--screen",
                 "Gameplay",
                 "--autoplay",
+                "--offline",
                 "--seed",
                 "5",
                 "--frames",

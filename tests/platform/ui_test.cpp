@@ -38,10 +38,10 @@ class UITest : public ::testing::Test {
         RectTransform* r = UI::CreateElement(name, &canvasRect->transform());
         r->elementName = name;
         r->Place({0.5f, 0.5f}, at, {300.0f, 200.0f});
-        r->gameObject().AddComponent<Image>();
+        r->gameObject().AddComponent<UIImage>();
         RectTransform* icon = UI::CreateElement("Icon", &r->transform());
         icon->Place({0.5f, 0.5f}, {0.0f, 0.0f}, {100.0f, 100.0f});
-        icon->gameObject().AddComponent<Image>()->icon = Icon::Play;
+        icon->gameObject().AddComponent<UIImage>()->icon = Icon::Play;
         auto* b = r->gameObject().AddComponent<Button>();
         b->onClick.Subscribe(this, [this, name] { clicks.push_back(name); });
         return b;
@@ -181,7 +181,7 @@ TEST_F(UITest, TheTopmostGraphicTakesTheHitAndAnInvisibleOneNone) {
     EXPECT_EQ(UI::ButtonOf(UI::Raycast(c)), ok) << "the icon belongs to its button";
     RectTransform* cover = UI::CreateElement("Cover", &canvasRect->transform());
     cover->Stretch();
-    auto* img = cover->gameObject().AddComponent<Image>();
+    auto* img = cover->gameObject().AddComponent<UIImage>();
     EXPECT_EQ(UI::Raycast(c), img);
     EXPECT_EQ(UI::ButtonOf(UI::Raycast(c)), nullptr);
     cover->animAlpha = 0.0f;  // faded out: presses go through
@@ -210,7 +210,7 @@ TEST_F(UITest, ClickByNamePressesThroughTheSameHitTestOrSaysWhyNot) {
     EXPECT_EQ(UI::Click("label"), "not a button");
     RectTransform* cover = UI::CreateElement("Cover", &canvasRect->transform());
     cover->Stretch();
-    cover->gameObject().AddComponent<Image>();
+    cover->gameObject().AddComponent<UIImage>();
     EXPECT_EQ(UI::Click("okBtn"), "covered");
     Step(4);
     EXPECT_EQ(clicks, std::vector<std::string>{"okBtn"}) << "refused clicks press nothing";

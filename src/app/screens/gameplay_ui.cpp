@@ -48,18 +48,18 @@ RectTransform* Panel(const std::string& name, RectTransform* parent, const std::
     return r;
 }
 
-Image* Shape(RectTransform* r, Color color, float corner, bool shadow = false) {
-    auto* img = r->gameObject().AddComponent<Image>();
+UIImage* Shape(RectTransform* r, Color color, float corner, bool shadow = false) {
+    auto* img = r->gameObject().AddComponent<UIImage>();
     img->color = color;
     img->cornerRadius = corner;
     img->shadow = shadow;
     return img;
 }
 
-Image* IconIn(RectTransform* parent, Icon icon, Color color, Vector2 position, float size) {
+UIImage* IconIn(RectTransform* parent, Icon icon, Color color, Vector2 position, float size) {
     RectTransform* r = Element("Icon", parent);
     r->Place({0.5f, 0.5f}, position, {size, size});
-    auto* img = r->gameObject().AddComponent<Image>();
+    auto* img = r->gameObject().AddComponent<UIImage>();
     img->icon = icon;
     img->color = color;
     return img;
@@ -175,9 +175,9 @@ UIManager* screens::BuildGameplayUI() {
         LabelIn(revive, "Title", "CONTINUE?", 110.0f, kWhite, {0.0f, 420.0f}, {900.0f, 160.0f});
         RectTransform* ring = Element("ReviveCoverImg", revive, "reviveCoverImg");
         ring->Place({0.5f, 0.5f}, {0.0f, 60.0f}, {420.0f, 420.0f});
-        Image* fill = Shape(ring, kGold, 210.0f);
-        fill->type = Image::Type::Filled;
-        fill->fillMethod = Image::FillMethod::Radial360;
+        UIImage* fill = Shape(ring, kGold, 210.0f);
+        fill->type = UIImage::Type::Filled;
+        fill->fillMethod = UIImage::FillMethod::Radial360;
         fill->ringThickness = 26.0f;
         fill->raycastTarget = false;
         ui->reviveCoverImg = fill;
@@ -198,7 +198,7 @@ UIManager* screens::BuildGameplayUI() {
         Shape(shade, {0.06f, 0.07f, 0.16f, 0.38f}, 0.0f)->raycastTarget = false;
         RectTransform* title = Element("GameNameTxt", end, "gameNameTxt");
         title->Place({0.5f, 0.72f}, {0.0f, 0.0f}, {980.0f, 420.0f});
-        Image* art = Shape(title, {0.0f, 0.0f, 0.0f, 0.0f}, 0.0f);
+        UIImage* art = Shape(title, {0.0f, 0.0f, 0.0f, 0.0f}, 0.0f);
         art->raycastTarget = false;
         ui->gameNameTxt = art;
         RectTransform* ball = Element("Ball", title);
@@ -215,7 +215,7 @@ UIManager* screens::BuildGameplayUI() {
         ui->shareImage = shot;
         RectTransform* border = Element("Border", frame);
         border->Stretch(-6.0f);
-        Image* ring = Shape(border, kWhite, 30.0f, true);
+        UIImage* ring = Shape(border, kWhite, 30.0f, true);
         ring->ringThickness = 16.0f;
         ring->raycastTarget = false;
 
@@ -314,7 +314,7 @@ UIManager* screens::BuildGameplayUI() {
         auto* counter = reward->gameObject().AddComponent<RewardedCoinsController>();
         RectTransform* burst = Element("Sunbrust", reward, "sunbrust");
         burst->Place({0.5f, 0.5f}, {0.0f, 120.0f}, {760.0f, 760.0f});
-        Image* rays = Shape(burst, {1.0f, 0.86f, 0.35f, 0.35f}, 0.0f);
+        UIImage* rays = Shape(burst, {1.0f, 0.86f, 0.35f, 0.35f}, 0.0f);
         rays->icon = Icon::Star;
         rays->raycastTarget = false;
         counter->sunbrust = burst;

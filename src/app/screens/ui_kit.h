@@ -49,19 +49,19 @@ inline platform::RectTransform* Panel(const std::string& name, platform::RectTra
     return r;
 }
 
-inline platform::Image* Shape(platform::RectTransform* r, Color color, float corner, bool shadow = false) {
-    auto* img = r->gameObject().AddComponent<platform::Image>();
+inline platform::UIImage* Shape(platform::RectTransform* r, Color color, float corner, bool shadow = false) {
+    auto* img = r->gameObject().AddComponent<platform::UIImage>();
     img->color = color;
     img->cornerRadius = corner;
     img->shadow = shadow;
     return img;
 }
 
-inline platform::Image* IconIn(platform::RectTransform* parent, platform::Icon icon, Color color,
-                               platform::Vector2 position, float size) {
+inline platform::UIImage* IconIn(platform::RectTransform* parent, platform::Icon icon, Color color,
+                                 platform::Vector2 position, float size) {
     platform::RectTransform* r = Element("Icon", parent);
     r->Place({0.5f, 0.5f}, position, {size, size});
-    auto* img = r->gameObject().AddComponent<platform::Image>();
+    auto* img = r->gameObject().AddComponent<platform::UIImage>();
     img->icon = icon;
     img->color = color;
     img->raycastTarget = false;

@@ -37,8 +37,8 @@ Text* LabelAt(RectTransform* parent, const std::string& name, float size, Color 
     return t;
 }
 
-Image* Fill(RectTransform* r, Color color, float corner = 0.0f) {
-    auto* img = r->gameObject().AddComponent<Image>();
+UIImage* Fill(RectTransform* r, Color color, float corner = 0.0f) {
+    auto* img = r->gameObject().AddComponent<UIImage>();
     img->color = color;
     img->cornerRadius = corner;
     return img;
@@ -55,7 +55,7 @@ RectTransform* CloseButton(RectTransform* parent, const std::string& elementName
     button->onClick.Subscribe(r, std::move(onClick));
     RectTransform* icon = Element("Icon", r);
     icon->Place({0.5f, 0.5f}, {0.0f, 0.0f}, {side * 0.5f, side * 0.5f});
-    Image* i = Fill(icon, iconColor);
+    UIImage* i = Fill(icon, iconColor);
     i->icon = Icon::Close;
     return r;
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/core/runtime.h"
+#include "platform/device/app_focus.h"
 #include "platform/device/debug.h"
 #include "platform/device/image.h"
 #include "platform/device/screen_capture.h"
@@ -232,7 +233,13 @@ void SdlWindow::PollEvents() {
                 s_->closed = true;
                 break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Prefs::Save();
+                // A call or a notification takes the screen: the game pauses and writes what is unsaved.
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                    e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+                    AppFocus::Report(false);
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                    e.window.event == SDL_WINDOWEVENT_RESTORED)
+                    AppFocus::Report(true);
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;

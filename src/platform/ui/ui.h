@@ -134,7 +134,7 @@ enum class Icon {
     Facebook,
 };
 
-class Image : public Graphic {
+class UIImage : public Graphic {
   public:
     enum class Type { Simple, Filled };
     enum class FillMethod { Horizontal, Vertical, Radial360 };

@@ -1,0 +1,642 @@
+#include "platform/gles/ui_pass.h"
+
+#define STB_TRUETYPE_IMPLEMENTATION
+#include <stb/stb_truetype.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <unordered_map>
+
+#include "platform/device/debug.h"
+#include "platform/gles/gl_util.h"
+#include "platform/gles/renderer.h"
+
+namespace platform::gles {
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+const char* kVertex = R"(#version 300 es
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aLocal;
+layout(location = 2) in float aType;
+layout(location = 3) in vec4 aP0;
+layout(location = 4) in vec4 aP1;
+layout(location = 5) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vLocal;
+flat out float vType;
+out vec4 vP0;
+flat out vec4 vP1;
+out vec4 vColor;
+void main() {
+    vLocal = aLocal;
+    vType = aType;
+    vP0 = aP0;
+    vP1 = aP1;
+    vColor = aColor;
+    gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// Shapes are signed distances in pixels, so every edge gets one pixel of anti-aliasing at any size.
+const char* kFragment = R"(#version 300 es
+precision highp float;
+in vec2 vLocal;
+flat in float vType;
+in vec4 vP0;
+flat in vec4 vP1;
+in vec4 vColor;
+uniform sampler2D uTex;
+out vec4 fragColor;
+
+float roundBox(vec2 p, vec2 b, float r) {
+    vec2 q = abs(p) - b + r;
+    return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+}
+float segment(vec2 p, vec2 a, vec2 b) {
+    vec2 pa = p - a, ba = b - a;
+    float h = clamp(dot(pa, ba) / max(dot(ba, ba), 1e-6), 0.0, 1.0);
+    return length(pa - ba * h);
+}
+float triangle(vec2 p, vec2 p0, vec2 p1, vec2 p2) {
+    vec2 e0 = p1 - p0, e1 = p2 - p1, e2 = p0 - p2;
+    vec2 v0 = p - p0, v1 = p - p1, v2 = p - p2;
+    vec2 pq0 = v0 - e0 * clamp(dot(v0, e0) / dot(e0, e0), 0.0, 1.0);
+    vec2 pq1 = v1 - e1 * clamp(dot(v1, e1) / dot(e1, e1), 0.0, 1.0);
+    vec2 pq2 = v2 - e2 * clamp(dot(v2, e2) / dot(e2, e2), 0.0, 1.0);
+    float s = sign(e0.x * e2.y - e0.y * e2.x);
+    vec2 d = min(min(vec2(dot(pq0, pq0), s * (v0.x * e0.y - v0.y * e0.x)),
+                     vec2(dot(pq1, pq1), s * (v1.x * e1.y - v1.y * e1.x))),
+                 vec2(dot(pq2, pq2), s * (v2.x * e2.y - v2.y * e2.x)));
+    return -sqrt(d.x) * sign(d.y);
+}
+
+void main() {
+    int type = int(vType + 0.5);
+    float a = 1.0;
+    if (type == 0) {
+        // Box: half size, corner radius, ring thickness; fill mode, amount, edge softness, start angle.
+        float d = roundBox(vLocal, vP0.xy, vP0.z);
+        if (vP0.w > 0.0) d = abs(d + vP0.w * 0.5) - vP0.w * 0.5;
+        a = clamp(0.5 - d / max(vP1.z, 1.0), 0.0, 1.0);
+        int mode = int(vP1.x + 0.5);
+        if (mode == 1) a *= step((vLocal.x + vP0.x) / (2.0 * vP0.x), vP1.y);
+        if (mode == 2) a *= step((vLocal.y + vP0.y) / (2.0 * vP0.y), vP1.y);
+        if (mode == 3) {
+            // Clockwise from the top, like a clock's hand.
+            float turn = atan(vLocal.x, vLocal.y) - vP1.w;
+            float frac = mod(turn, 6.2831853) / 6.2831853;
+            a *= step(frac, vP1.y);
+        }
+    } else if (type == 1) {
+        a = clamp(0.5 - (segment(vLocal, vP0.xy, vP0.zw) - vP1.x), 0.0, 1.0);
+    } else if (type == 2) {
+        a = clamp(0.5 - triangle(vLocal, vP0.xy, vP0.zw, vP1.xy), 0.0, 1.0);
+    } else if (type == 3) {
+        a = texture(uTex, vP0.xy).r;
+    } else {
+        fragColor = texture(uTex, vP0.xy) * vColor;
+        return;
+    }
+    fragColor = vec4(vColor.rgb, vColor.a * a);
+}
+)";
+
+struct Vertex {
+    float pos[2];
+    float local[2];
+    float type;
+    float p0[4];
+    float p1[4];
+    float color[4];
+};
+
+struct Glyph {
+    float u0, v0, u1, v1;
+    int x0, y0, x1, y1;  // bitmap box relative to the pen, pixels, y down
+    float advance;
+};
+
+// Glyphs are rasterised at the size they are drawn and kept on shelves of one atlas.
+constexpr int kAtlas = 2048;
+
+// The code points of UTF-8 text; a broken sequence reads as U+FFFD.
+void DecodeUtf8(const std::string& text, std::vector<int>& out) {
+    out.clear();
+    for (std::size_t i = 0; i < text.size();) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (len == 0 || i + len > text.size()) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        int cp = len == 1 ? c : c & (0x7F >> len);
+        bool ok = true;
+        for (int k = 1; k < len; ++k) {
+            unsigned char d = static_cast<unsigned char>(text[i + k]);
+            if ((d >> 6) != 2) ok = false;
+            cp = (cp << 6) | (d & 0x3F);
+        }
+        out.push_back(ok ? cp : 0xFFFD);
+        i += ok ? len : 1;
+    }
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+Color Scaled(Color c, float alpha) {
+    return {c.r, c.g, c.b, c.a * alpha};
+}
+
+}  // namespace
+
+struct UIPass::Impl {
+    GLuint program = 0, vao = 0, vbo = 0, atlas = 0, white = 0;
+    GLint uScreen = -1, uTex = -1;
+    std::vector<Vertex> verts;
+    GLuint boundTexture = 0;
+    Renderer* renderer = nullptr;
+
+    std::string fontData;
+    stbtt_fontinfo font{};
+    std::unordered_map<uint64_t, Glyph> glyphs;
+    std::vector<uint8_t> scratch;
+    std::vector<int> codepoints;
+    int shelfX = 0, shelfY = 0, shelfH = 0;
+
+    struct ImageTexture {
+        std::weak_ptr<Texture> source;
+        GLuint id = 0;
+        uint64_t version = 0;
+    };
+    std::unordered_map<const Texture*, ImageTexture> images;
+
+    ~Impl() {
+        if (program) glDeleteProgram(program);
+        if (vbo) glDeleteBuffers(1, &vbo);
+        if (vao) glDeleteVertexArrays(1, &vao);
+        if (atlas) glDeleteTextures(1, &atlas);
+        if (white) glDeleteTextures(1, &white);
+        for (auto& [key, img] : images) glDeleteTextures(1, &img.id);
+    }
+
+    // ------------------------------------------------------------ batching
+
+    void Quad(float cx, float cy, float hw, float hh, float type, const float p0[4], const float p1[4],
+              Color c, const float* uv = nullptr) {
+        float xs[2] = {cx - hw, cx + hw}, ys[2] = {cy - hh, cy + hh};
+        int order[6][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}};
+        for (auto& o : order) {
+            Vertex v{};
+            v.pos[0] = xs[o[0]];
+            v.pos[1] = ys[o[1]];
+            v.local[0] = v.pos[0] - cx;
+            v.local[1] = v.pos[1] - cy;
+            v.type = type;
+            for (int i = 0; i < 4; ++i) {
+                v.p0[i] = p0[i];
+                v.p1[i] = p1[i];
+            }
+            if (uv) {
+                v.p0[0] = uv[o[0] == 0 ? 0 : 2];
+                v.p0[1] = uv[o[1] == 0 ? 3 : 1];  // textures are stored top row first
+            }
+            v.color[0] = c.r;
+            v.color[1] = c.g;
+            v.color[2] = c.b;
+            v.color[3] = c.a;
+            verts.push_back(v);
+        }
+    }
+
+    void Flush() {
+        if (verts.empty()) return;
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(Vertex)), verts.data(),
+                     GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts.size()));
+        renderer->CountDrawCall();
+        verts.clear();
+    }
+
+    void Bind(GLuint tex) {
+        if (tex == boundTexture) return;
+        Flush();
+        glBindTexture(GL_TEXTURE_2D, tex);
+        boundTexture = tex;
+    }
+
+    // ------------------------------------------------------------ primitives (pixels)
+
+    void Box(float cx, float cy, float hw, float hh, float radius, Color c, float ring = 0, int fillMode = 0,
+             float fill = 1, float soft = 1, float start = 0) {
+        if (c.a <= 0.0f || hw <= 0 || hh <= 0) return;
+        radius = std::min(radius, std::min(hw, hh));
+        float p0[4] = {hw, hh, radius, ring};
+        float p1[4] = {static_cast<float>(fillMode), fill, soft, start};
+        float m = soft + 1.0f;
+        Quad(cx, cy, hw + m, hh + m, 0, p0, p1, c);
+    }
+    void Segment(float ax, float ay, float bx, float by, float r, Color c) {
+        float cx = (ax + bx) * 0.5f, cy = (ay + by) * 0.5f;
+        float hw = std::abs(bx - ax) * 0.5f + r + 1, hh = std::abs(by - ay) * 0.5f + r + 1;
+        float p0[4] = {ax - cx, ay - cy, bx - cx, by - cy};
+        float p1[4] = {r, 0, 0, 0};
+        Quad(cx, cy, hw, hh, 1, p0, p1, c);
+    }
+    void Triangle(float x0, float y0, float x1, float y1, float x2, float y2, Color c) {
+        float lo[2] = {std::min({x0, x1, x2}), std::min({y0, y1, y2})};
+        float hi[2] = {std::max({x0, x1, x2}), std::max({y0, y1, y2})};
+        float cx = (lo[0] + hi[0]) * 0.5f, cy = (lo[1] + hi[1]) * 0.5f;
+        float p0[4] = {x0 - cx, y0 - cy, x1 - cx, y1 - cy};
+        float p1[4] = {x2 - cx, y2 - cy, 0, 0};
+        Quad(cx, cy, (hi[0] - lo[0]) * 0.5f + 1, (hi[1] - lo[1]) * 0.5f + 1, 2, p0, p1, c);
+    }
+
+    // ------------------------------------------------------------ text
+
+    const Glyph& GlyphFor(int px, int codepoint) {
+        uint64_t key = (static_cast<uint64_t>(px) << 32) | static_cast<uint32_t>(codepoint);
+        auto it = glyphs.find(key);
+        if (it != glyphs.end()) return it->second;
+        float scale = stbtt_ScaleForPixelHeight(&font, static_cast<float>(px));
+        int advance = 0, lsb = 0;
+        stbtt_GetCodepointHMetrics(&font, codepoint, &advance, &lsb);
+        Glyph g{};
+        g.advance = advance * scale;
+        stbtt_GetCodepointBitmapBox(&font, codepoint, scale, scale, &g.x0, &g.y0, &g.x1, &g.y1);
+        int w = g.x1 - g.x0, h = g.y1 - g.y0;
+        if (w > 0 && h > 0) {
+            if (shelfX + w + 1 > kAtlas) {
+                shelfX = 0;
+                shelfY += shelfH + 1;
+                shelfH = 0;
+            }
+            if (shelfY + h + 1 > kAtlas) {
+                // Full: start again; the glyphs in use are made again as they are asked for.
+                Flush();
+                glyphs.clear();
+                shelfX = shelfY = shelfH = 0;
+                return GlyphFor(px, codepoint);
+            }
+            scratch.assign(static_cast<std::size_t>(w) * h, 0);
+            stbtt_MakeCodepointBitmap(&font, scratch.data(), w, h, w, scale, scale, codepoint);
+            Flush();  // the atlas changes under glyphs already queued only where they are not
+            glBindTexture(GL_TEXTURE_2D, atlas);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, shelfX, shelfY, w, h, GL_RED, GL_UNSIGNED_BYTE, scratch.data());
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+            glBindTexture(GL_TEXTURE_2D, boundTexture);
+            g.u0 = static_cast<float>(shelfX) / kAtlas;
+            g.v0 = static_cast<float>(shelfY) / kAtlas;
+            g.u1 = static_cast<float>(shelfX + w) / kAtlas;
+            g.v1 = static_cast<float>(shelfY + h) / kAtlas;
+            shelfX += w + 1;
+            shelfH = std::max(shelfH, h);
+        }
+        return glyphs.emplace(key, g).first->second;
+    }
+
+    // Digits share the widest digit's advance, so a changing number does not jitter.
+    float Advance(int px, int c, float digitAdvance) {
+        if (c >= '0' && c <= '9') return digitAdvance;
+        return GlyphFor(px, c).advance;
+    }
+    float DigitAdvance(int px) {
+        float w = 0;
+        for (char d = '0'; d <= '9'; ++d) w = std::max(w, GlyphFor(px, d).advance);
+        return w;
+    }
+
+    void DrawText(const std::string& text, const Rect& r, float sizePx, Text::Align align, Color c,
+                  bool shadow) {
+        if (text.empty() || c.a <= 0.0f || sizePx < 2.0f) return;
+        int px = std::max(2, static_cast<int>(std::lround(sizePx)));
+        DecodeUtf8(text, codepoints);
+        float width = 0, digit = DigitAdvance(px);
+        for (int ch : codepoints) width += Advance(px, ch, digit);
+        // Too wide for its box: the same text, smaller.
+        if (width > r.width && width > 0) {
+            px = std::max(2, static_cast<int>(px * r.width / width));
+            digit = DigitAdvance(px);
+            width = 0;
+            for (int ch : codepoints) width += Advance(px, ch, digit);
+        }
+        float scale = stbtt_ScaleForPixelHeight(&font, static_cast<float>(px));
+        int ascent = 0, descent = 0, gap = 0;
+        stbtt_GetFontVMetrics(&font, &ascent, &descent, &gap);
+        float baseline = r.y + r.height * 0.5f - (ascent + descent) * 0.5f * scale;
+        float x = r.x;
+        if (align == Text::Align::Center) x = r.x + (r.width - width) * 0.5f;
+        if (align == Text::Align::Right) x = r.x + r.width - width;
+        Bind(atlas);
+        auto pass = [&](float dx, float dy, Color col) {
+            float pen = x;
+            for (int ch : codepoints) {
+                float adv = Advance(px, ch, digit);
+                const Glyph& g = GlyphFor(px, ch);
+                float shift = (ch >= '0' && ch <= '9') ? (adv - g.advance) * 0.5f : 0.0f;
+                if (g.x1 > g.x0) {
+                    float gx0 = std::round(pen + shift) + g.x0 + dx, gx1 = gx0 + (g.x1 - g.x0);
+                    float gy1 = std::round(baseline) - g.y0 + dy, gy0 = gy1 - (g.y1 - g.y0);
+                    float uv[4] = {g.u0, g.v0, g.u1, g.v1};
+                    float p1[4] = {0, 0, 0, 0};
+                    Quad((gx0 + gx1) * 0.5f, (gy0 + gy1) * 0.5f, (gx1 - gx0) * 0.5f, (gy1 - gy0) * 0.5f, 3,
+                         uv, p1, col, uv);
+                }
+                pen += adv;
+            }
+        };
+        if (shadow) pass(0, -std::max(1.0f, px * 0.05f), {0.02f, 0.03f, 0.08f, c.a * 0.35f});
+        pass(0, 0, c);
+    }
+
+    // ------------------------------------------------------------ icons
+
+    // In a box of side `s` around (cx, cy); one stroke weight for every icon.
+    void DrawIcon(Icon icon, float cx, float cy, float s, Color c) {
+        const float u = s * 0.5f;                    // the icon's unit: its half side
+        const float w = std::max(1.5f, s * 0.085f);  // stroke radius
+        auto P = [&](float x, float y) { return std::pair<float, float>{cx + x * u, cy + y * u}; };
+        auto seg = [&](float ax, float ay, float bx, float by) {
+            auto a = P(ax, ay);
+            auto b = P(bx, by);
+            Segment(a.first, a.second, b.first, b.second, w, c);
+        };
+        auto tri = [&](float ax, float ay, float bx, float by, float qx, float qy) {
+            auto a = P(ax, ay);
+            auto b = P(bx, by);
+            auto q = P(qx, qy);
+            Triangle(a.first, a.second, b.first, b.second, q.first, q.second, c);
+        };
+        auto disc = [&](float x, float y, float r, Color col) {
+            auto p = P(x, y);
+            Box(p.first, p.second, r * u, r * u, r * u, col);
+        };
+        auto arc = [&](float x, float y, float r, float fill, float start) {
+            auto p = P(x, y);
+            Box(p.first, p.second, r * u + w, r * u + w, r * u + w, c, 2 * w, 3, fill, 1, start);
+        };
+        auto speaker = [&] {
+            Box(cx - 0.55f * u, cy, 0.18f * u, 0.22f * u, 0.06f * u, c);
+            tri(-0.5f, 0.22f, -0.5f, -0.22f, -0.05f, -0.6f);
+            tri(-0.5f, 0.22f, -0.05f, -0.6f, -0.05f, 0.6f);
+        };
+        auto note = [&] {
+            disc(-0.42f, -0.45f, 0.2f, c);
+            disc(0.38f, -0.3f, 0.2f, c);
+            seg(-0.25f, -0.42f, -0.25f, 0.55f);
+            seg(0.55f, -0.27f, 0.55f, 0.7f);
+            seg(-0.25f, 0.55f, 0.55f, 0.7f);
+        };
+        switch (icon) {
+            case Icon::None:
+                break;
+            case Icon::Play:
+                tri(-0.38f, 0.62f, -0.38f, -0.62f, 0.62f, 0.0f);
+                break;
+            case Icon::Pause:
+                Box(cx - 0.3f * u, cy, 0.13f * u, 0.55f * u, 0.08f * u, c);
+                Box(cx + 0.3f * u, cy, 0.13f * u, 0.55f * u, 0.08f * u, c);
+                break;
+            case Icon::Restart:
+                arc(0, 0, 0.55f, 0.8f, 0.55f);
+                tri(-0.05f, 0.95f, -0.05f, 0.25f, -0.62f, 0.6f);
+                break;
+            case Icon::SoundOn:
+                speaker();
+                arc(0.0f, 0.0f, 0.3f, 0.3f, 1.1f);
+                arc(0.0f, 0.0f, 0.62f, 0.3f, 1.1f);
+                break;
+            case Icon::SoundOff:
+                speaker();
+                seg(0.2f, 0.3f, 0.75f, -0.3f);
+                seg(0.2f, -0.3f, 0.75f, 0.3f);
+                break;
+            case Icon::MusicOn:
+                note();
+                break;
+            case Icon::MusicOff:
+                note();
+                seg(-0.8f, 0.8f, 0.8f, -0.8f);
+                break;
+            case Icon::Share:
+                disc(0.45f, 0.5f, 0.2f, c);
+                disc(0.45f, -0.5f, 0.2f, c);
+                disc(-0.45f, 0.0f, 0.2f, c);
+                seg(-0.45f, 0.0f, 0.45f, 0.5f);
+                seg(-0.45f, 0.0f, 0.45f, -0.5f);
+                break;
+            case Icon::Gift:
+                Box(cx, cy - 0.25f * u, 0.55f * u, 0.42f * u, 0.08f * u, c);
+                Box(cx, cy + 0.3f * u, 0.68f * u, 0.16f * u, 0.06f * u, c);
+                Box(cx, cy - 0.05f * u, 0.09f * u, 0.62f * u, 0.0f,
+                    Scaled({0.0f, 0.0f, 0.0f, 1.0f}, c.a * 0.25f));
+                arc(-0.22f, 0.62f, 0.16f, 1.0f, 0.0f);
+                arc(0.22f, 0.62f, 0.16f, 1.0f, 0.0f);
+                break;
+            case Icon::Video:
+                Box(cx - 0.15f * u, cy, 0.5f * u, 0.4f * u, 0.12f * u, c);
+                tri(0.38f, 0.0f, 0.8f, 0.38f, 0.8f, -0.38f);
+                break;
+            case Icon::Character:
+                disc(0.0f, 0.38f, 0.3f, c);
+                Box(cx, cy - 0.5f * u, 0.55f * u, 0.3f * u, 0.28f * u, c);
+                break;
+            case Icon::Settings: {
+                arc(0.0f, 0.0f, 0.42f, 1.0f, 0.0f);
+                for (int i = 0; i < 8; ++i) {
+                    float a = i * kPi / 4.0f;
+                    seg(std::sin(a) * 0.55f, std::cos(a) * 0.55f, std::sin(a) * 0.72f, std::cos(a) * 0.72f);
+                }
+                break;
+            }
+            case Icon::Back:
+                seg(-0.55f, 0.0f, 0.6f, 0.0f);
+                seg(-0.55f, 0.0f, -0.1f, 0.45f);
+                seg(-0.55f, 0.0f, -0.1f, -0.45f);
+                break;
+            case Icon::Star: {
+                float pts[10][2];
+                for (int i = 0; i < 10; ++i) {
+                    float a = i * kPi / 5.0f;
+                    float r = i % 2 == 0 ? 0.75f : 0.32f;
+                    pts[i][0] = std::sin(a) * r;
+                    pts[i][1] = std::cos(a) * r - 0.05f;
+                }
+                // Five points on a solid middle, so no seam shows between the pieces.
+                for (int i = 0; i < 10; i += 2) {
+                    const float* inner0 = pts[(i + 9) % 10];
+                    const float* inner1 = pts[i + 1];
+                    tri(inner0[0], inner0[1], pts[i][0], pts[i][1], inner1[0], inner1[1]);
+                }
+                disc(0.0f, -0.05f, 0.3f, c);
+                break;
+            }
+            case Icon::Coin:
+                disc(0.0f, 0.0f, 0.8f, c);
+                arc(0.0f, 0.0f, 0.48f, 1.0f, 0.0f);
+                Box(cx, cy, 0.1f * u, 0.3f * u, 0.05f * u, Scaled({0.8f, 0.5f, 0.05f, 1.0f}, c.a));
+                break;
+            case Icon::Close:
+                seg(-0.45f, 0.45f, 0.45f, -0.45f);
+                seg(-0.45f, -0.45f, 0.45f, 0.45f);
+                break;
+            case Icon::Facebook:
+                DrawText("f", {cx - u, cy - u, 2 * u, 2 * u}, s * 1.1f, Text::Align::Center, c, false);
+                break;
+        }
+    }
+
+    // ------------------------------------------------------------ raw images
+
+    GLuint ImageFor(const std::shared_ptr<Texture>& t) {
+        auto& entry = images[t.get()];
+        if (!entry.id || entry.source.lock() != t) {
+            if (entry.id) glDeleteTextures(1, &entry.id);
+            entry.id = CreateTexture(t->width, t->height, t->pixels.data());
+            entry.source = t;
+            entry.version = t->version;
+        } else if (entry.version != t->version) {
+            UpdateTexture(entry.id, t->width, t->height, t->pixels.data());
+            entry.version = t->version;
+        }
+        return entry.id;
+    }
+};
+
+UIPass::UIPass() : impl_(std::make_unique<Impl>()) {}
+UIPass::~UIPass() = default;
+
+std::vector<std::string> UIPass::DefaultFonts() {
+    return {"/usr/share/fonts/truetype/quicksand/Quicksand-Bold.ttf",
+            "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"};
+}
+
+bool UIPass::Init(const std::vector<std::string>& fontFiles, std::string& error) {
+    Impl& m = *impl_;
+    for (const std::string& path : fontFiles) {
+        m.fontData = ReadFile(path);
+        if (m.fontData.empty()) continue;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(m.fontData.data());
+        if (stbtt_InitFont(&m.font, bytes, stbtt_GetFontOffsetForIndex(bytes, 0))) break;
+        m.fontData.clear();
+    }
+    if (m.fontData.empty()) {
+        error = "no font for the interface (install fonts-quicksand or fonts-dejavu-core)";
+        return false;
+    }
+    m.program = LinkProgram("ui", kVertex, kFragment, error);
+    if (!m.program) return false;
+    m.uScreen = glGetUniformLocation(m.program, "uScreen");
+    m.uTex = glGetUniformLocation(m.program, "uTex");
+    glGenVertexArrays(1, &m.vao);
+    glGenBuffers(1, &m.vbo);
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    const GLsizei stride = sizeof(Vertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, pos)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, local)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, type)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, p0)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, p1)));
+    glEnableVertexAttribArray(5);
+    glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, color)));
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+
+    glGenTextures(1, &m.atlas);
+    glBindTexture(GL_TEXTURE_2D, m.atlas);
+    std::vector<uint8_t> blank(static_cast<std::size_t>(kAtlas) * kAtlas, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kAtlas, kAtlas, 0, GL_RED, GL_UNSIGNED_BYTE, blank.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    // Glyphs are drawn at their own size, pixel for pixel: nearest keeps them sharp.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    m.verts.reserve(4096);
+    std::string glError = TakeError();
+    if (!glError.empty()) {
+        error = "ui pass: " + glError;
+        return false;
+    }
+    return true;
+}
+
+void UIPass::Draw(Renderer& renderer, int width, int height) {
+    Impl& m = *impl_;
+    if (!m.program) return;
+    m.renderer = &renderer;
+    BeginBlending(false);
+    glDisable(GL_DEPTH_TEST);
+    glUseProgram(m.program);
+    glUniform2f(m.uScreen, static_cast<float>(width), static_cast<float>(height));
+    glUniform1i(m.uTex, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(m.vao);
+    m.boundTexture = 0;
+    m.Bind(m.atlas);
+
+    UI::ForEachGraphic([&](Graphic& g, const Rect& r, float alpha) {
+        if (alpha <= 0.003f) return;
+        RectTransform* rt = g.rectTransform();
+        Canvas* canvas = rt ? rt->canvas() : nullptr;
+        const float k = canvas ? canvas->scaleFactor() * rt->scale() : 1.0f;
+        const float cx = r.x + r.width * 0.5f, cy = r.y + r.height * 0.5f;
+        const float hw = r.width * 0.5f, hh = r.height * 0.5f;
+        if (auto* img = dynamic_cast<UIImage*>(&g)) {
+            Color c = Scaled(img->color, alpha);
+            if (img->icon != Icon::None) {
+                m.DrawIcon(img->icon, cx, cy, std::min(r.width, r.height), c);
+                return;
+            }
+            if (c.a <= 0.0f) return;
+            const float radius = img->cornerRadius * k;
+            if (img->shadow)
+                m.Box(cx, cy - 8.0f * k, hw, hh, radius, {0.02f, 0.03f, 0.08f, 0.28f * alpha}, 0, 0, 1,
+                      std::max(2.0f, 20.0f * k));
+            int mode = 0;
+            if (img->type == UIImage::Type::Filled) {
+                if (img->fillAmount <= 0.0f) return;
+                mode = img->fillMethod == UIImage::FillMethod::Horizontal ? 1
+                       : img->fillMethod == UIImage::FillMethod::Vertical ? 2
+                                                                          : 3;
+            }
+            m.Box(cx, cy, hw, hh, radius, c, img->ringThickness * k, mode, img->fillAmount);
+        } else if (auto* raw = dynamic_cast<RawImage*>(&g)) {
+            if (!raw->texture || raw->texture->width <= 0 || raw->texture->height <= 0) return;
+            m.Bind(m.ImageFor(raw->texture));
+            float uv[4] = {0, 0, 1, 1};
+            float p1[4] = {0, 0, 0, 0};
+            m.Quad(cx, cy, hw, hh, 4, uv, p1, Scaled(raw->color, alpha), uv);
+            m.Bind(m.atlas);
+        } else if (auto* text = dynamic_cast<Text*>(&g)) {
+            m.DrawText(text->text, r, text->fontSize * k, text->alignment, Scaled(text->color, alpha),
+                       text->shadow);
+        }
+    });
+    m.Flush();
+    glBindVertexArray(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    EndBlending();
+    ResetState();
+}
+
+}  // namespace platform::gles

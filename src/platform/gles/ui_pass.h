@@ -1,0 +1,38 @@
+#pragma once
+// Draws the UI toolkit's canvases over the 3D scene: shapes with soft edges (rounded panels, pills,
+// rings, filled timers), vector icons, raw images and text rasterised from a TrueType font at the
+// exact pixel size it is shown at, so it stays crisp on every screen.
+#include <GLES3/gl3.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/ui.h"
+
+namespace platform::gles {
+
+class Renderer;
+
+class UIPass {
+  public:
+    UIPass();
+    ~UIPass();
+    UIPass(const UIPass&) = delete;
+    UIPass& operator=(const UIPass&) = delete;
+
+    // Compiles the shader and loads the font (the first of `fontFiles` that reads). False with
+    // `error` set when the device cannot draw it or no font is found.
+    bool Init(const std::vector<std::string>& fontFiles, std::string& error);
+    // Draws every shown canvas; the GL state is left as ResetState() leaves it.
+    void Draw(Renderer& renderer, int width, int height);
+
+    // The fonts tried by default: a rounded sans-serif, then a plain one.
+    static std::vector<std::string> DefaultFonts();
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform::gles
