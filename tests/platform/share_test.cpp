@@ -1,6 +1,9 @@
 // Device services of sharing: URL escaping, the share-sheet and plain-text-send stand-ins.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/device/clipboard.h"
 #include "platform/device/url.h"
 #include "platform/share/android_intent.h"
@@ -61,4 +64,32 @@ TEST(ShareSheet, APlainTextSendThroughAChooserShowsTheChoosersTitle) {
     view.setAction("android.intent.action.VIEW");
     android::currentActivity().startActivity(view);
     EXPECT_EQ(share::Showing(), nullptr);
+}
+
+TEST(ShareSheet, TheDevicesOwnSheetTakesWhatItCanAndLeavesTheRestToTheOverlay) {
+    share::Reset();
+    Clipboard::SetText("");
+    std::vector<std::string> offered;
+    bool takes = true;
+    share::SetSystemSheet([&](const share::Overlay& o) {
+        offered.push_back(o.subject + "|" + o.text + "|" + o.picturePath);
+        return takes;
+    });
+    share::NativeShare().AddFile("/nowhere/shot.png").SetSubject("Tumbleron").SetText("Beat me").Share();
+    EXPECT_EQ(share::Showing(), nullptr) << "the device's sheet took it";
+    EXPECT_EQ(Clipboard::text(), "");
+    // A sheet that declines (a browser without Web Share for it) leaves it to the overlay.
+    takes = false;
+    share::NativeShare().SetText("Again").Share();
+    ASSERT_NE(share::Showing(), nullptr);
+    EXPECT_EQ(share::Showing()->text, "Again");
+    EXPECT_EQ(Clipboard::text(), "Again");
+    share::Reset();
+    // A sheet that failed after taking a request shows the overlay without being asked again.
+    takes = true;
+    share::Present({"Share", "", "Late", "", false}, "sheet", true);
+    ASSERT_NE(share::Showing(), nullptr);
+    EXPECT_EQ(offered, (std::vector<std::string>{"Tumbleron|Beat me|/nowhere/shot.png", "|Again|"}));
+    share::SetSystemSheet({});
+    share::Reset();
 }

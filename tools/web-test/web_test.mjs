@@ -1,7 +1,8 @@
 // The browser build played in the system's Chromium, headless, as a phone (390 x 844 CSS pixels, touch,
 // device pixel ratio 2): it loads, the splash hands over to the game, a touch on the play button starts
-// play, a swipe changes lane, the track is on screen, what was saved (settings, coins) survives a reload,
-// and the built-in player passes a level.
+// play, a swipe changes lane, the track is on screen, the share button opens the browser's share sheet,
+// the built-in player passes a level, and what was saved (a setting, the coins it earned, the level it
+// reached) survives a reload.
 //
 //   node tools/web-test/web_test.mjs BUILD_WEB_DIR [--shots DIR]
 //
@@ -81,6 +82,15 @@ const browser = await chromium.launchPersistentContext(profile, {
   hasTouch: true,
 });
 const page = browser.pages()[0] || (await browser.newPage());
+// The browser's share sheet, as a phone's would take it: what it is handed is kept for the checks.
+await page.addInitScript(() => {
+  window.sharedWithSheet = [];
+  navigator.share = (data) => {
+    window.sharedWithSheet.push({ title: data.title, text: data.text, files: (data.files || []).map((f) => f.name) });
+    return Promise.resolve();
+  };
+  navigator.canShare = () => true;
+});
 let events = [];
 const errors = [];
 page.on('console', (m) => {
@@ -128,6 +138,13 @@ try {
     await page.touchscreen.tap(at.x, at.y);
     return true;
   };
+  // The buttons slide in as a screen or group opens: a touch is made once the button has stopped moving.
+  const settle = (name) => until(`${name} settles`, async () => {
+    const a = await element(name);
+    await sleep(700);
+    const b = await element(name);
+    return a.shown && b.shown && a.x === b.x && a.y === b.y;
+  });
   // The advertisement the splash's start button may bring up is closed as a player would, by its button.
   const closeAd = async () => {
     await sleep(1500);
@@ -175,44 +192,26 @@ try {
   check(colours.distinct > 20 && colours.lit > 0.5 && colours.blue > 0.002,
         `the screenshot shows the lit track and the ball (${colours.distinct} colours, ${(colours.lit * 100).toFixed(0)}% lit, ${(colours.blue * 100).toFixed(1)}% blue)`);
 
-  // A setting changed by touch is saved, stored in the browser, and still there after a reload, with the
-  // coins.
-  const since = await page.evaluate(() => Date.now());
+  // A setting changed by touch is saved; it is checked after the reload at the end.
   check(!!(await until('the settings button is shown', async () => (await element('settingBtn')).shown)), 'the settings button is shown');
-  // The buttons slide in as the screen opens: a touch is made once the button has stopped moving.
-  await until('the settings button settles', async () => {
-    const a = await element('settingBtn');
-    await sleep(700);
-    const b = await element('settingBtn');
-    return a.shown && b.shown && a.x === b.x && a.y === b.y;
-  });
+  await settle('settingBtn');
   await tap('settingBtn');
   await until('the sound switch is shown', async () => (await element('soundOnBtn')).shown);
   await tap('soundOnBtn');
-  const muted = await until('the sound is switched off', () => seen('prefs', (e) => e.key === 'MutePreference' && e.value === 1));
-  if (muted) {
-    await until('the setting reaches IndexedDB', () => page.evaluate((t) => (Module.tumbleronSavedAt || 0) > t, since), 30);
-    const before = await state();
-    events = [];
-    await page.reload();
-    await until('the page starts after the reload', started);
-    await until('the splash shows its start button', async () => (await element('StartBtn')).shown || (await element('playBtn')).shown, 60);
-    await tap('StartBtn');
-    await closeAd();
-    await until('the game is back', async () => (await element('playBtn')).shown, 60);
-    const after = await state();
-    check(after.prefs.MutePreference === 1 && after.coins === before.coins,
-          `the setting and the coins survive a reload (sound off: ${after.prefs.MutePreference === 1}; ` +
-          `coins ${before.coins} before, ${after.coins} after)`);
-  }
+  check(!!(await until('the sound is switched off', () => seen('prefs', (e) => e.key === 'MutePreference' && e.value === 1))),
+        'a touch on the sound switch turns the sound off');
 
-  // A touch on the play button starts play, once it has stopped moving.
-  await until('the play button settles', async () => {
-    const a = await element('playBtn');
-    await sleep(700);
-    const b = await element('playBtn');
-    return a.shown && b.shown && a.x === b.x && a.y === b.y;
-  });
+  // The share button hands the browser's own sheet the game's text and link.
+  await tap('backBtn');
+  await settle('nativeShareBtn');
+  await tap('nativeShareBtn');
+  const shared = await until('the browser\'s share sheet opens', () => page.evaluate(() => window.sharedWithSheet[0]));
+  check(!!shared && /https?:\/\//.test(shared.text || '') && seen('share', (e) => e.action === 'system') &&
+        !(await element('shareCloseBtn')).shown,
+        `the share button opens the browser's share sheet, not the stand-in (${JSON.stringify(shared)})`);
+
+  // A touch on the play button starts play.
+  await settle('playBtn');
   await tap('playBtn');
   check(!!(await until('play starts', () => seen('state', (e) => e.name === 'Playing'))), 'a touch on the play button starts play');
 
@@ -239,6 +238,30 @@ try {
         'a level is passed with ?autoplay');
   const fps = await page.evaluate(() => ({ fps: window.tumbleron.fps, scale: window.tumbleron.scale }));
   console.log(`frame rate ${fps.fps.toFixed(1)} fps, drawing at ${(fps.scale * 100).toFixed(0)}% of the screen's resolution`);
+
+  // What was earned survives a reload, however soon after the last coin: just after a coin is picked up
+  // the state is read and the page reloaded in one go, with no frame of the game between them.
+  await until('the coins are earned', async () => (await state()).coins > 0, 120);
+  events = [];
+  await until('a coin is picked up', () => seen('coins'), 60);
+  const loaded = page.waitForEvent('load');
+  await page.evaluate(() => {
+    sessionStorage.setItem('tumbleron-before', Module.ccall('tumbleron_state', 'string', [], []));
+    window.location.replace(window.location.pathname + '?trace');
+  }).catch(() => {});
+  await loaded;
+  await until('the page starts after the reload', started);
+  const before = JSON.parse(await page.evaluate(() => sessionStorage.getItem('tumbleron-before')));
+  await until('the splash shows its start button', async () => (await element('StartBtn')).shown || (await element('playBtn')).shown, 60);
+  await tap('StartBtn');
+  await closeAd();
+  await until('the game is back', async () => (await element('playBtn')).shown, 60);
+  const after = await state();
+  check(after.prefs.MutePreference === 1 && before.coins > 0 && after.coins === before.coins &&
+        after.prefs.MaxPassedLevel === before.prefs.MaxPassedLevel,
+        `the setting, the coins and the progress survive a reload (sound off: ${after.prefs.MutePreference === 1}; ` +
+        `coins ${before.coins} before, ${after.coins} after; passed level ${before.prefs.MaxPassedLevel} ` +
+        `before, ${after.prefs.MaxPassedLevel} after)`);
   check(errors.length === 0, `no errors on the page${errors.length ? ': ' + errors.join(' | ') : ''}`);
 } catch (e) {
   check(false, `the run went on without a throw: ${e.stack || e}`);

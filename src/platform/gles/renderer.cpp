@@ -48,7 +48,8 @@ Renderer::~Renderer() {
     glDeleteProgram(skyProgram_);
 }
 
-bool Renderer::Init(int samples, std::string& error) {
+bool Renderer::Init(int samples, std::string& error, bool drawToWindow) {
+    drawToWindow_ = drawToWindow;
     meshProgram_ = LinkProgram("mesh", shaders::kMeshVertex, shaders::kMeshFragment, error);
     if (!meshProgram_) return false;
     skyProgram_ = LinkProgram("sky", shaders::kSkyVertex, shaders::kSkyFragment, error);
@@ -61,7 +62,7 @@ bool Renderer::Init(int samples, std::string& error) {
 
     GLint maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-    samples_ = std::clamp(samples, 0, static_cast<int>(maxSamples));
+    samples_ = drawToWindow ? 0 : std::clamp(samples, 0, static_cast<int>(maxSamples));
     if (samples_ == 1) samples_ = 0;
 
     glGenBuffers(1, &instanceBuffer_);
@@ -80,9 +81,10 @@ bool Renderer::Init(int samples, std::string& error) {
 }
 
 void Renderer::EnsureTargets(int width, int height) {
-    if (width == targetWidth_ && height == targetHeight_ && plainFbo_) return;
+    if (width == targetWidth_ && height == targetHeight_ && (plainFbo_ || drawToWindow_)) return;
     targetWidth_ = width;
     targetHeight_ = height;
+    if (drawToWindow_) return;
     auto make = [&](GLuint& fbo, GLuint& color, GLuint& depth, int samples) {
         if (!fbo) glGenFramebuffers(1, &fbo);
         if (!color) glGenRenderbuffers(1, &color);
@@ -348,6 +350,8 @@ void Renderer::DrawRange(std::size_t from, std::size_t to) {
 }
 
 void Renderer::Resolve(int width, int height) {
+    drawn_ = true;
+    if (drawToWindow_) return;
     if (samples_ > 0) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo_);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, plainFbo_);
@@ -357,14 +361,13 @@ void Renderer::Resolve(int width, int height) {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    drawn_ = true;
 }
 
 void Renderer::RenderFrame(int width, int height) {
     stats_ = {};
     if (width <= 0 || height <= 0) return;
     EnsureTargets(width, height);
-    glBindFramebuffer(GL_FRAMEBUFFER, samples_ > 0 ? msaaFbo_ : plainFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, SceneFrame());
     glViewport(0, 0, width, height);
     ResetState();
     glClearColor(0, 0, 0, 1);
@@ -404,7 +407,7 @@ void Renderer::RenderEmpty(int width, int height) {
     stats_ = {};
     if (width <= 0 || height <= 0) return;
     EnsureTargets(width, height);
-    glBindFramebuffer(GL_FRAMEBUFFER, samples_ > 0 ? msaaFbo_ : plainFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, SceneFrame());
     glViewport(0, 0, width, height);
     const Color& c = RenderSettings::Get().skyHorizon;
     glClearColor(c.r, c.g, c.b, 1);
@@ -418,7 +421,7 @@ bool Renderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
     height = targetHeight_;
     const std::size_t row = static_cast<std::size_t>(width) * 4;
     rgba.resize(row * static_cast<std::size_t>(height));
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, plainFbo_);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, drawToWindow_ ? 0 : plainFbo_);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);

@@ -32,8 +32,11 @@ class Renderer {
     Renderer& operator=(const Renderer&) = delete;
 
     // Compiles the shaders and asks for `samples`-fold multisampling (fewer where the device has
-    // fewer). False with `error` set when the device cannot draw.
-    bool Init(int samples, std::string& error);
+    // fewer). False with `error` set when the device cannot draw. `drawToWindow` draws straight into the
+    // default frame buffer, which then needs a depth buffer of its own, with no multisampling of ours:
+    // where every pixel is dear (a browser drawing in software) the copy out of an own frame costs more
+    // than the scene. Its pixels can then be read only before the frame is presented.
+    bool Init(int samples, std::string& error, bool drawToWindow = false);
     // Draws the scene at `width` x `height` pixels and leaves it in the default frame buffer.
     void RenderFrame(int width, int height);
     // Clears the frame and presents nothing else (what a frame costs without a scene).
@@ -81,6 +84,7 @@ class Renderer {
     void DrawItems();
     void DrawRange(std::size_t from, std::size_t to);
     void Resolve(int width, int height);
+    GLuint SceneFrame() const { return drawToWindow_ ? 0 : samples_ > 0 ? msaaFbo_ : plainFbo_; }
 
     GLuint meshProgram_ = 0, skyProgram_ = 0;
     GLuint instanceBuffer_ = 0;
@@ -90,6 +94,7 @@ class Renderer {
     GLuint plainFbo_ = 0, plainColor_ = 0, plainDepth_ = 0;
     int targetWidth_ = 0, targetHeight_ = 0;
     int samples_ = 0;
+    bool drawToWindow_ = false;
     bool drawn_ = false;
 
     std::unordered_map<const Mesh*, MeshGpu> meshes_;

@@ -4,7 +4,9 @@
 namespace platform::gles::shaders {
 
 // Meshes, particles and caption cells: one instanced program. Soft wrapped key light, a cool sky /
-// warm ground ambient, an optional rim, the ball's blob shadow on upward faces, distance fog.
+// warm ground ambient, an optional rim, the ball's blob shadow on upward faces, distance fog. Light, rim
+// and fog are worked out per vertex (faces are flat, the sphere fine enough that it does not show): a
+// phone's browser may draw in software, and what each pixel costs decides its frame rate.
 inline constexpr const char* kMeshVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -18,21 +20,48 @@ layout(location = 8) in vec3 iNormal2;
 layout(location = 9) in vec4 iColor;
 layout(location = 10) in vec4 iParams;
 uniform mat4 uViewProj;
+uniform vec3 uCameraPos;
+uniform vec3 uLightDir;      // towards the light
+uniform vec3 uLightColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform vec2 uFog;           // start, end
 out vec3 vWorld;
-out vec3 vNormal;
-out vec4 vColor;
-out vec4 vParams;
+out vec3 vLit;               // what the (bevel-darkened) colour is multiplied by ...
+out vec3 vAdd;               // ... and what is added to it
+out float vFog;
+out float vUp;               // the world normal's height, for the shadow
+flat out float vAlpha;
+flat out float vBevel;
 out vec3 vLocal;
-out vec3 vScale;
+flat out vec3 vScale;
+flat out vec3 vAcross;       // 0 on the two axes a face's edges run along, far on its own
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     vLocal = aPosition;
     vScale = vec3(length(iModel0.xyz), length(iModel1.xyz), length(iModel2.xyz));
+    vAcross = step(0.5, abs(aNormal)) * 1e4;
     vec4 world = model * vec4(aPosition, 1.0);
     vWorld = world.xyz;
-    vNormal = mat3(iNormal0, iNormal1, iNormal2) * aNormal;
-    vColor = iColor;
-    vParams = iParams;
+    vec3 n = normalize(mat3(iNormal0, iNormal1, iNormal2) * aNormal);
+    vUp = n.y;
+    vec3 base = iColor.rgb;
+    if (iParams.x < 0.5) {
+        // Wrapped diffuse: faces turned from the light stay readable, never black.
+        float diffuse = clamp((dot(n, uLightDir) + 0.35) / 1.35, 0.0, 1.0);
+        vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+        vec3 toEye = normalize(uCameraPos - world.xyz);
+        float rim = pow(1.0 - clamp(dot(n, toEye), 0.0, 1.0), 3.0) * iParams.y;
+        float glow = iParams.w;
+        vLit = base * mix(ambient + uLightColor * diffuse * 0.55, vec3(1.08), glow);
+        vAdd = rim * (1.0 - glow) * vec3(1.0, 0.96, 0.9);
+    } else {
+        vLit = base;
+        vAdd = vec3(0.0);
+    }
+    vFog = smoothstep(uFog.x, uFog.y, length(world.xyz - uCameraPos));
+    vAlpha = iColor.a;
+    vBevel = iParams.z;
     gl_Position = uViewProj * world;
 }
 )";
@@ -40,84 +69,70 @@ void main() {
 inline constexpr const char* kMeshFragment = R"(#version 300 es
 precision highp float;
 in vec3 vWorld;
-in vec3 vNormal;
-in vec4 vColor;
-in vec4 vParams;
+in vec3 vLit;
+in vec3 vAdd;
+in float vFog;
+in float vUp;
+flat in float vAlpha;
+flat in float vBevel;
 in vec3 vLocal;
-in vec3 vScale;
-uniform vec3 uCameraPos;
-uniform vec3 uLightDir;      // towards the light
-uniform vec3 uLightColor;
-uniform vec3 uAmbientSky;
-uniform vec3 uAmbientGround;
+flat in vec3 vScale;
+flat in vec3 vAcross;
 uniform vec3 uFogColor;
-uniform vec2 uFog;           // start, end
 uniform vec4 uShadow;        // centre, radius (0: none)
 uniform float uShadowStrength;
 out vec4 fragColor;
 void main() {
-    vec3 n = normalize(vNormal);
-    vec3 base = vColor.rgb;
-    if (vParams.z > 0.0) {
+    float shade = 1.0;
+    if (vBevel > 0.0) {
         // Bevelled block edges, a fixed width in world units whatever the block's size: the cells and
         // tile seams read up close and melt away with distance.
-        vec3 toEdge = (0.5 - abs(vLocal)) * vScale;
-        vec3 an = abs(normalize(vNormal));
-        float along = an.x > 0.5 ? min(toEdge.y, toEdge.z) : an.y > 0.5 ? min(toEdge.x, toEdge.z) : min(toEdge.x, toEdge.y);
-        float edge = 1.0 - smoothstep(vParams.z * 0.55, vParams.z, along);
-        base *= 1.0 - 0.22 * edge;
+        vec3 toEdge = (0.5 - abs(vLocal)) * vScale + vAcross;
+        float along = min(toEdge.x, min(toEdge.y, toEdge.z));
+        shade = 1.0 - 0.22 * (1.0 - smoothstep(vBevel * 0.55, vBevel, along));
     }
-    vec3 color = base;
-    if (vParams.x < 0.5) {
-        // Wrapped diffuse: faces turned from the light stay readable, never black.
-        float diffuse = clamp((dot(n, uLightDir) + 0.35) / 1.35, 0.0, 1.0);
-        vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-        color = base * (ambient + uLightColor * diffuse * 0.55);
-        vec3 toEye = normalize(uCameraPos - vWorld);
-        float rim = pow(1.0 - clamp(dot(n, toEye), 0.0, 1.0), 3.0) * vParams.y;
-        color += rim * vec3(1.0, 0.96, 0.9);
-        color = mix(color, base * 1.08, vParams.w);
-    }
-    if (uShadow.w > 0.0 && n.y > 0.5 && vWorld.y < uShadow.y - 0.05) {
+    vec3 color = vLit * shade + vAdd;
+    if (uShadow.w > 0.0 && vUp > 0.5 && vWorld.y < uShadow.y - 0.05) {
         float d = length(vWorld.xz - uShadow.xz);
         float height = max(uShadow.y - vWorld.y, 0.0);
         float radius = uShadow.w * (1.0 + height * 0.25);
         float fade = uShadowStrength / (1.0 + height * 0.6);
         color *= 1.0 - fade * (1.0 - smoothstep(radius * 0.35, radius, d));
     }
-    float dist = length(vWorld - uCameraPos);
-    color = mix(color, uFogColor, smoothstep(uFog.x, uFog.y, dist));
-    fragColor = vec4(color, vColor.a);
+    fragColor = vec4(mix(color, uFogColor, vFog), vAlpha);
 }
 )";
 
 // The sky: a full-screen triangle shaded by the height of each pixel's view ray, matching the fog at
-// the horizon, with a soft glow where the key light comes from.
+// the horizon, with a soft glow where the key light comes from. Points on the far plane are an affine
+// function of the screen position, so the ray is found per vertex and only normalised per pixel.
 inline constexpr const char* kSkyVertex = R"(#version 300 es
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uCameraPos;
+out vec3 vRay;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    vNdc = p;
+    vec4 far = uInvViewProj * vec4(p, 1.0, 1.0);
+    vRay = far.xyz / far.w - uCameraPos;
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 inline constexpr const char* kSkyFragment = R"(#version 300 es
 precision highp float;
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
-uniform vec3 uCameraPos;
+in vec3 vRay;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uSunDir;  // towards the light
 out vec4 fragColor;
 void main() {
-    vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(far.xyz / far.w - uCameraPos);
-    float up = clamp(dir.y, 0.0, 1.0);
-    vec3 color = mix(uHorizon, uTop, smoothstep(0.0, 0.24, up));
-    float sun = pow(clamp(dot(dir, uSunDir), 0.0, 1.0), 24.0);
-    color += vec3(1.0, 0.92, 0.75) * sun * 0.25;
+    vec3 dir = normalize(vRay);
+    vec3 color = mix(uHorizon, uTop, smoothstep(0.0, 0.24, dir.y));
+    float sun = clamp(dot(dir, uSunDir), 0.0, 1.0);
+    sun *= sun;
+    sun *= sun;
+    sun *= sun;
+    color += vec3(1.0, 0.92, 0.75) * (sun * sun * sun * 0.25);
     fragColor = vec4(color, 1.0);
 }
 )";

@@ -20,6 +20,10 @@ std::function<std::shared_ptr<Texture>(const std::string&)>& Loader() {
     static std::function<std::shared_ptr<Texture>(const std::string&)> loader;
     return loader;
 }
+SystemSheet& Sheet() {
+    static SystemSheet sheet;
+    return sheet;
+}
 }  // namespace
 
 std::shared_ptr<Texture> LoadPicture(const std::string& path) {
@@ -48,19 +52,24 @@ void Reset() {
     Current().reset();
 }
 
-void Present(Overlay overlay, const char* via) {
+void SetSystemSheet(SystemSheet sheet) {
+    Sheet() = std::move(sheet);
+}
+
+void Present(Overlay overlay, const char* via, bool overlayOnly) {
     std::error_code ec;
     overlay.pictureExists =
         !overlay.picturePath.empty() && std::filesystem::is_regular_file(overlay.picturePath, ec);
-    Clipboard::SetText(overlay.text);
-    Trace::Event("share", {{"action", "show"},
+    const bool system = !overlayOnly && Sheet() && Sheet()(overlay);
+    if (!system) Clipboard::SetText(overlay.text);
+    Trace::Event("share", {{"action", system ? "system" : "show"},
                            {"via", via},
                            {"title", overlay.title},
                            {"subject", overlay.subject},
                            {"text", overlay.text},
                            {"file", overlay.picturePath},
                            {"fileExists", overlay.pictureExists}});
-    Current() = std::move(overlay);
+    if (!system) Current() = std::move(overlay);
 }
 
 NativeShare& NativeShare::AddFile(const std::string& path, const std::string& /*mimeType*/) {

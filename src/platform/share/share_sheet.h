@@ -1,7 +1,8 @@
 #pragma once
-// Stand-ins for the system share sheet and Android's plain-text send. Neither exists on this machine;
-// both show an overlay with what would be shared (a title, the subject, the text and the picture),
-// put the text on the clipboard so it can be pasted anywhere, and trace it as `share`.
+// The share sheet and Android's plain-text send. Where the device has no sheet of its own (a desktop,
+// a browser without Web Share) both show an overlay with what would be shared (a title, the subject,
+// the text and the picture) and put the text on the clipboard so it can be pasted anywhere. Either way
+// it is traced as `share`.
 #include <functional>
 #include <memory>
 #include <string>
@@ -40,7 +41,14 @@ class NativeShare {
 std::shared_ptr<Texture> LoadPicture(const std::string& path);
 void SetPictureLoader(std::function<std::shared_ptr<Texture>(const std::string&)> loader);
 
-// Opens the overlay directly (the plain-text send uses it).
-void Present(Overlay overlay, const char* via);
+// The device's own share sheet, where it has one (a browser's Web Share): handed what would be shared,
+// true when it took it over, false to leave it to the overlay. Unset, the overlay shows.
+using SystemSheet = std::function<bool(const Overlay&)>;
+void SetSystemSheet(SystemSheet sheet);
+
+// What the share sheet shows: the device's own sheet when it takes it, the overlay otherwise (the
+// plain-text send uses it too). `overlayOnly` skips the device's sheet, for when it failed after taking
+// a request over.
+void Present(Overlay overlay, const char* via, bool overlayOnly = false);
 
 }  // namespace platform::share

@@ -4,6 +4,7 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -19,6 +20,7 @@
 #include "platform/gles/renderer.h"
 #include "platform/input/input.h"
 #include "platform/prefs/prefs.h"
+#include "platform/share/share_sheet.h"
 #include "platform/web/web_audio.h"
 
 // clang-format off
@@ -41,8 +43,20 @@ EM_JS(void, tumbleron_canvas_layout, (double* out, double scale), {
 });
 
 // The browser's file system is a copy in memory: this writes the data folder back to IndexedDB. One
-// write at a time; a save during a write is written once that one is done.
+// write at a time; a save during a write is written once that one is done. IndexedDB is written only
+// some time later, and a page being closed may never get there: the preferences also go to
+// localStorage at once, which holds what was saved even when the tab is closed this very frame (the
+// page's start prefers that copy).
 EM_JS(void, tumbleron_sync_data, (), {
+    try {
+        var bytes = FS.readFile('/data/prefs.json');
+        var text = '';
+        for (var i = 0; i < bytes.length; i += 8192) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
+        localStorage.setItem('tumbleron:/data/prefs.json', text);
+    } catch (e) {
+        // No copy is better than an old one that would win over IndexedDB's newer one.
+        try { localStorage.removeItem('tumbleron:/data/prefs.json'); } catch (e2) {}
+    }
     var sync = Module['tumbleronSync'] || (Module['tumbleronSync'] = {busy: false, again: false});
     if (sync.busy) { sync.again = true; return; }
     sync.busy = true;
@@ -75,6 +89,30 @@ EM_JS(void, tumbleron_publish_capture, (const char* path), {
     page.lastCaptureUrl = URL.createObjectURL(page.lastCapture);
 });
 
+// The browser's own share sheet (Web Share), with the picture where the browser can share files. 0 when
+// the browser has none, so the game's overlay shows instead. A share the player cancels is done with;
+// one the browser refuses falls back to the overlay.
+EM_JS(int, tumbleron_web_share, (const char* title, const char* text, const char* picture), {
+    if (!navigator.share) return 0;
+    var data = {text: UTF8ToString(text)};
+    var heading = UTF8ToString(title);
+    if (heading) data.title = heading;
+    var path = UTF8ToString(picture);
+    if (path) {
+        try {
+            var files = [new File([FS.readFile(path)], path.split('/').pop(), {type: 'image/png'})];
+            if (navigator.canShare && navigator.canShare({files: files})) data.files = files;
+        } catch (e) {}
+    }
+    if (navigator.canShare && !navigator.canShare(data)) return 0;
+    navigator.share(data).catch(function(err) {
+        if (err && err.name === 'AbortError') return;
+        console.error('tumbleron: the browser could not share: ' + err);
+        _tumbleron_share_fallback();
+    });
+    return 1;
+});
+
 // Counters the page and its tests read.
 EM_JS(void, tumbleron_report_frame, (double frames, double fps, double scale), {
     var page = window['tumbleron'] || (window['tumbleron'] = {});
@@ -88,15 +126,28 @@ extern "C" EMSCRIPTEN_KEEPALIVE void tumbleron_sync_again() {
     tumbleron_sync_data();
 }
 
+namespace {
+// What was last handed to the browser's sheet, for the overlay if the browser refuses it.
+platform::share::Overlay& LastShared() {
+    static platform::share::Overlay shared;
+    return shared;
+}
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void tumbleron_share_fallback() {
+    platform::share::Present(LastShared(), "sheet", true);
+}
+
 namespace platform {
 
 namespace {
-constexpr int kSamples = 4;
 constexpr float kDefaultDelta = 1.0f / 60.0f;
 constexpr const char* kCanvas = "#canvas";
 // A device that cannot draw every pixel at the display's frame rate draws fewer, each step a fifth fewer
-// in each direction, down to half: a smooth game matters more than a sharp one.
+// in each direction, down to half: a smooth game matters more than a sharp one. It is judged by the
+// median frame of each second, so one hitch (a screen being built) does not cost the sharpness for good.
 constexpr double kSlowFps = 45.0;
+constexpr int kFrameSamples = 256;
 constexpr double kScaleStep = 0.8;
 constexpr double kMinScale = 0.5;
 
@@ -127,6 +178,7 @@ struct WebBackend::State {
     double fpsSince = 0;
     int fpsFrames = 0;
     double fps = 0;
+    std::array<float, kFrameSamples> frameMs{};
     double scale = 1.0;
     int64_t framesRun = 0;
 
@@ -142,6 +194,7 @@ WebBackend::WebBackend(WebConfig config) : config_(std::move(config)), s_(std::m
 WebBackend::~WebBackend() {
     ScreenCapture::SetWriter({});
     Url::SetOpener({});
+    share::SetSystemSheet({});
     Prefs::SetOnWritten({});
     Runtime::Get().SetBackend({});
     s_->renderer.reset();
@@ -158,9 +211,12 @@ bool WebBackend::Open(std::string& error) {
     attrs.majorVersion = 2;
     attrs.minorVersion = 0;
     attrs.alpha = EM_FALSE;
-    attrs.depth = EM_FALSE;  // the scene is drawn in the renderer's own frame
+    // The scene is drawn straight into the canvas. Multisampling is the browser's, and only on screens
+    // of large pixels: at twice the pixels or more an edge's steps are too small to see, and on a phone
+    // drawing in software they would halve the frame rate.
+    attrs.depth = EM_TRUE;
     attrs.stencil = EM_FALSE;
-    attrs.antialias = EM_FALSE;
+    attrs.antialias = emscripten_get_device_pixel_ratio() < 2.0 ? EM_TRUE : EM_FALSE;
     attrs.premultipliedAlpha = EM_FALSE;
     attrs.preserveDrawingBuffer = EM_FALSE;
     attrs.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
@@ -173,7 +229,7 @@ bool WebBackend::Open(std::string& error) {
     Debug::Log(std::string("video WebGL 2, ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) +
                ", " + reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     s_->renderer = std::make_unique<gles::Renderer>();
-    if (!s_->renderer->Init(kSamples, error)) return false;
+    if (!s_->renderer->Init(0, error, true)) return false;
 
     Audio::SetDevice(std::make_unique<WebAudioDevice>());
 
@@ -182,6 +238,13 @@ bool WebBackend::Open(std::string& error) {
         return true;
     });
     Url::SetOpener([](const std::string& address) { tumbleron_open_url(address.c_str()); });
+    share::SetSystemSheet([](const share::Overlay& o) {
+        const std::string& title = o.subject.empty() ? o.title : o.subject;
+        if (!tumbleron_web_share(title.c_str(), o.text.c_str(), o.pictureExists ? o.picturePath.c_str() : ""))
+            return false;
+        LastShared() = o;
+        return true;
+    });
     Prefs::SetOnWritten([] { tumbleron_sync_data(); });
 
     State* s = s_.get();
@@ -330,16 +393,25 @@ void WebBackend::Step() {
         return;
     }
     // Frames per second over the last second or so, for the page.
+    if (s_->framesRun > 1 && s_->fpsFrames < kFrameSamples)
+        s_->frameMs[static_cast<std::size_t>(s_->fpsFrames)] = delta * 1000.0f;
     ++s_->fpsFrames;
     if (now - s_->fpsSince >= 1000.0) {
         const bool measured = s_->fpsSince > 0;
         s_->fps = measured ? s_->fpsFrames * 1000.0 / (now - s_->fpsSince) : 0.0;
+        const auto kept = static_cast<std::ptrdiff_t>(std::min(s_->fpsFrames, kFrameSamples));
+        double medianFps = s_->fps;
+        if (kept > 0) {
+            auto middle = s_->frameMs.begin() + kept / 2;
+            std::nth_element(s_->frameMs.begin(), middle, s_->frameMs.begin() + kept);
+            if (*middle > 0.0f) medianFps = 1000.0 / *middle;
+        }
         s_->fpsSince = now;
         s_->fpsFrames = 0;
-        if (measured && s_->fps < kSlowFps && s_->scale > kMinScale) {
+        if (measured && medianFps < kSlowFps && s_->scale > kMinScale) {
             s_->scale = std::max(kMinScale, s_->scale * kScaleStep);
             Debug::Log("drawing at " + std::to_string(static_cast<int>(s_->scale * 100)) +
-                       "% of the screen's resolution (" + std::to_string(static_cast<int>(s_->fps)) +
+                       "% of the screen's resolution (" + std::to_string(static_cast<int>(medianFps)) +
                        " frames a second)");
         }
     }
