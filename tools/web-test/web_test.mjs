@@ -13,6 +13,7 @@ import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
+import zlib from 'node:zlib';
 import { fileURLToPath } from 'node:url';
 
 const SKIP = 77;
@@ -68,6 +69,14 @@ function check(ok, what) {
   console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
   if (!ok) failures.push(what);
   return ok;
+}
+
+// What a phone downloads to start: the code, compressed as a web server sends it.
+{
+  const code = fs.readdirSync(root).filter((f) => f.endsWith('.wasm') || f.endsWith('.js'));
+  const bytes = code.reduce((sum, f) => sum + zlib.gzipSync(fs.readFileSync(path.join(root, f)), { level: 9 }).length, 0);
+  check(code.length >= 2 && bytes < 2 * 1024 * 1024,
+        `the code (${code.join(', ')}) is under 2 MB compressed: ${(bytes / 1024).toFixed(0)} KB`);
 }
 
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tumbleron-web-'));
