@@ -50,7 +50,7 @@ EM_JS(void, tumbleron_canvas_layout, (double* out, double scale), {
 EM_JS(void, tumbleron_sync_data, (), {
     try {
         var bytes = FS.readFile('/data/prefs.json');
-        var text = '';
+        var text = "";
         for (var i = 0; i < bytes.length; i += 8192) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
         localStorage.setItem('tumbleron:/data/prefs.json', text);
     } catch (e) {
