@@ -21,6 +21,8 @@
 #include "platform/device/debug.h"
 #include "platform/device/reachability.h"
 #include "platform/device/trace.h"
+#include "platform/gles/renderer.h"
+#include "platform/gles/ui_pass.h"
 #include "platform/prefs/prefs.h"
 #include "platform/ui/ui.h"
 #include "platform/web/web_backend.h"
@@ -102,6 +104,13 @@ int main(int argc, char** argv) {
         Prefs::Close();
         return Fail(error);
     }
+    // The interface over the scene, in the font packed with the page; without it the game still plays,
+    // unlabelled.
+    static gles::UIPass ui;
+    if (ui.Init({kWebFont}, error))
+        web.renderer().AddOverlay([](int w, int h) { ui.Draw(web.renderer(), w, h); });
+    else
+        Debug::Log("interface: " + error);
     SceneManager::LoadScene(firstScreen);
     web.Run();
     return 0;
