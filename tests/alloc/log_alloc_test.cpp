@@ -2,10 +2,9 @@
 // program of its own, so that the replacement touches no other test.
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <string>
 
 #include <fcntl.h>
@@ -13,36 +12,7 @@
 
 #include "platform/device/debug.h"
 #include "platform/device/trace.h"
-
-namespace {
-std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
-
-void* Allocate(std::size_t size) {
-    if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-    return Allocate(size);
-}
-void* operator new[](std::size_t size) {
-    return Allocate(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "support/alloc_counter.h"
 
 namespace {
 
@@ -54,12 +24,10 @@ const char* const kLines[] = {"jumpppp", "Jump:-0.1", "outttttt2",
                               "a line longer than any small-string buffer holds, with \"quotes\""};
 
 long AllocationsForLines(int repeats) {
-    gAllocations = 0;
-    gCounting = true;
+    const std::uint64_t before = alloc_counter::Count();
     for (int i = 0; i < repeats; ++i)
         for (const char* line : kLines) Debug::Log(line);
-    gCounting = false;
-    return gAllocations.load();
+    return static_cast<long>(alloc_counter::Count() - before);
 }
 
 // Sends stderr to /dev/null while it lives, so the echoed lines don't fill the test's output.
