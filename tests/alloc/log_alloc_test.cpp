@@ -1,48 +1,15 @@
-// Allocations made by the debug log, counted by replacing the global allocation functions. This is a
-// program of its own, so that the replacement touches no other test.
+// Allocations made by the debug log.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdio>
-#include <cstdlib>
-#include <new>
 #include <string>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "alloc_counter.h"
 #include "platform/device/debug.h"
 #include "platform/device/trace.h"
-
-namespace {
-std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
-
-void* Allocate(std::size_t size) {
-    if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-    return Allocate(size);
-}
-void* operator new[](std::size_t size) {
-    return Allocate(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -54,12 +21,10 @@ const char* const kLines[] = {"jumpppp", "Jump:-0.1", "outttttt2",
                               "a line longer than any small-string buffer holds, with \"quotes\""};
 
 long AllocationsForLines(int repeats) {
-    gAllocations = 0;
-    gCounting = true;
+    alloc::Start();
     for (int i = 0; i < repeats; ++i)
         for (const char* line : kLines) Debug::Log(line);
-    gCounting = false;
-    return gAllocations.load();
+    return alloc::Stop();
 }
 
 // Sends stderr to /dev/null while it lives, so the echoed lines don't fill the test's output.
