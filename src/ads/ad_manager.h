@@ -9,18 +9,9 @@
 
 namespace KestrovGames {
 
-class AdManager : public platform::Component {
+class AdManager : public platform::Component, public AdPolicySettings {
   public:
     static AdManager* Instance() { return instance_; }
-
-    BannerAdType bannerAdType = BannerAdType::NONE;
-    float showingBannerAdDelay = 0.5f;
-    std::vector<ShowAdConfig> listShowInterstitialAdConfig;
-    float showingRewardedVideoAdDelay = 0.2f;
-    std::vector<RewardedAdType> listRewardedAdType;
-    int minRewardedCoins = 40;
-    int maxRewardedCoins = 80;  // excluded
-    float rewardDelay = 0.2f;
 
     // Run-time state.
     std::vector<int> listShowAdCount;

@@ -6,17 +6,7 @@
 
 #include "ads/ad_types.h"
 
-struct AdSettings {
-    // The ad policy.
-    BannerAdType bannerAdType = BannerAdType::NONE;
-    float showingBannerAdDelay = 0.5f;
-    std::vector<ShowAdConfig> listShowInterstitialAdConfig;
-    float showingRewardedVideoAdDelay = 0.2f;
-    std::vector<RewardedAdType> listRewardedAdType;
-    int minRewardedCoins = 40;
-    int maxRewardedCoins = 80;
-    float rewardDelay = 0.2f;
-
+struct AdSettings : AdPolicySettings {
     // Network Pellar.
     std::string pellarGameId;
     bool pellarTestMode = true;

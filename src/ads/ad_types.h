@@ -17,3 +17,16 @@ struct ShowAdConfig {
     float ShowingAdDelay = 0.2f;
     std::vector<InterstitialAdType> ListInterstitialAdType;
 };
+
+// The ad policy's rules, as a designer sets them: the banner's network, the interstitial rules, the
+// rewarded videos' networks and what a finished one pays.
+struct AdPolicySettings {
+    BannerAdType bannerAdType = BannerAdType::NONE;
+    float showingBannerAdDelay = 0.5f;
+    std::vector<ShowAdConfig> listShowInterstitialAdConfig;
+    float showingRewardedVideoAdDelay = 0.2f;
+    std::vector<RewardedAdType> listRewardedAdType;
+    int minRewardedCoins = 40;
+    int maxRewardedCoins = 80;  // excluded
+    float rewardDelay = 0.2f;
+};

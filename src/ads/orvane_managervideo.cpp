@@ -12,34 +12,58 @@ namespace orvane = platform::ads::orvane;
 OrvaneManagervideo* OrvaneManagervideo::instance_ = nullptr;
 OrvaneManagervideo2* OrvaneManagervideo2::instance_ = nullptr;
 
-void OrvaneManagervideo::Awake() {
-    instance_ = this;
+// ------------------------------------------------------------------ what both components share
+
+void OrvaneRewardedVideo::Start() {
+    orvane::Initialize(appId);
+    rewardBasedVideo = &orvane::RewardBasedVideoAd::Instance();
+    rewardBasedVideo->OnAdOpening.Subscribe(this, [this] { HandleRewardBasedVideoOpened(); });
+    rewardBasedVideo->OnAdFailedToLoad.Subscribe(
+        this, [this](std::string m) { HandleRewardBasedVideoFailedToLoad(m); });
+    rewardBasedVideo->OnAdClosed.Subscribe(this, [this] {
+        HandleRewardBasedVideoClosed();
+        reward = false;
+        if (Network::reachable()) RequestRewardBasedVideo();
+    });
+    rewardBasedVideo->OnAdRewarded.Subscribe(this, [this](orvane::Reward) {
+        reward = true;
+        HandleRewardBasedVideoRewarded();
+    });
+    if (Network::reachable()) RequestRewardBasedVideo();
 }
 
-void OrvaneManagervideo::OnDestroy() {
+void OrvaneRewardedVideo::OnDestroy() {
     if (rewardBasedVideo) {
         rewardBasedVideo->OnAdOpening.Unsubscribe(this);
         rewardBasedVideo->OnAdFailedToLoad.Unsubscribe(this);
         rewardBasedVideo->OnAdClosed.Unsubscribe(this);
         rewardBasedVideo->OnAdRewarded.Unsubscribe(this);
     }
-    if (instance_ == this) instance_ = nullptr;
 }
 
-void OrvaneManagervideo::Start() {
-    orvane::Initialize(appId);
-    rewardBasedVideo = &orvane::RewardBasedVideoAd::Instance();
-    rewardBasedVideo->OnAdOpening.Subscribe(this, [this] { HandleRewardBasedVideoOpened(); });
-    rewardBasedVideo->OnAdFailedToLoad.Subscribe(
-        this, [this](std::string m) { HandleRewardBasedVideoFailedToLoad(m); });
-    rewardBasedVideo->OnAdClosed.Subscribe(this, [this] { HandleRewardBasedVideoClosed(); });
-    rewardBasedVideo->OnAdRewarded.Subscribe(this,
-                                             [this](orvane::Reward) { HandleRewardBasedVideoRewarded(); });
+void OrvaneRewardedVideo::RequestRewardBasedVideo() {
+    rewardBasedVideo->LoadAd(orvane::BuildRequest(), rewardId);
+}
+
+void OrvaneRewardedVideo::HandleRewardBasedVideoOpened() {
+    reward = false;
+}
+
+void OrvaneRewardedVideo::HandleRewardBasedVideoFailedToLoad(const std::string&) {
+    reward = false;
+    // Reported in a later frame than the request: asking again at once never recurses.
     if (Network::reachable()) RequestRewardBasedVideo();
 }
 
-void OrvaneManagervideo::RequestRewardBasedVideo() {
-    rewardBasedVideo->LoadAd(orvane::BuildRequest(), rewardId);
+// ------------------------------------------------------------------ with game effects
+
+void OrvaneManagervideo::Awake() {
+    instance_ = this;
+}
+
+void OrvaneManagervideo::OnDestroy() {
+    OrvaneRewardedVideo::OnDestroy();
+    if (instance_ == this) instance_ = nullptr;
 }
 
 void OrvaneManagervideo::ShowRewardAdd() {
@@ -54,18 +78,7 @@ void OrvaneManagervideo::ShowRewardAdd2() {
     rewardBasedVideo->Show();
 }
 
-void OrvaneManagervideo::HandleRewardBasedVideoOpened() {
-    reward = false;
-}
-
-void OrvaneManagervideo::HandleRewardBasedVideoFailedToLoad(const std::string&) {
-    reward = false;
-    // Reported in a later frame than the request: asking again at once never recurses.
-    if (Network::reachable()) RequestRewardBasedVideo();
-}
-
 void OrvaneManagervideo::HandleRewardBasedVideoRewarded() {
-    reward = true;
     GameManager* gm = GameManager::Instance();
     if (Adschek) {
         if (gm && gm->GetGameState() == GameState::Revive) {
@@ -97,8 +110,6 @@ void OrvaneManagervideo::HandleRewardBasedVideoClosed() {
             if (UIManager* ui = UIManager::Instance()) ui->SkipBtn();
         }
     }
-    reward = false;
-    if (Network::reachable()) RequestRewardBasedVideo();
 }
 
 // ------------------------------------------------------------------ without game effects
@@ -108,35 +119,10 @@ void OrvaneManagervideo2::Awake() {
 }
 
 void OrvaneManagervideo2::OnDestroy() {
-    if (rewardBasedVideo) {
-        rewardBasedVideo->OnAdOpening.Unsubscribe(this);
-        rewardBasedVideo->OnAdFailedToLoad.Unsubscribe(this);
-        rewardBasedVideo->OnAdClosed.Unsubscribe(this);
-        rewardBasedVideo->OnAdRewarded.Unsubscribe(this);
-    }
+    OrvaneRewardedVideo::OnDestroy();
     if (instance_ == this) instance_ = nullptr;
 }
 
-void OrvaneManagervideo2::Start() {
-    orvane::Initialize(appId);
-    rewardBasedVideo = &orvane::RewardBasedVideoAd::Instance();
-    rewardBasedVideo->OnAdOpening.Subscribe(this, [this] { reward = false; });
-    rewardBasedVideo->OnAdFailedToLoad.Subscribe(this, [this](std::string) {
-        reward = false;
-        if (Network::reachable()) RequestRewardBasedVideo();
-    });
-    rewardBasedVideo->OnAdClosed.Subscribe(this, [this] {
-        reward = false;
-        if (Network::reachable()) RequestRewardBasedVideo();
-    });
-    rewardBasedVideo->OnAdRewarded.Subscribe(this, [this](orvane::Reward) { reward = true; });
-    if (Network::reachable()) RequestRewardBasedVideo();
-}
-
-void OrvaneManagervideo2::RequestRewardBasedVideo() {
-    rewardBasedVideo->LoadAd(orvane::BuildRequest(), rewardId);
-}
-
 void OrvaneManagervideo2::ShowRewardAdd() {
-    if (rewardBasedVideo && rewardBasedVideo->IsLoaded()) rewardBasedVideo->Show();
+    if (IsVideoLoaded()) rewardBasedVideo->Show();
 }

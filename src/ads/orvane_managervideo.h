@@ -6,51 +6,61 @@
 #include "platform/ads/orvane_sdk.h"
 #include "platform/core/runtime.h"
 
-class OrvaneManagervideo : public platform::Component {
+// What both video components do alike: they hear the SDK's video, note whether it paid out, and load
+// the next one after a failure or a close while the network is there.
+class OrvaneRewardedVideo : public platform::Component {
+  public:
+    platform::ads::orvane::RewardBasedVideoAd* rewardBasedVideo = nullptr;
+    std::string appId;
+    std::string rewardId;
+    bool reward = false;
+
+    void RequestRewardBasedVideo();
+    bool IsVideoLoaded() const { return rewardBasedVideo && rewardBasedVideo->IsLoaded(); }
+
+    void Start() override;
+    void OnDestroy() override;
+
+  protected:
+    // What the video's end means to the game: after `reward` is set, and before it is cleared.
+    virtual void HandleRewardBasedVideoRewarded() {}
+    virtual void HandleRewardBasedVideoClosed() {}
+
+  private:
+    void HandleRewardBasedVideoOpened();
+    void HandleRewardBasedVideoFailedToLoad(const std::string& message);
+};
+
+class OrvaneManagervideo : public OrvaneRewardedVideo {
   public:
     static OrvaneManagervideo* Instance() { return instance_; }
 
     // Set by ShowRewardAdd (revive, free coins) and cleared by ShowRewardAdd2 (coin-earning button):
     // which kind of request the video on show answers.
     bool Adschek = false;
-    platform::ads::orvane::RewardBasedVideoAd* rewardBasedVideo = nullptr;
-    std::string appId;
-    std::string rewardId;
-    bool reward = false;
 
-    void RequestRewardBasedVideo();
     void ShowRewardAdd();
     void ShowRewardAdd2();
-    bool IsVideoLoaded() const { return rewardBasedVideo && rewardBasedVideo->IsLoaded(); }
 
     void Awake() override;
-    void Start() override;
     void OnDestroy() override;
 
-  private:
-    void HandleRewardBasedVideoOpened();
-    void HandleRewardBasedVideoFailedToLoad(const std::string& message);
-    void HandleRewardBasedVideoClosed();
-    void HandleRewardBasedVideoRewarded();
+  protected:
+    void HandleRewardBasedVideoClosed() override;
+    void HandleRewardBasedVideoRewarded() override;
 
+  private:
     static OrvaneManagervideo* instance_;
 };
 
 // The same video without game effects, for a button of its own.
-class OrvaneManagervideo2 : public platform::Component {
+class OrvaneManagervideo2 : public OrvaneRewardedVideo {
   public:
     static OrvaneManagervideo2* Instance() { return instance_; }
 
-    platform::ads::orvane::RewardBasedVideoAd* rewardBasedVideo = nullptr;
-    std::string appId;
-    std::string rewardId;
-    bool reward = false;
-
-    void RequestRewardBasedVideo();
     void ShowRewardAdd();
 
     void Awake() override;
-    void Start() override;
     void OnDestroy() override;
 
   private:

@@ -83,14 +83,7 @@ void screens::BuildServices() {
     pellar->rewardedVideoAdPlacementID = a.ads.pellarRewardedPlacement;
     adObject->AddComponent<KestrovGames::OrvaneController>();
     auto* policy = adObject->AddComponent<KestrovGames::AdManager>();
-    policy->bannerAdType = a.ads.bannerAdType;
-    policy->showingBannerAdDelay = a.ads.showingBannerAdDelay;
-    policy->listShowInterstitialAdConfig = a.ads.listShowInterstitialAdConfig;
-    policy->showingRewardedVideoAdDelay = a.ads.showingRewardedVideoAdDelay;
-    policy->listRewardedAdType = a.ads.listRewardedAdType;
-    policy->minRewardedCoins = a.ads.minRewardedCoins;
-    policy->maxRewardedCoins = a.ads.maxRewardedCoins;
-    policy->rewardDelay = a.ads.rewardDelay;
+    static_cast<AdPolicySettings&>(*policy) = a.ads;  // the rules only, not the networks' ids
 
     // What the stand-in networks and share sheet draw over the game.
     StandInOverlay::Create();

@@ -37,6 +37,17 @@ std::size_t SequenceLength(std::string_view s, std::size_t i) {
     return length;
 }
 
+// Copies the character at `i` to `out`, or U+FFFD for a byte that starts none; returns the bytes read.
+std::size_t AppendCharacter(std::string& out, std::string_view text, std::size_t i) {
+    const std::size_t length = SequenceLength(text, i);
+    if (length == 0) {
+        out += kReplacement;
+        return 1;
+    }
+    out.append(text.substr(i, length));
+    return length;
+}
+
 }  // namespace
 
 std::string Excerpt(std::string_view text, std::size_t maxBytes) {
@@ -75,16 +86,7 @@ bool IsValidUtf8(std::string_view text) {
 std::string ReplaceInvalidUtf8(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = SequenceLength(text, i);
-        if (length == 0) {
-            out += kReplacement;
-            ++i;
-        } else {
-            out.append(text.substr(i, length));
-            i += length;
-        }
-    }
+    for (std::size_t i = 0; i < text.size();) i += AppendCharacter(out, text, i);
     return out;
 }
 
@@ -94,14 +96,7 @@ void AppendJsonString(std::string& out, std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (c >= 0x80) {
-            const std::size_t length = SequenceLength(text, i);
-            if (length == 0) {
-                out += kReplacement;
-                ++i;
-            } else {
-                out.append(text.substr(i, length));
-                i += length;
-            }
+            i += AppendCharacter(out, text, i);
             continue;
         }
         switch (c) {
