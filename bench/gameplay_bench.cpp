@@ -1,16 +1,12 @@
 // What one gameplay frame costs, and the physics queries inside it as fractions of that frame.
 //
-// The program replaces the global allocation functions to count allocations: in steady play a frame is
-// meant to allocate nothing, and "allocsPerFrame" shows when it does.
+// The program counts allocations (support/alloc_counter.h): in steady play a frame is meant to allocate
+// nothing, and "allocsPerFrame" shows when it does.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
-#include <new>
 
 #include "app/autoplay.h"
 #include "app/game_assets.h"
@@ -25,79 +21,7 @@
 #include "platform/physics/physics.h"
 #include "platform/prefs/prefs.h"
 #include "player/player_controller.h"
-
-// -------------------------------------------------------------------- counting
-
-namespace {
-std::atomic<uint64_t> gAllocations{0};
-
-void* Allocate(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* AllocateAligned(std::size_t size, std::align_val_t alignment) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    void* p = nullptr;
-    const std::size_t a = std::max(static_cast<std::size_t>(alignment), sizeof(void*));
-    if (::posix_memalign(&p, a, size ? size : 1) == 0) return p;
-    throw std::bad_alloc();
-}
-uint64_t Allocations() {
-    return gAllocations.load(std::memory_order_relaxed);
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-    return Allocate(size);
-}
-void* operator new[](std::size_t size) {
-    return Allocate(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return Allocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return Allocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new(std::size_t size, std::align_val_t alignment) {
-    return AllocateAligned(size, alignment);
-}
-void* operator new[](std::size_t size, std::align_val_t alignment) {
-    return AllocateAligned(size, alignment);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
+#include "support/alloc_counter.h"
 
 // -------------------------------------------------------------------- the game
 
@@ -217,11 +141,11 @@ void BM_GameplayFrame(benchmark::State& state) {
     uint64_t steadyAllocations = 0;
     Clock::duration steadyTime{};
     for (auto _ : state) {
-        const uint64_t before = Allocations();
+        const uint64_t before = alloc_counter::Count();
         const auto start = Clock::now();
         play->Step();
         const auto took = Clock::now() - start;
-        const uint64_t allocated = Allocations() - before;
+        const uint64_t allocated = alloc_counter::Count() - before;
         play->PlaceObstacles();
         if (play->Steady()) {
             ++steadyFrames;
@@ -283,11 +207,11 @@ std::unique_ptr<SteadyPlay> TrackFor(benchmark::State& state) {
 // allocates too.
 template <typename Query>
 void TimeQuery(benchmark::State& state, Query&& query) {
-    const uint64_t allocationsBefore = Allocations();
+    const uint64_t allocationsBefore = alloc_counter::Count();
     const auto start = Clock::now();
     for (auto _ : state) query();
     const auto took = Clock::now() - start;
-    const uint64_t allocated = Allocations() - allocationsBefore;
+    const uint64_t allocated = alloc_counter::Count() - allocationsBefore;
     const double calls = static_cast<double>(state.iterations());
     SetFrameRatio(state, Seconds(took) / calls);
     state.counters["allocsPerCall"] = static_cast<double>(allocated) / calls;

@@ -20,6 +20,12 @@ file(GLOB_RECURSE WEB_SOURCES CONFIGURE_DEPENDS
 list(FILTER WEB_SOURCES EXCLUDE REGEX ".*/platform/(sdl|headless)/.*")
 list(FILTER WEB_SOURCES EXCLUDE REGEX ".*/app/main\\.cpp$")
 
+# The interface's font travels with the page: a phone has no Debian fonts to read.
+set(WEB_FONT /usr/share/fonts/truetype/quicksand/Quicksand-Bold.ttf)
+if(NOT EXISTS ${WEB_FONT})
+  message(FATAL_ERROR "${WEB_FONT} is missing: run tools/deps.sh")
+endif()
+
 add_executable(tumbleron_web ${WEB_SOURCES})
 set_target_properties(tumbleron_web PROPERTIES OUTPUT_NAME index SUFFIX ".html")
 target_include_directories(tumbleron_web PRIVATE src)
@@ -36,6 +42,8 @@ target_link_options(tumbleron_web PRIVATE
   --shell-file ${WEB_DIR}/shell.html
   # Debian lacks the HTML minifier that an optimised link would run on the page.
   -sMINIFY_HTML=0
-  --preload-file ${CMAKE_SOURCE_DIR}/assets@/assets)
+  # SHELL: keeps CMake from folding the two --preload-file flags into one.
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
+  "SHELL:--preload-file ${WEB_FONT}@/fonts/interface.ttf")
 set_property(TARGET tumbleron_web APPEND PROPERTY LINK_DEPENDS
   ${WEB_DIR}/pre.js ${WEB_DIR}/shell.html)

@@ -10,15 +10,13 @@
 #include "app/desktop_controls.h"
 #include "app/game_assets.h"
 #include "app/run_summary.h"
-#include "app/screens/screens.h"
+#include "app/start_up.h"
 #include "platform/ads/ad_networks.h"
 #include "platform/audio/audio.h"
-#include "platform/core/random.h"
 #include "platform/core/runtime.h"
 #include "platform/device/clock.h"
 #include "platform/device/data_dir.h"
 #include "platform/device/debug.h"
-#include "platform/device/reachability.h"
 #include "platform/device/trace.h"
 #include "platform/gles/renderer.h"
 #include "platform/gles/ui_pass.h"
@@ -31,13 +29,6 @@
 
 using namespace platform;
 
-namespace {
-int Fail(const std::string& message) {
-    std::fprintf(stderr, "tumbleron: %s\n", message.c_str());
-    return 2;
-}
-}  // namespace
-
 int main(int argc, char** argv) {
     // A trace piped into a reader that stops early (`| head`) must end the run as a failed write
     // does, with the preferences saved, not kill the process on the spot.
@@ -45,17 +36,13 @@ int main(int argc, char** argv) {
     Options options;
     std::string error;
     if (!ParseCommandLine(argc, argv, options, error))
-        return Fail(error + "\n" + "run 'tumbleron --help' for the options");
+        return FailToStart(error + "\n" + "run 'tumbleron --help' for the options");
     if (options.help) {
         std::fputs(UsageText().c_str(), stdout);
         return 0;
     }
     // Everything that can be wrong with the input is found before the first frame.
-    try {
-        GameAssets::Load(GameAssets::DefaultAssetDir());
-    } catch (const std::exception& e) {
-        return Fail(e.what());
-    }
+    if (!LoadGame(error)) return FailToStart(error);
     HeadlessConfig config;
     config.frames = options.frames;
     // The placeholders that cover the game (an advertisement, the share overlay) have their own close
@@ -69,16 +56,12 @@ int main(int argc, char** argv) {
         try {
             config.script = LoadScript(options.scriptPath, options.width, options.height);
         } catch (const std::exception& e) {
-            return Fail(e.what());
+            return FailToStart(e.what());
         }
     }
     Screen::SetSize(options.width, options.height);
-    screens::RegisterAll();
-    std::string firstScreen = options.screen.empty() ? screens::Splash : options.screen;
-    if (SceneManager::IndexOf(firstScreen) < 0)
-        return Fail("--screen: no screen named '" + firstScreen + "'");
-    if (!options.tracePath.empty() && !Trace::Open(options.tracePath, error))
-        return Fail("--trace: " + error);
+    std::string firstScreen;
+    if (!OpenRun(options, firstScreen, error)) return FailToStart(error);
 
     // A headless run never reads the wall clock: its clock starts at --clock or a fixed date and moves on
     // with the frames. A window runs on the system clock unless --clock sets one that moves with real time.
@@ -91,23 +74,8 @@ int main(int argc, char** argv) {
     }
     if (config.clock) Clock::SetSource(config.clock);
 
-    if (options.seed)
-        Random::Seed(*options.seed);
-    else
-        Random::SeedFromEntropy();
-    // The trace carries the log; stderr keeps it too unless the trace already goes to stdout.
-    if (options.tracePath == "-") Debug::SetEcho(false);
-    const std::filesystem::path dataDir =
-        options.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(options.dataDir);
-    SetPersistentDataPath(dataDir);
-    Prefs::Open(dataDir);
-    // The ad networks draw their fill from their own source, seeded from the run's, so a seeded run
-    // sees the same ads every time without the ads moving the game's own draws.
-    ads::Configure(GameAssets::Get().adNetworks);
-    ads::Seed(Random::CurrentSeed() ^ 0x9e3779b97f4a7c15ULL);
-    Network::SetReachability(options.offline || !GameAssets::Get().reachable
-                                 ? NetworkReachability::NotReachable
-                                 : NetworkReachability::ReachableViaLocalAreaNetwork);
+    StartServices(options,
+                  options.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(options.dataDir));
 
     std::unique_ptr<AutoplayDriver> autoplay;
     if (options.autoplay) autoplay = std::make_unique<AutoplayDriver>();

@@ -253,6 +253,17 @@ class TableReader {
         }
     }
 
+    // A lower and an upper bound side by side: each from 0 (excluded when `aboveZero`) up to `high`, the
+    // upper one not below the lower.
+    void Bounds(const json& object, const std::string& path, const char* minKey, const char* maxKey,
+                bool aboveZero, float high, const char* unit, float& min, float& max) const {
+        min = Float(object, path, minKey);
+        InRange(min, Join(path, minKey), 0.0f, aboveZero, high, unit);
+        max = Float(object, path, maxKey);
+        InRange(max, Join(path, maxKey), 0.0f, aboveZero, high, unit);
+        NotBelow(max, min, Join(path, maxKey), minKey);
+    }
+
     std::vector<int> ReadSavedLevels(const json& value, const std::string& path) const {
         if (!value.is_array()) Fail(path, "must be an array of level numbers");
         std::vector<int> levels;
@@ -337,14 +348,8 @@ class TableReader {
                     "MaxObstacleMovingSpeed", "MovingObstacleFrequency"});
         const std::string path = Join(rowPath, "ObstacleData");
         ObstacleData data;
-        data.MinObstacleZScale = Float(object, path, "MinObstacleZScale");
-        InRange(data.MinObstacleZScale, Join(path, "MinObstacleZScale"), 0.0f, true, kMaxObstacleZScale,
-                "times a cell's depth");
-        data.MaxObstacleZScale = Float(object, path, "MaxObstacleZScale");
-        InRange(data.MaxObstacleZScale, Join(path, "MaxObstacleZScale"), 0.0f, true, kMaxObstacleZScale,
-                "times a cell's depth");
-        NotBelow(data.MaxObstacleZScale, data.MinObstacleZScale, Join(path, "MaxObstacleZScale"),
-                 "MinObstacleZScale");
+        Bounds(object, path, "MinObstacleZScale", "MaxObstacleZScale", true, kMaxObstacleZScale,
+               "times a cell's depth", data.MinObstacleZScale, data.MaxObstacleZScale);
         data.ObstacleFrequency = Float(object, path, "ObstacleFrequency");
         Probability(data.ObstacleFrequency, Join(path, "ObstacleFrequency"));
         const char* const speedUnit = "world units per second";
@@ -371,14 +376,8 @@ class TableReader {
                                     {"MinPlatformSpace", "MaxPlatformSpace", "SpacingPlatformFrequency"});
         const std::string path = Join(rowPath, "PlatformSpaceData");
         PlatformSpaceData data;
-        data.MinPlatformSpace = Float(object, path, "MinPlatformSpace");
-        InRange(data.MinPlatformSpace, Join(path, "MinPlatformSpace"), 0.0f, false, kMaxPlatformSpace,
-                "world units");
-        data.MaxPlatformSpace = Float(object, path, "MaxPlatformSpace");
-        InRange(data.MaxPlatformSpace, Join(path, "MaxPlatformSpace"), 0.0f, false, kMaxPlatformSpace,
-                "world units");
-        NotBelow(data.MaxPlatformSpace, data.MinPlatformSpace, Join(path, "MaxPlatformSpace"),
-                 "MinPlatformSpace");
+        Bounds(object, path, "MinPlatformSpace", "MaxPlatformSpace", false, kMaxPlatformSpace, "world units",
+               data.MinPlatformSpace, data.MaxPlatformSpace);
         data.SpacingPlatformFrequency = Float(object, path, "SpacingPlatformFrequency");
         Probability(data.SpacingPlatformFrequency, Join(path, "SpacingPlatformFrequency"));
         return data;

@@ -2,13 +2,14 @@
 // a run in which the ball keeps collecting coins.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 
-#include "alloc_counter.h"
 #include "platform/device/clock.h"
 #include "platform/ui/ui.h"
 #include "services/coin_manager.h"
 #include "services/daily_reward_manager.h"
+#include "support/alloc_counter.h"
 #include "support/track_fixture.h"
 
 namespace {
@@ -43,9 +44,9 @@ class FrameAllocationTest : public TrackFixture {
     long Allocations(int frames, Between&& between) {
         long total = 0;
         for (int i = 0; i < frames; ++i) {
-            alloc::Start();
+            const std::uint64_t before = alloc_counter::Count();
             Frame();
-            total += alloc::Stop();
+            total += static_cast<long>(alloc_counter::Count() - before);
             between();
         }
         return total;

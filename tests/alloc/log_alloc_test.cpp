@@ -1,15 +1,18 @@
-// Allocations made by the debug log.
+// Allocations made by the debug log, counted by replacing the global allocation functions. This is a
+// program of its own, so that the replacement touches no other test.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "alloc_counter.h"
 #include "platform/device/debug.h"
 #include "platform/device/trace.h"
+#include "support/alloc_counter.h"
 
 namespace {
 
@@ -21,10 +24,10 @@ const char* const kLines[] = {"jumpppp", "Jump:-0.1", "outttttt2",
                               "a line longer than any small-string buffer holds, with \"quotes\""};
 
 long AllocationsForLines(int repeats) {
-    alloc::Start();
+    const std::uint64_t before = alloc_counter::Count();
     for (int i = 0; i < repeats; ++i)
         for (const char* line : kLines) Debug::Log(line);
-    return alloc::Stop();
+    return static_cast<long>(alloc_counter::Count() - before);
 }
 
 // Sends stderr to /dev/null while it lives, so the echoed lines don't fill the test's output.

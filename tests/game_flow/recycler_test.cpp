@@ -3,7 +3,6 @@
 
 #include <functional>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,16 +12,14 @@
 #include "platform/physics/physics.h"
 #include "player/item_controller.h"
 #include "player/obstacle_controller.h"
-#include "support/game_fixture.h"
+#include "support/track_fixture.h"
 
 namespace {
 
 using platform::BoxCollider;
 using platform::Collider;
-using platform::Color;
 using platform::Component;
 using platform::GameObject;
-using platform::Prefs;
 using platform::Runtime;
 using platform::Time;
 using platform::Transform;
@@ -30,32 +27,8 @@ using platform::Vector3;
 
 constexpr float kTile = 6.0f;
 
-// Levels 1..99 with `tiles` tiles, bare tiles and no gaps (a gap draw of exactly 0 still gives a gap of
-// length 0, so positions stay predictable).
-LevelData Row(int tiles) {
-    LevelData d;
-    d.MinLevelNumber = 1;
-    d.MaxLevelNumber = 100;
-    d.MinBallSpeed = d.MaxBallSpeed = 8;
-    d.BallTurnTime = 0.25f;
-    d.MinPlatformNumber = tiles;
-    d.MaxPlatformNumber = tiles + 1;
-    d.ObstacleData.MinObstacleZScale = d.ObstacleData.MaxObstacleZScale = 1;
-    d.GroundColors = std::make_shared<const std::vector<Color>>(std::vector<Color>{{0.1f, 0.2f, 0.3f, 1}});
-    d.ObstacleColors = std::make_shared<const std::vector<Color>>(std::vector<Color>{{0.9f, 0.1f, 0.1f, 1}});
-    return d;
-}
-
-class RecyclerTest : public GameFixture {
+class RecyclerTest : public TrackFixture {
   protected:
-    // Level 1 of a screen whose table holds only `row`, after its first frame.
-    GameManager* Start(const LevelData& row) {
-        Prefs::SetInt(GameManager::MaxPassedLevel_PPK, 1);
-        GameManager* gm = LoadGameplay();
-        gm->levelsData = {row};
-        Step();
-        return gm;
-    }
     static ObjectReseter* Recycler() {
         ObjectReseter* found = nullptr;
         Runtime::Get().ForEachObject([&](GameObject& o) {
@@ -82,7 +55,7 @@ void ExpectWholeActive(const GameObject& root, const std::string& what) {
 }
 
 TEST_F(RecyclerTest, RollingThroughTheLevelRecyclesEachPassedTileToTheFront) {
-    GameManager* gm = Start(Row(40));
+    Begin(QuietRow(40));
     const auto& pool = gm->PlatformPool();
     ASSERT_EQ(pool.size(), 9u);
     ASSERT_EQ(gm->platformCount, 31);
@@ -149,7 +122,7 @@ TEST_F(RecyclerTest, RollingThroughTheLevelRecyclesEachPassedTileToTheFront) {
 }
 
 TEST_F(RecyclerTest, TileWhoseMarkersArriveOneAfterTheOtherGivesOneNewTile) {
-    GameManager* gm = Start(Row(40));
+    Begin(QuietRow(40));
     ObjectReseter* recycler = Recycler();
     ASSERT_NE(recycler, nullptr);
     const auto& pool = gm->PlatformPool();
@@ -192,7 +165,7 @@ TEST_F(RecyclerTest, ObjectsLeftOnATileAreSwitchedOffByTheirOwnContact) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Restart();
-        GameManager* gm = Start(Row(40));
+        Begin(QuietRow(40));
         PlatformController* tile = gm->PlatformPool()[1];
         const Vector3 tilePos = tile->transform().position();
         // On the middle of the tile, on each lane.
@@ -225,7 +198,7 @@ TEST_F(RecyclerTest, ObjectsLeftOnATileAreSwitchedOffByTheirOwnContact) {
 
 TEST_F(RecyclerTest, RecyclerTouchesNeitherTheBallNorGroundNorTheFinishingPlatform) {
     // A short level: the finishing platform is laid during the start, right in front of the empty tiles.
-    GameManager* gm = Start(Row(9));
+    Begin(QuietRow(9));
     EndPlatformController* end = gm->endPlatformControl;
     ASSERT_TRUE(end->gameObject().activeSelf());
     ObjectReseter* recycler = Recycler();
@@ -247,12 +220,11 @@ class EndPlatformTest : public RecyclerTest {
   protected:
     // A level of 9 tiles: the finishing platform is laid during the start.
     EndPlatformController* StartWithPlatform() {
-        gm = Start(Row(9));
+        Begin(QuietRow(9));
         EndPlatformController* end = gm->endPlatformControl;
         EXPECT_TRUE(end->gameObject().activeSelf());
         return end;
     }
-    GameManager* gm = nullptr;
 };
 
 TEST_F(EndPlatformTest, CaptionNamesTheLevel) {

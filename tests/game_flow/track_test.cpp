@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,47 +10,29 @@
 #include "game_flow/platform_controller.h"
 #include "player/item_controller.h"
 #include "player/obstacle_controller.h"
-#include "support/game_fixture.h"
+#include "support/track_fixture.h"
 
 namespace {
 
-using platform::Color;
 using platform::Component;
 using platform::GameObject;
-using platform::Prefs;
 using platform::Random;
 using platform::Vector3;
 
 constexpr float kTile = 6.0f;  // depth of one tile of the gameplay screen
 
-// One row covering levels 1..99 with `tiles` tiles and no gaps unless a test asks for them.
+// The quiet row with `tiles` tiles that fill themselves with these chances; no gaps unless a test asks.
 LevelData Row(int tiles) {
-    LevelData d;
-    d.MinLevelNumber = 1;
-    d.MaxLevelNumber = 100;
-    d.MinBallSpeed = d.MaxBallSpeed = 8;
-    d.BallTurnTime = 0.25f;
-    d.MinPlatformNumber = tiles;
-    d.MaxPlatformNumber = tiles + 1;
+    LevelData d = TrackFixture::QuietRow(tiles);
     d.CoinFrequency = 0.4f;
     d.MagnetFrequency = 0.05f;
     d.ObstacleData.ObstacleFrequency = 0.3f;
     d.ObstacleData.MinObstacleZScale = d.ObstacleData.MaxObstacleZScale = 1.25f;
-    d.GroundColors = std::make_shared<const std::vector<Color>>(std::vector<Color>{{0.1f, 0.2f, 0.3f, 1}});
-    d.ObstacleColors = std::make_shared<const std::vector<Color>>(std::vector<Color>{{0.9f, 0.1f, 0.1f, 1}});
     return d;
 }
 
-class TrackTest : public GameFixture {
+class TrackTest : public TrackFixture {
   protected:
-    // Level `level` of a screen whose table holds only `row`; runs the first frame.
-    GameManager* Start(const LevelData& row, int level = 1) {
-        Prefs::SetInt(GameManager::MaxPassedLevel_PPK, level);
-        GameManager* gm = LoadGameplay();
-        gm->levelsData = {row};
-        return gm;
-    }
-    // A blank runtime for the next case of a table.
     static bool EndActive(const GameManager* gm) { return gm->endPlatformControl->gameObject().activeSelf(); }
     int LoggedCount(const std::string& line) const {
         return static_cast<int>(std::count(log.begin(), log.end(), line));
@@ -59,7 +40,7 @@ class TrackTest : public GameFixture {
 };
 
 TEST_F(TrackTest, TwentyTilesThenTheFinishingPlatformOnce) {
-    GameManager* gm = Start(Row(20), 7);
+    Load(Row(20), 7);
     Step();
     ASSERT_EQ(gm->PlatformPool().size(), 9u);  // 3 empty + 6 first tiles
     EXPECT_FLOAT_EQ(gm->PlatformZSize(), kTile);
@@ -110,8 +91,7 @@ TEST_F(TrackTest, CountUsedUpByEmptyTilesLaysNothingMore) {
     for (int tiles : {0, 1, 3}) {
         SCOPED_TRACE("tiles " + std::to_string(tiles));
         Restart();
-        GameManager* gm = Start(Row(tiles));
-        Step();
+        Begin(Row(tiles));
         EXPECT_EQ(gm->platformCount, tiles - 3);
         ASSERT_EQ(gm->PlatformPool().size(), 3u);
         for (int i = 0; i < 4; ++i) gm->CreateNextPlatform();
@@ -126,8 +106,7 @@ TEST_F(TrackTest, FrequencyOneGivesAGapBeforeEveryThirdTileAndGapTilesStayBare) 
     LevelData row = Row(40);
     row.PlatformSpaceData = {2.0f, 2.0f, 1.0f};
     row.CoinFrequency = row.MagnetFrequency = row.ObstacleData.ObstacleFrequency = 1;
-    GameManager* gm = Start(row);
-    Step();
+    Begin(row);
     for (int i = 0; i < 6; ++i) gm->CreateNextPlatform();
     const auto& pool = gm->PlatformPool();
     ASSERT_EQ(pool.size(), 15u);
@@ -153,7 +132,7 @@ TEST_F(TrackTest, DrawOfExactlyZeroGivesAGapAtFrequencyZeroOnceTwoTilesAreLaid) 
     row.ObstacleData.MinObstacleZScale = 1;
     row.ObstacleData.MaxObstacleZScale = 2;
     row.ObstacleData.ObstacleFrequency = row.CoinFrequency = row.MagnetFrequency = 0;
-    GameManager* gm = Start(row);
+    Load(row);
     gm->firstPlatformNumber = 4;
     // Start draws (length, ground, obstacle, speed), then per tile the gap draw and either the gap length
     // or the depth scale and the filling's chances (three cells, three phases: all fail at 1; the empty
@@ -217,8 +196,7 @@ TEST_F(TrackTest, PoolsReuseTheEarliestFreeEntryAndGrowOnlyWhenAllAreInUse) {
     for (const PoolCase& c : cases) {
         SCOPED_TRACE(c.name);
         Restart();
-        GameManager* gm = Start(Row(40));
-        Step();
+        Begin(Row(40));
         // Fill up to at least three entries, all in use.
         while (c.pool(gm).size() < 3) c.take(gm, {0, 0, 100});
         std::vector<Component*> before = c.pool(gm);
@@ -246,8 +224,7 @@ TEST_F(TrackTest, PoolsReuseTheEarliestFreeEntryAndGrowOnlyWhenAllAreInUse) {
 TEST_F(TrackTest, PoolHandsOutFreeEntriesInactiveAndGrowsFromEmpty) {
     LevelData row = Row(40);
     row.ObstacleData.ObstacleFrequency = 0;  // tiles that stay bare leave the pools empty
-    GameManager* gm = Start(row);
-    Step();
+    Begin(row);
     ASSERT_TRUE(gm->ObstaclePool().empty());
     ObstacleController* o = gm->GetObstacleControl();
     ASSERT_EQ(gm->ObstaclePool().size(), 1u);
@@ -264,8 +241,7 @@ TEST_F(TrackTest, PoolHandsOutFreeEntriesInactiveAndGrowsFromEmpty) {
 }
 
 TEST_F(TrackTest, CoinBurstsArePooledAndReusedOnceTheirBurstIsOver) {
-    GameManager* gm = Start(Row(40));
-    Step();
+    Begin(Row(40));
     // Made with the level, waiting switched off.
     const std::vector<platform::ParticleSystem*> made = gm->CoinExplodeList();
     ASSERT_EQ(static_cast<int>(made.size()), gm->coinExplodeNumber);

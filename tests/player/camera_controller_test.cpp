@@ -6,42 +6,21 @@
 
 #include <algorithm>
 #include <functional>
-#include <memory>
 #include <string>
-#include <vector>
 
 #include "player/player_controller.h"
-#include "support/game_fixture.h"
+#include "support/track_fixture.h"
 
 namespace {
 
-using platform::Color;
 using platform::Input;
-using platform::Prefs;
 using platform::Vector3;
 
-// One row for every level: fixed speed, a long track without gaps.
-LevelData Row() {
-    LevelData d;
-    d.MinLevelNumber = 1;
-    d.MaxLevelNumber = 1000;
-    d.MinBallSpeed = d.MaxBallSpeed = 8.0f;
-    d.BallTurnTime = 0.25f;
-    d.MinPlatformNumber = 200;
-    d.MaxPlatformNumber = 201;
-    d.GroundColors = std::make_shared<const std::vector<Color>>(std::vector<Color>{{0.2f, 0.2f, 0.2f, 1}});
-    d.ObstacleColors = std::make_shared<const std::vector<Color>>(std::vector<Color>{{0.8f, 0.1f, 0.1f, 1}});
-    return d;
-}
-
-class CameraTest : public GameFixture {
+class CameraTest : public TrackFixture {
   protected:
     // Loads the screen; `before` may move things before the first frame, which takes the offsets.
     void Begin(const std::function<void()>& before = {}) {
-        Prefs::SetInt(GameManager::MaxPassedLevel_PPK, 1);
-        gm = LoadGameplay();
-        gm->levelsData = {Row()};
-        ball = PlayerController::Instance();
+        Load();
         camera = ball->cameraControl;
         if (before) before();
         Step();
@@ -62,8 +41,6 @@ class CameraTest : public GameFixture {
         ASSERT_GT(Ball().y, 0.0f);
     }
 
-    GameManager* gm = nullptr;
-    PlayerController* ball = nullptr;
     CameraController* camera = nullptr;
 };
 

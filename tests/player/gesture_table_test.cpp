@@ -4,18 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "player/player_controller.h"
-#include "support/game_fixture.h"
+#include "support/track_fixture.h"
 
 namespace {
 
-using platform::Color;
 using platform::Input;
-using platform::Prefs;
 using platform::Vector2;
 
 constexpr float kDt = 1.0f / 60.0f;
@@ -100,20 +97,7 @@ std::string Describe(const Row& row, const Screen& s, Pointer p) {
            (p == Pointer::Mouse ? ", mouse" : ", touch");
 }
 
-LevelData OpenTrack() {
-    LevelData d;
-    d.MinLevelNumber = 1;
-    d.MaxLevelNumber = 1000;
-    d.MinBallSpeed = d.MaxBallSpeed = 8.0f;
-    d.BallTurnTime = 0.25f;
-    d.MinPlatformNumber = 200;
-    d.MaxPlatformNumber = 201;
-    d.GroundColors = std::make_shared<const std::vector<Color>>(std::vector<Color>{{0.2f, 0.2f, 0.2f, 1}});
-    d.ObstacleColors = std::make_shared<const std::vector<Color>>(std::vector<Color>{{0.8f, 0.1f, 0.1f, 1}});
-    return d;
-}
-
-class GestureTable : public GameFixture {
+class GestureTable : public TrackFixture {
   protected:
     void Down(Vector2 at) {
         if (pointer == Pointer::Mouse)
@@ -169,7 +153,6 @@ class GestureTable : public GameFixture {
     }
 
     Pointer pointer = Pointer::Mouse;
-    PlayerController* ball = nullptr;
     std::vector<float> jumps;  // the height of each jump started
 };
 
@@ -180,12 +163,8 @@ TEST_F(GestureTable, EachGestureMovesOrJumpsAsTheRowSays) {
                 SCOPED_TRACE(Describe(row, screen, p));
                 Restart();
                 platform::Screen::SetSize(screen.width, screen.height);
-                Prefs::SetInt(GameManager::MaxPassedLevel_PPK, 1);
-                GameManager* gm = LoadGameplay();
-                gm->levelsData = {OpenTrack()};
-                Step();
+                Begin();
                 gm->PlayingGame();
-                ball = PlayerController::Instance();
                 pointer = p;
                 jumps.clear();
                 Step(70);  // the vertical speed has settled

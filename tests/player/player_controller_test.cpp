@@ -7,19 +7,16 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "player/mobile_input_swipe.h"
-#include "support/game_fixture.h"
+#include "support/track_fixture.h"
 
 namespace {
 
 using platform::Camera;
-using platform::Color;
 using platform::Input;
-using platform::Prefs;
 using platform::Vector2;
 using platform::Vector3;
 
@@ -27,17 +24,10 @@ constexpr float kDt = 1.0f / 60.0f;
 
 // One row for every level: fixed speed and turn time, a long track, gaps only when asked for.
 LevelData Row(float speed = 8.0f, int tiles = 200, float gapFrequency = 0.0f, float gap = 4.0f) {
-    LevelData d;
-    d.MinLevelNumber = 1;
-    d.MaxLevelNumber = 1000;
+    LevelData d = TrackFixture::QuietRow(tiles);
     d.MinBallSpeed = d.MaxBallSpeed = speed;
-    d.BallTurnTime = 0.25f;
-    d.MinPlatformNumber = tiles;
-    d.MaxPlatformNumber = tiles + 1;
     d.PlatformSpaceData.SpacingPlatformFrequency = gapFrequency;
     d.PlatformSpaceData.MinPlatformSpace = d.PlatformSpaceData.MaxPlatformSpace = gap;
-    d.GroundColors = std::make_shared<const std::vector<Color>>(std::vector<Color>{{0.2f, 0.2f, 0.2f, 1}});
-    d.ObstacleColors = std::make_shared<const std::vector<Color>>(std::vector<Color>{{0.8f, 0.1f, 0.1f, 1}});
     return d;
 }
 
@@ -52,16 +42,13 @@ struct PlayerStateLog {
     PlayerStateLog& operator=(const PlayerStateLog&) = delete;
 };
 
-class BallTest : public GameFixture {
+class BallTest : public TrackFixture {
   protected:
     // The screen with `row` as its only row, after its first frame (game in Prepare, ball in Prepare).
     GameManager* Begin(const LevelData& row = Row()) {
-        Prefs::SetInt(GameManager::MaxPassedLevel_PPK, 1);
-        gm = LoadGameplay();
+        Load(row);
         WithoutInterface();
-        gm->levelsData = {row};
         Step();
-        ball = PlayerController::Instance();
         return gm;
     }
     // As Begin, then play.
@@ -110,9 +97,6 @@ class BallTest : public GameFixture {
         Release(to);
     }
     void DragBy(Vector2 delta) { Drag(Centre(), Centre() + delta); }
-
-    GameManager* gm = nullptr;
-    PlayerController* ball = nullptr;
 };
 
 // ---------------------------------------------------------------- gate and rolling

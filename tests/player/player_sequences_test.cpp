@@ -5,17 +5,14 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "player/player_controller.h"
-#include "support/game_fixture.h"
+#include "support/track_fixture.h"
 
 namespace {
 
-using platform::Color;
-using platform::Prefs;
 using platform::Vector3;
 
 constexpr float kDt = 1.0f / 60.0f;
@@ -23,17 +20,11 @@ const Vector3 kRight(1.0f, 0.0f, 0.0f), kLeft(-1.0f, 0.0f, 0.0f);
 
 // One row for every level: fixed speed and turn time, a long track, gaps only when asked for.
 LevelData Row(float speed = 8.0f, float turnTime = 0.25f, float gapFrequency = 0.0f) {
-    LevelData d;
-    d.MinLevelNumber = 1;
-    d.MaxLevelNumber = 1000;
+    LevelData d = TrackFixture::QuietRow();
     d.MinBallSpeed = d.MaxBallSpeed = speed;
     d.BallTurnTime = turnTime;
-    d.MinPlatformNumber = 200;
-    d.MaxPlatformNumber = 201;
     d.PlatformSpaceData.SpacingPlatformFrequency = gapFrequency;
     d.PlatformSpaceData.MinPlatformSpace = d.PlatformSpaceData.MaxPlatformSpace = 4.0f;
-    d.GroundColors = std::make_shared<const std::vector<Color>>(std::vector<Color>{{0.2f, 0.2f, 0.2f, 1}});
-    d.ObstacleColors = std::make_shared<const std::vector<Color>>(std::vector<Color>{{0.8f, 0.1f, 0.1f, 1}});
     return d;
 }
 
@@ -50,16 +41,13 @@ struct EventLog {
     int Count(T v) const { return static_cast<int>(std::count(raised.begin(), raised.end(), v)); }
 };
 
-class BallSequenceTest : public GameFixture {
+class BallSequenceTest : public TrackFixture {
   protected:
     // The screen with `row` as its only row, played from its first frame on; a few frames rolled.
     void Play(const LevelData& row = Row()) {
-        Prefs::SetInt(GameManager::MaxPassedLevel_PPK, 1);
-        gm = LoadGameplay();
+        Load(row);
         WithoutInterface();
-        gm->levelsData = {row};
         Step();
-        ball = PlayerController::Instance();
         gm->PlayingGame();
         Step(3);
     }
@@ -91,9 +79,6 @@ class BallSequenceTest : public GameFixture {
         }
         return blinks;
     }
-
-    GameManager* gm = nullptr;
-    PlayerController* ball = nullptr;
 };
 
 // ---------------------------------------------------------------- lane change

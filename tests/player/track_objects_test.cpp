@@ -134,7 +134,6 @@ class CollectibleTest : public TrackFixture {
     void Play() {
         Begin();
         gm->PlayingGame();
-        ball = PlayerController::Instance();
         ball->SetMovingSpeed(0);
         Step();
         wallet = CoinManager::Instance();
@@ -143,7 +142,6 @@ class CollectibleTest : public TrackFixture {
     }
     // A coin whose centre is `ahead` units in front of the ball's.
     ItemController* CoinAhead(float ahead, float x = 0) { return gm->CreateCoin({x, -0.55f, ahead}); }
-    PlayerController* ball = nullptr;
     CoinManager* wallet = nullptr;
 };
 

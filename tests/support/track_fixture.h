@@ -8,14 +8,17 @@
 
 class TrackFixture : public GameFixture {
   public:
-    static LevelData QuietRow() {
+    // Every level, a fixed speed and turn time, `tiles` tiles, no gaps (a gap draw of exactly 0 still gives
+    // one of length 0, so positions stay predictable) and nothing on the tiles; a test changes what it is
+    // about.
+    static LevelData QuietRow(int tiles = 200) {
         LevelData d;
         d.MinLevelNumber = 1;
         d.MaxLevelNumber = 1000;
         d.MinBallSpeed = d.MaxBallSpeed = 8;
         d.BallTurnTime = 0.25f;
-        d.MinPlatformNumber = 200;
-        d.MaxPlatformNumber = 201;
+        d.MinPlatformNumber = tiles;
+        d.MaxPlatformNumber = tiles + 1;
         d.ObstacleData.MinObstacleZScale = d.ObstacleData.MaxObstacleZScale = 1;
         d.GroundColors = std::make_shared<const std::vector<platform::Color>>(
             std::vector<platform::Color>{{0.2f, 0.2f, 0.2f, 1}});
@@ -25,11 +28,18 @@ class TrackFixture : public GameFixture {
     }
 
   protected:
-    // The screen after its first frame, in Prepare.
-    GameManager* Begin(const LevelData& row = QuietRow()) {
-        platform::Prefs::SetInt(GameManager::MaxPassedLevel_PPK, 1);
+    // The screen at `level` with `row` as its only row, before its first frame: a test may still move
+    // things or change the configuration.
+    GameManager* Load(const LevelData& row = QuietRow(), int level = 1) {
+        platform::Prefs::SetInt(GameManager::MaxPassedLevel_PPK, level);
         gm = LoadGameplay();
         gm->levelsData = {row};
+        ball = PlayerController::Instance();
+        return gm;
+    }
+    // The screen after its first frame, in Prepare.
+    GameManager* Begin(const LevelData& row = QuietRow()) {
+        Load(row);
         Step();
         return gm;
     }
@@ -40,4 +50,5 @@ class TrackFixture : public GameFixture {
         return n;
     }
     GameManager* gm = nullptr;
+    PlayerController* ball = nullptr;
 };

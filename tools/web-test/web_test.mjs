@@ -178,8 +178,12 @@ try {
         `the canvas fills the phone's screen at its pixel ratio (${canvas.w} x ${canvas.h}, ratio ${canvas.dpr})`);
 
   // The track is drawn: most of the picture is the track's and the sky's pale colours, the ball blue.
+  // ... and the interface over it: the play button's green where the button is.
+  await settle('playBtn');
+  const play = await element('playBtn');
+  const playCorner = await toPage(play.x, play.y + play.height), playFar = await toPage(play.x + play.width, play.y);
   const shot = await page.screenshot({ path: shotsDir ? path.join(shotsDir, 'web-start.png') : undefined });
-  const colours = await page.evaluate(async (b64) => {
+  const colours = await page.evaluate(async ([b64, box]) => {
     const img = new Image();
     img.src = 'data:image/png;base64,' + b64;
     await img.decode();
@@ -196,10 +200,20 @@ try {
       if (r + gr + bl > 300) lit++;
       n++;
     }
-    return { distinct: distinct.size, blue: blue / n, lit: lit / n };
-  }, shot.toString('base64'));
+    // The button's box in the screenshot's pixels (CSS pixels times the pixel ratio).
+    const k = img.width / window.innerWidth;
+    let green = 0, inBox = 0;
+    for (let y = Math.round(box[1] * k); y < Math.round(box[3] * k); y += 3)
+      for (let x = Math.round(box[0] * k); x < Math.round(box[2] * k); x += 3) {
+        const i = (y * c.width + x) * 4;
+        if (d[i + 1] > d[i] + 60 && d[i + 1] > d[i + 2] + 40) green++;
+        inBox++;
+      }
+    return { distinct: distinct.size, blue: blue / n, lit: lit / n, green: inBox ? green / inBox : 0 };
+  }, [shot.toString('base64'), [playCorner.x, playCorner.y, playFar.x, playFar.y]]);
   check(colours.distinct > 20 && colours.lit > 0.5 && colours.blue > 0.002,
         `the screenshot shows the lit track and the ball (${colours.distinct} colours, ${(colours.lit * 100).toFixed(0)}% lit, ${(colours.blue * 100).toFixed(1)}% blue)`);
+  check(colours.green > 0.4, `the screenshot shows the interface: the play button is drawn where it is touched (${(colours.green * 100).toFixed(0)}% of its box green)`);
 
   // A setting changed by touch is saved; it is checked after the reload at the end.
   check(!!(await until('the settings button is shown', async () => (await element('settingBtn')).shown)), 'the settings button is shown');

@@ -5,29 +5,21 @@
 
 #include "ads/coin_earn_ads.h"
 #include "app/screens/screens.h"
+#include "app/screens/ui_kit.h"
 #include "platform/core/runtime.h"
 #include "platform/ui/ui.h"
 #include "services/rewarded_coins_controller.h"
 #include "ui/ui_manager.h"
 
 using namespace platform;
+using namespace ui_kit;
 
 namespace {
 
-// The interface's palette: calm darks for panels, one green for go, warm gold for coins.
-constexpr Color kInk{0.10f, 0.12f, 0.22f, 1.0f};
-constexpr Color kPanel{0.13f, 0.15f, 0.27f, 0.86f};
-constexpr Color kWhite{0.98f, 0.97f, 0.95f, 1.0f};
-constexpr Color kGo{0.22f, 0.80f, 0.47f, 1.0f};
-constexpr Color kGold{1.0f, 0.78f, 0.20f, 1.0f};
-constexpr Color kAccent{0.30f, 0.62f, 1.0f, 1.0f};
-constexpr Color kRed{0.95f, 0.36f, 0.38f, 1.0f};
-constexpr Color kDim{0.04f, 0.05f, 0.10f, 0.55f};
-constexpr Color kSoft{1.0f, 1.0f, 1.0f, 0.16f};
+// The interface's palette is the screens' shared one; the gameplay screen dims the scene less, so the
+// track stays in view behind the pause, the revive offer and the coin reward.
+constexpr Color kSceneDim{0.04f, 0.05f, 0.10f, 0.55f};
 
-constexpr float kMargin = 0.04f * 1080.0f;  // safe margin from every edge
-constexpr float kSmall = 140.0f;            // secondary buttons: about 13 mm on a phone
-constexpr float kBig = 200.0f;              // primary buttons' height
 // The bottom band the ad banners stack up in (both at once): the game-over panel's buttons sit above it.
 constexpr float kBannerBand = 250.0f;
 // Above it, bottom up: the services row, the row of share, gift and free coins (where play sits on the
@@ -36,70 +28,12 @@ constexpr float kServicesY = kMargin + kBannerBand;
 constexpr float kRowY = kServicesY + kSmall + 50.0f + kSmall * 0.5f;
 constexpr float kRestartY = kRowY + kSmall * 0.5f + 50.0f + kBig * 0.5f;
 
-RectTransform* Element(const std::string& name, RectTransform* parent, const std::string& elementName = "") {
-    RectTransform* r = UI::CreateElement(name, parent ? &parent->transform() : nullptr);
-    r->elementName = elementName;
-    return r;
-}
-
-RectTransform* Panel(const std::string& name, RectTransform* parent, const std::string& elementName) {
-    RectTransform* r = Element(name, parent, elementName);
-    r->Stretch();
-    return r;
-}
-
-UIImage* Shape(RectTransform* r, Color color, float corner, bool shadow = false) {
-    auto* img = r->gameObject().AddComponent<UIImage>();
-    img->color = color;
-    img->cornerRadius = corner;
-    img->shadow = shadow;
-    return img;
-}
-
-UIImage* IconIn(RectTransform* parent, Icon icon, Color color, Vector2 position, float size) {
-    RectTransform* r = Element("Icon", parent);
-    r->Place({0.5f, 0.5f}, position, {size, size});
-    auto* img = r->gameObject().AddComponent<UIImage>();
-    img->icon = icon;
-    img->color = color;
-    return img;
-}
-
-Text* Label(RectTransform* r, const std::string& text, float size, Color color,
-            Text::Align align = Text::Align::Center) {
-    auto* t = r->gameObject().AddComponent<Text>();
-    t->text = text;
-    t->fontSize = size;
-    t->color = color;
-    t->alignment = align;
-    return t;
-}
-
-Text* LabelIn(RectTransform* parent, const std::string& name, const std::string& text, float size,
-              Color color, Vector2 position, Vector2 box, const std::string& elementName = "") {
-    RectTransform* r = Element(name, parent, elementName);
-    r->Place({0.5f, 0.5f}, position, box);
-    return Label(r, text, size, color);
-}
-
-// A button: a shape with an icon (and a caption beside it for the wide ones), the click sound and its
-// handler.
+// A button that clicks as it is pressed, then does `handler`.
 Button* MakeButton(RectTransform* parent, const std::string& elementName, Vector2 anchor, Vector2 position,
                    Vector2 size, Color color, Icon icon, UIManager* ui, std::function<void()> handler,
                    const std::string& caption = "") {
-    RectTransform* r = Element(elementName, parent, elementName);
-    r->Place(anchor, position, size);
-    r->pivot = {0.5f, 0.5f};
-    Shape(r, color, std::min(size.x, size.y) * 0.5f, true);
-    auto* b = r->gameObject().AddComponent<Button>();
-    if (caption.empty()) {
-        IconIn(r, icon, kWhite, {0.0f, 0.0f}, std::min(size.x, size.y) * 0.55f);
-    } else {
-        float iconSize = size.y * 0.5f;
-        IconIn(r, icon, kWhite, {-size.x * 0.5f + size.y * 0.55f, 0.0f}, iconSize);
-        LabelIn(r, "Caption", caption, size.y * 0.36f, kWhite, {size.y * 0.25f, 0.0f},
-                {size.x - size.y, size.y});
-    }
+    Button* b =
+        ui_kit::MakeButton(parent, elementName, anchor, position, size, color, icon, nullptr, caption);
     b->onClick.Subscribe(ui, [ui] { ui->PlayButtonSound(); });
     b->onClick.Subscribe(ui, std::move(handler));
     return b;
@@ -113,10 +47,8 @@ void GroupStates(Animator* a, const std::string& show, const std::string& hide, 
 }  // namespace
 
 UIManager* screens::BuildGameplayUI() {
-    GameObject* root = CreateObject("Canvas");
-    auto* canvasRect = root->AddComponent<RectTransform>();
-    root->AddComponent<Canvas>();
-    auto* ui = root->AddComponent<UIManager>();
+    RectTransform* canvasRect = MakeCanvas("Canvas");
+    auto* ui = canvasRect->gameObject().AddComponent<UIManager>();
     ui->rateAppUrl = "https://play.google.com/store/apps/details?id=com.kestrovgames.tumbleron";
 
     // ---- in-play panel: level and coins small at the top, pause in the corner, resume in the middle.
@@ -155,7 +87,7 @@ UIManager* screens::BuildGameplayUI() {
         resume->Stretch();
         RectTransform* dim = Element("Dim", resume);
         dim->Stretch(-200.0f);  // past the edges, whatever the screen's shape
-        Shape(dim, kDim, 0.0f)->raycastTarget = false;
+        Shape(dim, kSceneDim, 0.0f)->raycastTarget = false;
         RectTransform* circle = Element("Circle", resume);
         circle->Place({0.5f, 0.5f}, {0.0f, 0.0f}, {300.0f, 300.0f});
         Shape(circle, kGo, 150.0f, true);
@@ -171,7 +103,7 @@ UIManager* screens::BuildGameplayUI() {
     RectTransform* revive = Panel("ReviveUI", canvasRect, "reviveUI");
     ui->reviveUI = &revive->gameObject();
     {
-        Shape(revive, kDim, 0.0f);
+        Shape(revive, kSceneDim, 0.0f);
         LabelIn(revive, "Title", "CONTINUE?", 110.0f, kWhite, {0.0f, 420.0f}, {900.0f, 160.0f});
         RectTransform* ring = Element("ReviveCoverImg", revive, "reviveCoverImg");
         ring->Place({0.5f, 0.5f}, {0.0f, 60.0f}, {420.0f, 420.0f});
@@ -309,7 +241,7 @@ UIManager* screens::BuildGameplayUI() {
     // ---- the coin-reward panel; its count and celebration come with the daily reward.
     RectTransform* reward = Panel("RewardedCoins", canvasRect, "rewardedCoinsControl");
     ui->rewardedCoinsControl = &reward->gameObject();
-    Shape(reward, kDim, 0.0f);
+    Shape(reward, kSceneDim, 0.0f);
     {
         auto* counter = reward->gameObject().AddComponent<RewardedCoinsController>();
         RectTransform* burst = Element("Sunbrust", reward, "sunbrust");

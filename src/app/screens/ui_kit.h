@@ -24,7 +24,7 @@ constexpr Color kDim{0.04f, 0.05f, 0.10f, 0.72f};
 constexpr Color kSoft{1.0f, 1.0f, 1.0f, 0.16f};
 
 constexpr float kMargin = 0.04f * 1080.0f;  // safe margin from every edge
-constexpr float kSmall = 140.0f;            // secondary buttons
+constexpr float kSmall = 140.0f;            // secondary buttons: about 13 mm on a phone
 constexpr float kBig = 200.0f;              // primary buttons' height
 
 // A screen's canvas: the root every element hangs from.
@@ -68,16 +68,21 @@ inline platform::UIImage* IconIn(platform::RectTransform* parent, platform::Icon
     return img;
 }
 
-inline platform::Text* LabelIn(platform::RectTransform* parent, const std::string& name,
-                               const std::string& text, float size, Color color, platform::Vector2 position,
-                               platform::Vector2 box, const std::string& elementName = "") {
-    platform::RectTransform* r = Element(name, parent, elementName);
-    r->Place({0.5f, 0.5f}, position, box);
+// Text on an element of its own (centred, as a label's is unless told otherwise).
+inline platform::Text* Label(platform::RectTransform* r, const std::string& text, float size, Color color) {
     auto* t = r->gameObject().AddComponent<platform::Text>();
     t->text = text;
     t->fontSize = size;
     t->color = color;
     return t;
+}
+
+inline platform::Text* LabelIn(platform::RectTransform* parent, const std::string& name,
+                               const std::string& text, float size, Color color, platform::Vector2 position,
+                               platform::Vector2 box, const std::string& elementName = "") {
+    platform::RectTransform* r = Element(name, parent, elementName);
+    r->Place({0.5f, 0.5f}, position, box);
+    return Label(r, text, size, color);
 }
 
 // A pill or round button with an icon, and a caption beside it when there is one; the element is named

@@ -50,5 +50,7 @@ class WebBackend {
 // Where the preferences live in the browser's file system: a folder kept in IndexedDB, loaded before
 // main() runs (see pre.js) and written back after every save.
 inline constexpr const char* kWebDataDir = "/data";
+// The interface's font, packed with the page.
+inline constexpr const char* kWebFont = "/fonts/interface.ttf";
 
 }  // namespace platform

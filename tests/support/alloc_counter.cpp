@@ -1,24 +1,21 @@
-#include "alloc_counter.h"
+#include "support/alloc_counter.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdlib>
 #include <new>
 
 namespace {
-std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
+std::atomic<std::uint64_t> gAllocations{0};
 
-void Count() {
-    if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
-}
 void* Allocate(std::size_t size) {
-    Count();
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
 void* AllocateAligned(std::size_t size, std::align_val_t alignment) {
-    Count();
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
     void* p = nullptr;
     const std::size_t a = std::max(static_cast<std::size_t>(alignment), sizeof(void*));
     if (::posix_memalign(&p, a, size ? size : 1) == 0) return p;
@@ -26,16 +23,9 @@ void* AllocateAligned(std::size_t size, std::align_val_t alignment) {
 }
 }  // namespace
 
-namespace alloc {
-void Start() {
-    gAllocations = 0;
-    gCounting = true;
+std::uint64_t alloc_counter::Count() {
+    return gAllocations.load(std::memory_order_relaxed);
 }
-long Stop() {
-    gCounting = false;
-    return gAllocations.load();
-}
-}  // namespace alloc
 
 void* operator new(std::size_t size) {
     return Allocate(size);
