@@ -22,25 +22,28 @@ using namespace platform;
 
 enum class Layout { Track, Crowded };
 
-GameObject* Box(Transform* parent, int layer, const Vector3& localPosition, const Vector3& size,
-                bool trigger) {
-    GameObject* o = CreateObject("box", parent);
+// A new object under `parent` holding one collider of type C.
+template <typename C>
+C* AddCollider(const char* name, Transform* parent, int layer, const Vector3& localPosition, bool trigger) {
+    GameObject* o = CreateObject(name, parent);
     o->layer = layer;
     o->transform().SetLocalPosition(localPosition);
-    auto* box = o->AddComponent<BoxCollider>();
+    auto* collider = o->AddComponent<C>();
+    collider->isTrigger = trigger;
+    return collider;
+}
+
+GameObject* Box(Transform* parent, int layer, const Vector3& localPosition, const Vector3& size,
+                bool trigger) {
+    auto* box = AddCollider<BoxCollider>("box", parent, layer, localPosition, trigger);
     box->size = size;
-    box->isTrigger = trigger;
-    return o;
+    return &box->gameObject();
 }
 
 GameObject* Sphere(Transform* parent, int layer, const Vector3& localPosition, float radius, bool trigger) {
-    GameObject* o = CreateObject("sphere", parent);
-    o->layer = layer;
-    o->transform().SetLocalPosition(localPosition);
-    auto* sphere = o->AddComponent<SphereCollider>();
+    auto* sphere = AddCollider<SphereCollider>("sphere", parent, layer, localPosition, trigger);
     sphere->radius = radius;
-    sphere->isTrigger = trigger;
-    return o;
+    return &sphere->gameObject();
 }
 
 // Eight colliders a tile, six units deep; the ball sits halfway along, the recycler 6.5 units behind it.

@@ -30,22 +30,27 @@ struct EventLog {
     std::vector<GameState> raised;
 };
 
-// The ball rolls on through the states each test sets: on a bare track neither a death of its own (an
-// obstacle, a gap) enters states the test did not ask for nor a coin it picks up swells the wallet.
-void BareTrack(GameManager& gm) {
-    for (LevelData& row : gm.levelsData) {
-        row.ObstacleData.ObstacleFrequency = row.CoinFrequency = row.MagnetFrequency = 0;
-        row.PlatformSpaceData.SpacingPlatformFrequency = 0;
-    }
-}
-
-class AdPolicyTest : public GameFixture {
+// The gameplay screen before its first frame, with ads that fill. The ball rolls on through the states
+// each test sets: on a bare track neither a death of its own (an obstacle, a gap) enters states the test
+// did not ask for nor a coin it picks up swells the wallet.
+class AdScreenTest : public GameFixture {
   protected:
     void SetUp() override {
         GameFixture::SetUp();
         FillAds();
         gm = LoadGameplay();
-        BareTrack(*gm);
+        for (LevelData& row : gm->levelsData) {
+            row.ObstacleData.ObstacleFrequency = row.CoinFrequency = row.MagnetFrequency = 0;
+            row.PlatformSpaceData.SpacingPlatformFrequency = 0;
+        }
+    }
+    GameManager* gm = nullptr;
+};
+
+class AdPolicyTest : public AdScreenTest {
+  protected:
+    void SetUp() override {
+        AdScreenTest::SetUp();
         policy = AdManager::Instance();
         ASSERT_NE(policy, nullptr);
         // Nothing configured: each test says what it needs before the first frame.
@@ -80,7 +85,6 @@ class AdPolicyTest : public GameFixture {
             if (EnterAndSeeInterstitial(GameState::GameOver)) shown.push_back(i);
         return shown;
     }
-    GameManager* gm = nullptr;
     AdManager* policy = nullptr;
 };
 
@@ -247,13 +251,10 @@ TEST_F(AdPolicyTest, ThePellarBannerComesAfterItsDelayOrAfterFiveSecondsOfAsking
 
 // ------------------------------------------------------------------ Orvane's stand-alone components
 
-class OrvaneComponentsTest : public GameFixture {
+class OrvaneComponentsTest : public AdScreenTest {
   protected:
     void SetUp() override {
-        GameFixture::SetUp();
-        FillAds();
-        gm = LoadGameplay();
-        BareTrack(*gm);
+        AdScreenTest::SetUp();
         Step();
         video = OrvaneManagervideo::Instance();
         ASSERT_NE(video, nullptr);
@@ -263,7 +264,6 @@ class OrvaneComponentsTest : public GameFixture {
         gm->PlayingGame();
         gm->Revive();
     }
-    GameManager* gm = nullptr;
     OrvaneManagervideo* video = nullptr;
 };
 

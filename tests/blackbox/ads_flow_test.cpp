@@ -27,21 +27,18 @@ std::vector<std::string> TextsOf(const std::vector<json>& events, const std::str
     return out;
 }
 
-// The coin balances announced after `frame`.
-std::vector<int> CoinsAfter(const std::vector<json>& events, int64_t frame) {
-    std::vector<int> out;
+// The coins paid after `frame`: counted in one coin at a time (each balance one above the one before),
+// a multiple of 5 from 50 to `most`.
+void ExpectPaidInFives(const std::vector<json>& events, int64_t frame, int most) {
+    std::vector<int> balances;
     for (const auto& e : testrun::OfType(events, "coins"))
-        if (e["frame"].get<int64_t>() > frame) out.push_back(e["value"]);
-    return out;
-}
-
-// Counted in one coin at a time: each balance one above the one before.
-int CountedIn(const std::vector<int>& balances, int before) {
-    for (int b : balances) {
-        EXPECT_EQ(b, before + 1);
-        before = b;
-    }
-    return static_cast<int>(balances.size());
+        if (e["frame"].get<int64_t>() > frame) balances.push_back(e["value"]);
+    ASSERT_FALSE(balances.empty());
+    for (std::size_t i = 1; i < balances.size(); ++i) EXPECT_EQ(balances[i], balances[i - 1] + 1);
+    const int paid = static_cast<int>(balances.size());
+    EXPECT_EQ(paid % 5, 0);
+    EXPECT_GE(paid, 50);
+    EXPECT_LE(paid, most);
 }
 
 std::vector<int64_t> FramesOf(const std::vector<json>& events, const std::string& type,
@@ -115,13 +112,7 @@ TEST_F(AdsFlowTest, TheDailyRewardIsClaimedOnTheGameOverPanelAndComesBackSixHour
     const DateTime claimed =
         DateTime::Of(2025, 3, 1, 9, 59, 0) + TimeSpan{frame * TimeSpan::TicksPerSecond / 60};
     EXPECT_EQ(stored->ticks - claimed.ticks, 6 * TimeSpan::TicksPerHour);
-    // Counted in one coin at a time: a multiple of 5 from 50 to 100.
-    const auto balances = CoinsAfter(r.events, frame);
-    ASSERT_FALSE(balances.empty());
-    const int paid = CountedIn(balances, balances[0] - 1);
-    EXPECT_EQ(paid % 5, 0);
-    EXPECT_GE(paid, 50);
-    EXPECT_LE(paid, 100);
+    ExpectPaidInFives(r.events, frame, 100);
     const auto labels = TextsOf(r.events, "dailyRewardText");
     ASSERT_GE(labels.size(), 3u);
     EXPECT_EQ(labels[0], "Grap");
@@ -234,12 +225,7 @@ TEST_F(AdsFlowTest, FreeCoinsAreAMultipleOfFiveFromFiftyToNinetyFiveCountedInOne
     for (const auto& e : testrun::OfType(r.events, "ad"))
         if (e["kind"] == "rewarded" && e["action"] == "reward") rewarded = e["frame"];
     ASSERT_GT(rewarded, 0);
-    const auto balances = CoinsAfter(r.events, rewarded);
-    ASSERT_FALSE(balances.empty());
-    const int paid = CountedIn(balances, balances[0] - 1);
-    EXPECT_EQ(paid % 5, 0);
-    EXPECT_GE(paid, 50);
-    EXPECT_LE(paid, 95);
+    ExpectPaidInFives(r.events, rewarded, 95);
 }
 
 }  // namespace

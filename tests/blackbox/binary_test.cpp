@@ -178,10 +178,8 @@ using testfiles::WriteText;
 class BinaryTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "." + info->name();
-        std::replace(name.begin(), name.end(), '/', '_');
-        root_ = fs::path(TUMBLERON_TEST_TMP) / "blackbox" / (name + "-" + std::to_string(::getpid()));
+        root_ = fs::path(TUMBLERON_TEST_TMP) / "blackbox" /
+                (testfiles::TestName() + "-" + std::to_string(::getpid()));
         fs::remove_all(root_);
         fs::create_directories(root_);
         data_ = root_ / "data";

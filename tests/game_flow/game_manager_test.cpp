@@ -11,6 +11,7 @@
 #include "game_flow/end_platform_controller.h"
 #include "game_flow/platform_controller.h"
 #include "support/game_fixture.h"
+#include "support/level_rows.h"
 
 namespace {
 
@@ -41,10 +42,6 @@ struct StateLog {
         seen.clear();
     }
 };
-
-std::shared_ptr<const std::vector<Color>> Colors(std::vector<Color> c) {
-    return std::make_shared<const std::vector<Color>>(std::move(c));
-}
 
 // A row for levels [minLevel, maxLevel) whose values tell it apart from rows with another `tag`.
 LevelData Row(int minLevel, int maxLevel, int tag) {
@@ -384,8 +381,7 @@ TEST_F(GameControllerTest, FirstRowCoveringTheLevelWins) {
         Step();
         const LevelData& want = c.table[c.row];
         const LevelData& got = gm->CurrentLevelData();
-        EXPECT_EQ(got.MinLevelNumber, want.MinLevelNumber);
-        EXPECT_EQ(got.MaxLevelNumber, want.MaxLevelNumber);
+        ExpectSameRow(got, want);
         EXPECT_EQ(got.GroundColors, want.GroundColors);  // shared with the row, not copied
         EXPECT_EQ(gm->platformCount + 9, want.MinPlatformNumber);
         EXPECT_EQ(gm->groundMaterial->color, (*want.GroundColors)[0]);
@@ -409,19 +405,8 @@ TEST_F(GameControllerTest, LevelOutsideEveryRowLeavesEverythingAsItWas) {
         PlayerController::Instance()->SetTurnTime(0.7f);
         Step();
         EXPECT_EQ(GameManager::CurrentLevel, level);
-        const LevelData& d = gm->CurrentLevelData();
-        EXPECT_EQ(d.MinLevelNumber, 0);
-        EXPECT_EQ(d.MaxLevelNumber, 0);
-        EXPECT_EQ(d.MinPlatformNumber, 0);
-        EXPECT_EQ(d.MaxPlatformNumber, 0);
-        EXPECT_EQ(d.MaxBallSpeed, 0.0f);
-        EXPECT_EQ(d.BallTurnTime, 0.0f);
-        EXPECT_EQ(d.CoinFrequency, 0.0f);
-        EXPECT_EQ(d.ObstacleData.ObstacleFrequency, 0.0f);
-        EXPECT_EQ(d.PlatformSpaceData.SpacingPlatformFrequency, 0.0f);
-        EXPECT_EQ(d.GroundColors, nullptr);
-        EXPECT_EQ(d.ObstacleColors, nullptr);
-        EXPECT_EQ(d.ObstacleMovingTypes, nullptr);
+        // No row was chosen: the controller's row is still an empty one.
+        ExpectSameRow(gm->CurrentLevelData(), LevelData{});
         // The count stayed 0; the three empty start tiles took it below.
         EXPECT_EQ(gm->platformCount, -3);
         EXPECT_EQ(gm->groundMaterial->color, ground);

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/device/debug.h"
+#include "support/level_rows.h"
 
 namespace {
 
@@ -84,37 +85,32 @@ TEST(LevelTable, ParsesEveryField) {
     EXPECT_TRUE(table.warnings.empty());
     ASSERT_EQ(table.levels.size(), 4u);
 
-    const LevelData& row = table.levels[1];
-    EXPECT_EQ(row.MinLevelNumber, 5);
-    EXPECT_EQ(row.MaxLevelNumber, 10);
-    EXPECT_EQ(row.MinBallSpeed, 8.0f);
-    EXPECT_EQ(row.MaxBallSpeed, 9.5f);
-    EXPECT_EQ(row.BallTurnTime, 0.25f);
-    EXPECT_EQ(row.MinPlatformNumber, 20);
-    EXPECT_EQ(row.MaxPlatformNumber, 20);
-    EXPECT_EQ(row.CoinFrequency, 0.4f);
-    EXPECT_EQ(row.MagnetFrequency, 0.03f);
-    EXPECT_EQ(row.ObstacleData.MinObstacleZScale, 0.8f);
-    EXPECT_EQ(row.ObstacleData.MaxObstacleZScale, 1.2f);
-    EXPECT_EQ(row.ObstacleData.ObstacleFrequency, 0.3f);
-    EXPECT_EQ(row.ObstacleData.MinObstacleMovingSpeed, 2.0f);
-    EXPECT_EQ(row.ObstacleData.MaxObstacleMovingSpeed, 3.5f);
-    EXPECT_EQ(row.ObstacleData.MovingObstacleFrequency, 0.25f);
-    EXPECT_EQ(row.PlatformSpaceData.MinPlatformSpace, 2.0f);
-    EXPECT_EQ(row.PlatformSpaceData.MaxPlatformSpace, 3.0f);
-    EXPECT_EQ(row.PlatformSpaceData.SpacingPlatformFrequency, 0.2f);
-
-    ASSERT_TRUE(row.GroundColors);
-    ASSERT_EQ(row.GroundColors->size(), 2u);
-    EXPECT_EQ((*row.GroundColors)[0],
-              (platform::Color{1.0f, 128 / 255.0f, 0.0f, 1.0f}));  // alpha defaults to 1
-    EXPECT_EQ((*row.GroundColors)[1], (platform::Color{0.0f, 0.0f, 0.0f, 128 / 255.0f}));
-    ASSERT_TRUE(row.ObstacleColors);
-    EXPECT_EQ(*row.ObstacleColors,  // hex digits in either case
-              (std::vector<platform::Color>{{0x1a / 255.0f, 0x2b / 255.0f, 0x3c / 255.0f, 1.0f}}));
-    ASSERT_TRUE(row.ObstacleMovingTypes);
-    EXPECT_EQ(*row.ObstacleMovingTypes,
-              (std::vector<LerpType>{LerpType::EaseInOutQuad, LerpType::EaseOutElastic}));
+    const LevelData want{
+        .MinLevelNumber = 5,
+        .MaxLevelNumber = 10,
+        .MinBallSpeed = 8.0f,
+        .MaxBallSpeed = 9.5f,
+        .BallTurnTime = 0.25f,
+        .MinPlatformNumber = 20,
+        .MaxPlatformNumber = 20,
+        .CoinFrequency = 0.4f,
+        .MagnetFrequency = 0.03f,
+        .ObstacleData = {.MinObstacleZScale = 0.8f,
+                         .MaxObstacleZScale = 1.2f,
+                         .ObstacleFrequency = 0.3f,
+                         .MinObstacleMovingSpeed = 2.0f,
+                         .MaxObstacleMovingSpeed = 3.5f,
+                         .MovingObstacleFrequency = 0.25f},
+        .PlatformSpaceData = {.MinPlatformSpace = 2.0f,
+                              .MaxPlatformSpace = 3.0f,
+                              .SpacingPlatformFrequency = 0.2f},
+        // "#FF8000": alpha defaults to 1; "#1a2B3c": hex digits in either case.
+        .GroundColors = Colors({{1.0f, 128 / 255.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 128 / 255.0f}}),
+        .ObstacleColors = Colors({{0x1a / 255.0f, 0x2b / 255.0f, 0x3c / 255.0f, 1.0f}}),
+        .ObstacleMovingTypes = std::make_shared<const std::vector<LerpType>>(
+            std::vector<LerpType>{LerpType::EaseInOutQuad, LerpType::EaseOutElastic}),
+    };
+    ExpectSameRow(table.levels[1], want);
 
     ASSERT_TRUE(table.levels[0].ObstacleMovingTypes);
     EXPECT_TRUE(table.levels[0].ObstacleMovingTypes->empty());

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/runtime.h"
+#include "support/runtime_log.h"
 
 namespace {
 
@@ -21,9 +22,9 @@ using platform::RaycastHit;
 using platform::Runtime;
 using platform::SphereCollider;
 using platform::Vector3;
-using Log = std::vector<std::string>;
-
-Log gLog;
+using runtime_log::gLog;
+using runtime_log::Log;
+using runtime_log::Take;
 
 // Writes "<self><-<other>" for every trigger contact its object receives.
 class ContactLog : public platform::Component {
@@ -35,17 +36,8 @@ class ContactLog : public platform::Component {
     }
 };
 
-class PhysicsTest : public ::testing::Test {
+class PhysicsTest : public runtime_log::Fixture {
   protected:
-    void SetUp() override {
-        Runtime::Reset();
-        gLog.clear();
-    }
-    void TearDown() override {
-        Runtime::Reset();
-        gLog.clear();
-    }
-
     static GameObject* Body(const std::string& name, const Vector3& position, int layer) {
         GameObject* o = platform::CreateObject(name);
         o->transform().SetPosition(position);
@@ -68,13 +60,9 @@ class PhysicsTest : public ::testing::Test {
         sphere->isTrigger = trigger;
         return o;
     }
-    static void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) Runtime::Get().Step(1.0f / 60.0f);
-    }
     // This frame's contacts, sorted: the order between the two sides is not part of the contract.
     static Log Contacts() {
-        Log taken = std::move(gLog);
-        gLog.clear();
+        Log taken = Take();
         std::sort(taken.begin(), taken.end());
         return taken;
     }
@@ -174,21 +162,24 @@ TEST_F(PhysicsTest, TwoSolidCollidersNeverReportAContact) {
     EXPECT_TRUE(Contacts().empty());
 }
 
+// A way to switch one side of a contact off and on again.
+struct Switch {
+    const char* name;
+    std::function<void(GameObject& coin, bool on)> set;
+};
+const Switch kActive{"deactivated", [](GameObject& coin, bool on) { coin.SetActive(on); }};
+const Switch kCollider{"collider disabled",
+                       [](GameObject& coin, bool on) { coin.GetComponent<Collider>()->SetEnabled(on); }};
+
 TEST_F(PhysicsTest, NoContactWhileASideIsOffOrItsLayersDoNotCollide) {
-    struct Case {
-        const char* name;
-        std::function<void(GameObject& coin, bool on)> set;
-    };
-    const Case cases[] = {
-        {"coin inactive", [](GameObject& coin, bool on) { coin.SetActive(on); }},
-        {"collider disabled",
-         [](GameObject& coin, bool on) { coin.GetComponent<Collider>()->SetEnabled(on); }},
+    const Switch cases[] = {
+        kActive,
+        kCollider,
         {"layers switched off", [](GameObject&, bool on) { Physics::SetLayerCollision(1, 2, on); }},
     };
-    for (const Case& c : cases) {
+    for (const Switch& c : cases) {
         SCOPED_TRACE(c.name);
-        Runtime::Reset();
-        gLog.clear();
+        Restart();
         Ball("ball", {0, 0, 0}, 0.5f, 1);
         GameObject* coin = Box("coin", {0, 0, 0.8f}, {1, 1, 1}, 2, true);
         c.set(*coin, false);
@@ -208,8 +199,7 @@ TEST_F(PhysicsTest, ContactThatTakesTheOtherSideDownEndsItsOtherContacts) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first);
         void (*takeDown)(GameObject*) = c.second;
-        Runtime::Reset();
-        gLog.clear();
+        Restart();
         // The ball collects the coin; the coin also sits in a magnet's field. Created in this order, the
         // ball and coin meet first.
         GameObject* ball = Ball("ball", {0, 0, 0}, 0.5f);
@@ -253,21 +243,15 @@ TEST_F(PhysicsTest, PairSkippedWhileASideWasOffBeginsWhenItIsBackStillOverlappin
 }
 
 TEST_F(PhysicsTest, SwitchingASideOffEndsItsContactsEvenWhenItIsBackBeforeTheNextPass) {
-    struct Case {
-        const char* name;
-        std::function<void(GameObject& coin, bool on)> set;
-    };
-    const Case cases[] = {
-        {"deactivated", [](GameObject& coin, bool on) { coin.SetActive(on); }},
-        {"collider disabled",
-         [](GameObject& coin, bool on) { coin.GetComponent<Collider>()->SetEnabled(on); }},
+    const Switch cases[] = {
+        kActive,
+        kCollider,
         {"parent deactivated",
          [](GameObject& coin, bool on) { coin.transform().parent()->gameObject().SetActive(on); }},
     };
-    for (const Case& c : cases) {
+    for (const Switch& c : cases) {
         SCOPED_TRACE(c.name);
-        Runtime::Reset();
-        gLog.clear();
+        Restart();
         Ball("ball", {0, 0, 0}, 0.5f);
         GameObject* tile = platform::CreateObject("tile");
         GameObject* coin = Box("coin", {0, 0, 0.8f}, {1, 1, 1}, 0, true);
@@ -325,8 +309,7 @@ TEST_F(PhysicsTest, ContactsMatchAPairByPairCheckInRandomWorlds) {
     };
     for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
-        Runtime::Reset();
-        gLog.clear();
+        Restart();
         std::mt19937 rng(seed);
         auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
         auto chance = [&](float p) { return uniform(0, 1) < p; };

@@ -87,10 +87,8 @@ std::string ReadOnlyDirectory(const fs::path& dir, std::function<void()>& repair
 class PrefsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "." + info->name();
-        std::replace(name.begin(), name.end(), '/', '_');
-        root_ = fs::path(TUMBLERON_TEST_TMP) / "prefs" / (name + "-" + std::to_string(::getpid()));
+        root_ = fs::path(TUMBLERON_TEST_TMP) / "prefs" /
+                (testfiles::TestName() + "-" + std::to_string(::getpid()));
         data_ = root_ / "data";
         fs::remove_all(root_);
         fs::create_directories(data_);

@@ -12,6 +12,7 @@
 #include "platform/core/event.h"
 #include "platform/core/random.h"
 #include "platform/scene/scene.h"
+#include "support/runtime_log.h"
 
 namespace {
 
@@ -22,11 +23,9 @@ using platform::SceneManager;
 using platform::Time;
 using platform::Transform;
 using platform::Vector3;
-using Log = std::vector<std::string>;
-
-constexpr float kFrame = 1.0f / 60.0f;
-
-Log gLog;
+using runtime_log::gLog;
+using runtime_log::Log;
+using runtime_log::Take;
 
 // Writes every hook it receives to the log as "<id>.<Hook>"; tests hang behaviour on the hooks they need.
 class Probe : public Component {
@@ -62,25 +61,8 @@ Probe* MakeProbe(const std::string& id, int order = 0, Transform* parent = nullp
     return platform::CreateObject(id, parent)->AddComponent<Probe>(id, order);
 }
 
-Log Take() {
-    Log taken = std::move(gLog);
-    gLog.clear();
-    return taken;
-}
-
-class RuntimeTest : public ::testing::Test {
+class RuntimeTest : public runtime_log::Fixture {
   protected:
-    void SetUp() override {
-        Runtime::Reset();
-        gLog.clear();
-    }
-    void TearDown() override {
-        Runtime::Reset();
-        gLog.clear();
-    }
-    static void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) Runtime::Get().Step(kFrame);
-    }
     // Marks the render step in the log, to place other hooks before or after the frame's end.
     static void LogRender() {
         Runtime::Get().SetBackend({nullptr, [] { gLog.push_back("render"); }});

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/runtime.h"
+#include "support/runtime_log.h"
 
 namespace {
 
@@ -23,18 +24,13 @@ using platform::Seconds;
 using platform::Sequence;
 using platform::SequenceHandle;
 using platform::Time;
-using Log = std::vector<std::string>;
+using runtime_log::gLog;
+using runtime_log::Log;
+using runtime_log::Take;
 
 constexpr float kFrame = 1.0f / 16.0f;  // exact in binary, so timed waits end on a known frame
 
-Log gLog;
 int64_t gRenderedFrame = 0;
-
-Log Take() {
-    Log taken = std::move(gLog);
-    gLog.clear();
-    return taken;
-}
 
 class Host : public Component {
   public:
@@ -66,16 +62,11 @@ Sequence CountFrames(int* count) {
     }
 }
 
-class SequenceTest : public ::testing::Test {
+class SequenceTest : public runtime_log::Fixture {
   protected:
     void SetUp() override {
-        Runtime::Reset();
-        gLog.clear();
+        Fixture::SetUp();
         Runtime::Get().SetBackend({nullptr, [] { gRenderedFrame = Time::frameCount(); }});
-    }
-    void TearDown() override {
-        Runtime::Reset();
-        gLog.clear();
     }
     static Host* MakeHost(const std::string& name = "host", GameObject* parent = nullptr) {
         return platform::CreateObject(name, parent ? &parent->transform() : nullptr)->AddComponent<Host>();
@@ -182,8 +173,7 @@ TEST_F(SequenceTest, DeactivatingOrDestroyingTheHostEndsItsSequences) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Runtime::Reset();
-        gLog.clear();
+        Restart();
         GameObject* parent = platform::CreateObject("parent");
         Host* host = MakeHost("host", parent);
         GameObject& hostObject = host->gameObject();
@@ -224,8 +214,7 @@ TEST_F(SequenceTest, SequenceThatSwitchesItsOwnHostOffRunsOnToItsNextWaitAndNoFu
         for (bool beforeFirstWait : {true, false}) {
             SCOPED_TRACE(testing::Message() << (how == Off::Deactivate ? "deactivate" : "destroy")
                                             << (beforeFirstWait ? " inside StartSequence" : " when resumed"));
-            Runtime::Reset();
-            gLog.clear();
+            Restart();
             Host* host = MakeHost();
             GameObject& object = host->gameObject();
             host->StartSequence(SwitchOffHost(&object, how, beforeFirstWait));
@@ -314,8 +303,7 @@ TEST_F(SequenceTest, SequencesStartedWhileTheHostGoesDownAreNeverResumed) {
     };
     for (auto [name, takeDown] : cases) {
         SCOPED_TRACE(name);
-        Runtime::Reset();
-        gLog.clear();
+        Restart();
         GameObject* object = platform::CreateObject("restarter");
         object->AddComponent<Restarter>();
         Step();

@@ -82,11 +82,7 @@ inline std::vector<nlohmann::json> OfType(const std::vector<nlohmann::json>& eve
 class Folder {
   public:
     Folder() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "." + info->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
-        path_ = std::filesystem::path(TUMBLERON_TEST_TMP) / "runs" / name;
+        path_ = std::filesystem::path(TUMBLERON_TEST_TMP) / "runs" / testfiles::TestName();
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
     }

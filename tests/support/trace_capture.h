@@ -14,12 +14,8 @@
 class TraceCapture {
   public:
     TraceCapture() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "." + info->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
         std::filesystem::create_directories(TUMBLERON_TEST_TMP);
-        path_ = std::filesystem::path(TUMBLERON_TEST_TMP) / (name + ".trace.jsonl");
+        path_ = std::filesystem::path(TUMBLERON_TEST_TMP) / (testfiles::TestName() + ".trace.jsonl");
         std::string error;
         EXPECT_TRUE(platform::Trace::Open(path_.string(), error)) << error;
     }

@@ -1,10 +1,10 @@
 #pragma once
 // The real gameplay screen with one quiet row: a long track whose tiles stay bare unless a test fills one,
 // so the pools hold only what a test puts there.
-#include <memory>
 #include <vector>
 
 #include "support/game_fixture.h"
+#include "support/level_rows.h"
 
 class TrackFixture : public GameFixture {
   public:
@@ -20,10 +20,8 @@ class TrackFixture : public GameFixture {
         d.MinPlatformNumber = tiles;
         d.MaxPlatformNumber = tiles + 1;
         d.ObstacleData.MinObstacleZScale = d.ObstacleData.MaxObstacleZScale = 1;
-        d.GroundColors = std::make_shared<const std::vector<platform::Color>>(
-            std::vector<platform::Color>{{0.2f, 0.2f, 0.2f, 1}});
-        d.ObstacleColors = std::make_shared<const std::vector<platform::Color>>(
-            std::vector<platform::Color>{{0.8f, 0.1f, 0.1f, 1}});
+        d.GroundColors = Colors({{0.2f, 0.2f, 0.2f, 1}});
+        d.ObstacleColors = Colors({{0.8f, 0.1f, 0.1f, 1}});
         return d;
     }
 

@@ -321,37 +321,39 @@ TEST_F(GameFixture, BackKeyOnTheSplashScreenQuitsThroughTheExitScreen) {
 // ------------------------------------------------------------------- the characters file
 
 TEST(CharacterTable, BadEntriesAreNamedWithTheirPlace) {
-    const std::string good =
-        R"({"name": "A", "price": 0, "free": true, "mesh": {"shape": "sphere"}, "color": [1, 1, 1]})";
+    using Entry = nlohmann::ordered_json;
+    // A character that passes; each case changes one thing in it.
+    const Entry good = {
+        {"name", "A"}, {"price", 0}, {"free", true}, {"mesh", {{"shape", "sphere"}}}, {"color", {1, 1, 1}}};
+    const auto with = [&](const Entry& change) {
+        Entry e = good;
+        e.merge_patch(change);
+        return e;
+    };
+    const auto table = [](const std::vector<Entry>& characters) {
+        Entry doc = {{"characters", Entry::array()}};
+        for (const Entry& c : characters) doc["characters"].push_back(c);
+        return doc.dump();
+    };
     struct Case {
         std::string text;
         std::string message;
     } cases[] = {
-        {R"({"characters": []})", "characters.json: characters: must list at least one character"},
-        {R"({"characters": [{"name": "A", "price": 5, "free": false, "mesh": {"shape": "sphere"},
-            "color": [1, 1, 1]}]})",
+        {table({}), "characters.json: characters: must list at least one character"},
+        {table({with({{"price", 5}, {"free", false}})}),
          "characters.json: characters[0].free: the first character must be free"},
-        {R"({"characters": [)" + good + R"(, {"name": "a", "price": 5, "free": false,
-            "mesh": {"shape": "sphere"}, "color": [1, 1, 1]}]})",
+        {table({good, with({{"name", "a"}, {"price", 5}, {"free", false}})}),
          "characters.json: characters[1].name: 'a' is already used (names ignore case)"},
-        {R"({"characters": [{"name": "KESTROV_COINS", "price": 0, "free": true, "mesh": {"shape": "sphere"},
-            "color": [1, 1, 1]}]})",
+        {table({with({{"name", "KESTROV_COINS"}})}),
          "characters.json: characters[0].name: may hold only letters, digits, spaces and hyphens"},
-        {R"({"characters": [{"name": "A", "price": -1, "free": true, "mesh": {"shape": "sphere"},
-            "color": [1, 1, 1]}]})",
-         "characters.json: characters[0].price: must be in 0..1000000"},
-        {R"({"characters": [{"name": "A", "price": 0, "free": true, "mesh": {"shape": "cone"},
-            "color": [1, 1, 1]}]})",
+        {table({with({{"price", -1}})}), "characters.json: characters[0].price: must be in 0..1000000"},
+        {table({with({{"mesh", {{"shape", "cone"}}}})}),
          "characters.json: characters[0].mesh.shape: must be one of sphere, gem, ribbed, spiky, "
          "superellipsoid, planet"},
-        {R"({"characters": [{"name": "A", "price": 0, "free": true, "mesh": {"shape": "gem"},
-            "color": [1, 1, 1]}]})",
+        {table({with({{"mesh", {{"shape", "gem"}}}})}),
          "characters.json: characters[0].mesh.detail: is missing"},
-        {R"({"characters": [{"name": "A", "price": 0, "free": true, "mesh": {"shape": "sphere"},
-            "color": [1, 2, 1]}]})",
-         "characters.json: characters[0].color[1]: must be in 0..1"},
-        {R"({"characters": [)" + good.substr(0, good.size() - 1) + R"(, "speed": 3}]})",
-         "characters.json: characters[0].speed: is not a known setting"},
+        {table({with({{"color", {1, 2, 1}}})}), "characters.json: characters[0].color[1]: must be in 0..1"},
+        {table({with({{"speed", 3}})}), "characters.json: characters[0].speed: is not a known setting"},
     };
     for (const Case& c : cases) {
         try {
