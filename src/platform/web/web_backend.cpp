@@ -12,6 +12,7 @@
 
 #include "platform/core/runtime.h"
 #include "platform/device/debug.h"
+#include "platform/device/draw_scale.h"
 #include "platform/device/image.h"
 #include "platform/device/screen_capture.h"
 #include "platform/device/trace.h"
@@ -143,13 +144,8 @@ namespace platform {
 namespace {
 constexpr float kDefaultDelta = 1.0f / 60.0f;
 constexpr const char* kCanvas = "#canvas";
-// A device that cannot draw every pixel at the display's frame rate draws fewer, each step a fifth fewer
-// in each direction, down to half: a smooth game matters more than a sharp one. It is judged by the
-// median frame of each second, so one hitch (a screen being built) does not cost the sharpness for good.
-constexpr double kSlowFps = 45.0;
+// Frame times kept for a second's median (more than a second holds at 240 frames a second).
 constexpr int kFrameSamples = 256;
-constexpr double kScaleStep = 0.8;
-constexpr double kMinScale = 0.5;
 
 std::optional<DesktopAction> KeyAction(const char* code) {
     if (!std::strcmp(code, "ArrowLeft") || !std::strcmp(code, "KeyA")) return DesktopAction::Left;
@@ -179,7 +175,7 @@ struct WebBackend::State {
     int fpsFrames = 0;
     double fps = 0;
     std::array<float, kFrameSamples> frameMs{};
-    double scale = 1.0;
+    DrawScale drawScale;
     int64_t framesRun = 0;
 
     // Page coordinates to the runtime's: drawing-buffer pixels from the bottom left.
@@ -346,7 +342,7 @@ bool WebBackend::Open(std::string& error) {
 
 void WebBackend::Resize() {
     double layout[6];
-    tumbleron_canvas_layout(layout, s_->scale);
+    tumbleron_canvas_layout(layout, s_->drawScale.scale());
     s_->left = layout[0];
     s_->top = layout[1];
     s_->cssWidth = layout[2] > 0 ? layout[2] : 1;
@@ -408,14 +404,14 @@ void WebBackend::Step() {
         }
         s_->fpsSince = now;
         s_->fpsFrames = 0;
-        if (measured && medianFps < kSlowFps && s_->scale > kMinScale) {
-            s_->scale = std::max(kMinScale, s_->scale * kScaleStep);
-            Debug::Log("drawing at " + std::to_string(static_cast<int>(s_->scale * 100)) +
+        if (measured && s_->drawScale.OnSecond(medianFps)) {
+            Debug::Log("drawing at " +
+                       std::to_string(static_cast<int>(std::lround(s_->drawScale.scale() * 100))) +
                        "% of the screen's resolution (" + std::to_string(static_cast<int>(medianFps)) +
                        " frames a second)");
         }
     }
-    tumbleron_report_frame(static_cast<double>(s_->framesRun), s_->fps, s_->scale);
+    tumbleron_report_frame(static_cast<double>(s_->framesRun), s_->fps, s_->drawScale.scale());
 }
 
 void WebBackend::Run() {
