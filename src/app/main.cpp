@@ -117,10 +117,7 @@ int main(int argc, char** argv) {
         }
         // The interface over the scene; without a font the game still plays, unlabelled.
         gles::UIPass ui;
-        if (ui.Init(gles::UIPass::DefaultFonts(), error))
-            sdl.renderer().AddOverlay([&](int w, int h) { ui.Draw(sdl.renderer(), w, h); });
-        else
-            Debug::Log("interface: " + error);
+        ui.DrawOver(sdl.renderer(), gles::UIPass::DefaultFonts());
         // Sound, when there is an output; every clip is made ready before the first frame.
         if (auto audio = OpenSdlAudio()) {
             GameAssets::Get().sounds.ForEach([&](const std::shared_ptr<AudioClip>& c) { audio->Prepare(c); });

@@ -69,6 +69,7 @@ void GameManager::Start() {
     if (testingLevel != 0) CurrentLevel = testingLevel;
     ChooseLevelData();
     LayStartPlatforms();
+    MakeCoinExplodes();
     if (IsRestart) PlayingGame();
 }
 
@@ -182,4 +183,5 @@ Sequence GameManager::LoadingScene(std::string name, float delay) {
 
 Sequence GameManager::PlayParticle(ParticleSystem* effect) {
     co_await Seconds{effect->startLifetime};
+    effect->gameObject().SetActive(false);  // burst over: back to its pool
 }

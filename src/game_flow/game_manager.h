@@ -33,6 +33,8 @@ class GameManager : public platform::Component {
     float reviveWaitTime = 4;
     int emptyPlatformNumber = 3;
     int firstPlatformNumber = 6;
+    // Coin bursts made with the level; the pool grows past it only when more play at once.
+    int coinExplodeNumber = 4;
     float uIFadingTime = 1;
     std::vector<int> savedLevels;
     std::vector<LevelData> levelsData;
@@ -107,6 +109,7 @@ class GameManager : public platform::Component {
     void ChooseLevelData();
     void MeasurePlatform();
     void LayStartPlatforms();
+    void MakeCoinExplodes();
     template <typename T>
     T* TakeFromPool(std::vector<T*>& pool, const platform::Prefab& prefab);
 

@@ -90,10 +90,18 @@ ItemController* GameManager::GetMagnetControl() {
 }
 
 ParticleSystem* GameManager::GetCoinExplode() {
-    GameObject* copy = coinExplodePrefab.Instantiate(Vector3(0.0f));
-    auto* effect = copy->GetComponent<ParticleSystem>();
-    listCoinExplode.push_back(effect);
-    return effect;
+    return TakeFromPool(listCoinExplode, coinExplodePrefab);
+}
+
+void GameManager::MakeCoinExplodes() {
+    // Made with the level, so the first coins collected create nothing in the middle of play.
+    if (!coinExplodePrefab) return;
+    while (static_cast<int>(listCoinExplode.size()) < coinExplodeNumber) {
+        GameObject* copy = coinExplodePrefab.Instantiate(Vector3(0.0f));
+        if (!copy) return;
+        copy->SetActive(false);
+        listCoinExplode.push_back(copy->GetComponent<ParticleSystem>());
+    }
 }
 
 ObstacleController* GameManager::CreateObstacle(Vector3 pos) {
@@ -120,5 +128,6 @@ ItemController* GameManager::CreateMagnet(Vector3 pos) {
 void GameManager::CreateCoinExplode(Vector3 pos) {
     ParticleSystem* effect = GetCoinExplode();
     effect->transform().SetPosition(pos);
+    effect->gameObject().SetActive(true);  // the burst plays on activation
     StartSequence(PlayParticle(effect));
 }

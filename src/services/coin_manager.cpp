@@ -62,7 +62,8 @@ void CoinManager::AdsCoins() {
 void CoinManager::Changed() {
     // Left for the store to flush with its next write.
     Prefs::SetInt(PPK_COINS, currentCoins);
-    Trace::Event("coins", {{"value", currentCoins}});
+    // Built only for an open trace: a coin collected in play allocates nothing.
+    if (Trace::IsOpen()) Trace::Event("coins", {{"value", currentCoins}});
     CoinsUpdated.Raise(currentCoins);
 }
 

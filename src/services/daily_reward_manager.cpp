@@ -33,18 +33,25 @@ int64_t DailyRewardManager::UtcOffsetTicksAt(DateTime utc) {
 }
 
 DateTime DailyRewardManager::GetNextRewardTime() const {
-    const std::string stored = Prefs::GetString(NextRewardTimePPK, "");
-    if (stored.empty()) return LocalNow();
+    // Asked every frame by the reward button: the stored text is read in place and parsed again only
+    // when it changed, so a screen left open allocates nothing.
+    const std::string* stored = Prefs::FindString(NextRewardTimePPK);
+    if (!stored || stored->empty()) return LocalNow();
+    if (*stored != parsedText_) {
+        parsedText_.assign(*stored);
+        parsedCode_ = ParseInt64(parsedText_);
+        reported_ = false;
+    }
     // The game writes only codes it made itself; anything else (a hand edit, another build's value)
-    // makes the reward due rather than stopping the game.
-    auto code = ParseInt64(stored);
-    auto time = code ? DecodeDateTime(*code, UtcOffsetTicksAt) : std::nullopt;
+    // makes the reward due rather than stopping the game. The zone is asked on every read: the reward
+    // follows the device's clock and zone.
+    auto time = parsedCode_ ? DecodeDateTime(*parsedCode_, UtcOffsetTicksAt) : std::nullopt;
     if (time) return *time;
-    // Asked every frame: said once per stored value.
-    if (stored != reported_) {
-        reported_ = stored;
-        Debug::Log("daily reward: the stored time '" + stored.substr(0, 40) + "' " +
-                   (code ? "is outside the calendar" : "is not a whole number") + "; the reward is due now");
+    if (!reported_) {
+        reported_ = true;
+        Debug::Log("daily reward: the stored time '" + parsedText_.substr(0, 40) + "' " +
+                   (parsedCode_ ? "is outside the calendar" : "is not a whole number") +
+                   "; the reward is due now");
     }
     return LocalNow();
 }

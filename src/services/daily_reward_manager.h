@@ -1,6 +1,8 @@
 #pragma once
 // The timed free reward: the moment from which the next one may be claimed, kept in the preferences
 // as the decimal text of its 64-bit date-time code.
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/core/runtime.h"
@@ -37,7 +39,10 @@ class DailyRewardManager : public platform::Component {
 
   private:
     static DailyRewardManager* instance_;
-    mutable std::string reported_;  // the last bad stored value logged
+    // The stored text last parsed, what it parsed to, and whether it was reported as bad.
+    mutable std::string parsedText_;
+    mutable std::optional<int64_t> parsedCode_;
+    mutable bool reported_ = false;
 };
 
 }  // namespace KestrovGames

@@ -1,5 +1,7 @@
 #include "ui/ui_manager.h"
 
+#include <cstdio>
+
 #include "ads/ad_manager.h"
 #include "ads/orvane_managervideo.h"
 #include "services/rewarded_coins_controller.h"
@@ -101,17 +103,26 @@ void UIManager::GameManager_GameStateChanged(GameState obj) {
 void UIManager::Update() {
     UpdateMusicButtons();
     UpdateMuteButtons();
-    if (coinsTxt) coinsTxt->text = std::to_string(Coins());
-    if (CanRewardNow()) {
-        if (dailyRewardText) dailyRewardText->text = "Grap";
-        if (dailyRewardBtn) dailyRewardBtn->interactable = true;
-    } else {
-        // Days are dropped: hours run 0 to 23.
-        TimeSpan left = TimeUntilNextReward();
-        if (dailyRewardText)
-            dailyRewardText->text = std::to_string(left.Hours()) + ":" + std::to_string(left.Minutes()) +
-                                    ":" + std::to_string(left.Seconds());
-        if (dailyRewardBtn) dailyRewardBtn->interactable = false;
+    // The labels are asked for every frame but rewritten only when what they show changes.
+    const int coins = Coins();
+    if (coinsTxt && coins != shownCoins_) {
+        shownCoins_ = coins;
+        coinsTxt->text = std::to_string(coins);
+    }
+    const bool due = CanRewardNow();
+    if (dailyRewardBtn) dailyRewardBtn->interactable = due;
+    // Days are dropped: hours run 0 to 23.
+    const TimeSpan left = due ? TimeSpan{} : TimeUntilNextReward();
+    const int shown = due ? kRewardDue : (left.Hours() * 60 + left.Minutes()) * 60 + left.Seconds();
+    if (dailyRewardText && shown != shownReward_) {
+        shownReward_ = shown;
+        if (due) {
+            dailyRewardText->text = "Grap";
+        } else {
+            char label[40];
+            std::snprintf(label, sizeof label, "%d:%d:%d", left.Hours(), left.Minutes(), left.Seconds());
+            dailyRewardText->text.assign(label);  // short enough for the string's own buffer
+        }
     }
 }
 

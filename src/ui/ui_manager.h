@@ -4,6 +4,7 @@
 // presses into calls on the game controller and the services, and runs the short timed UI sequences.
 // The same end-of-game panel is the home menu on the first entry and the game-over panel later.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "game_flow/game_state.h"
@@ -112,4 +113,9 @@ class UIManager : public platform::Component {
     std::shared_ptr<platform::Texture> LoadedScrenshot() const;
 
     static UIManager* instance_;
+
+    // What the coin and daily-reward labels show now (seconds left, or kRewardDue), so they are
+    // rewritten only when that changes.
+    static constexpr int kRewardDue = -1;
+    std::optional<int> shownCoins_, shownReward_;
 };

@@ -34,6 +34,8 @@ using nlohmann::json;
 // What the gameplay screen lays before play: the empty tiles plus the first ones ahead. The track never
 // needs more at once, since the recycler frees a tile before it asks for the next.
 constexpr int kTilesAtStart = 9;
+// The coin bursts made with the level, so the first coins collected create nothing in play.
+constexpr int kCoinBurstsAtStart = 4;
 
 struct RunResult {
     int exitCode = -1;
@@ -245,9 +247,10 @@ TEST_F(BinaryTest, FirstRunOnAnEmptyDataDirStartsLevelOneAndStoresIt) {
     EXPECT_EQ(summary["prefs"], json({{"MaxPassedLevel", 1}}));
     EXPECT_EQ(summary["ball"], json({{"x", 0.0}, {"y", 0.0}, {"z", 0.0}})) << "the ball waits for play";
     EXPECT_EQ(summary["activePlatforms"], kTilesAtStart);
-    // The tiles have begun to fill themselves, one object a frame each, and nothing was collected.
+    // The tiles have begun to fill themselves, one object a frame each; the coin bursts wait, made with
+    // the level, and nothing was collected to grow their pool.
     EXPECT_EQ(summary["pools"]["platform"], kTilesAtStart);
-    EXPECT_EQ(summary["pools"]["coinExplode"], 0);
+    EXPECT_EQ(summary["pools"]["coinExplode"], kCoinBurstsAtStart);
     const int placed = summary["pools"]["obstacle"].get<int>() + summary["pools"]["coin"].get<int>() +
                        summary["pools"]["magnet"].get<int>();
     EXPECT_LE(placed, 6 * 4) << "six regular tiles, at most one object a frame each";

@@ -240,24 +240,33 @@ TEST_F(TrackTest, PoolHandsOutFreeEntriesInactiveAndGrowsFromEmpty) {
     EXPECT_EQ(magnet->itemType, ItemType::MAGNET);
 }
 
-TEST_F(TrackTest, CoinBurstIsNewOnEveryCall) {
+TEST_F(TrackTest, CoinBurstsArePooledAndReusedOnceTheirBurstIsOver) {
     Begin(Row(40));
-    platform::ParticleSystem* a = gm->GetCoinExplode();
-    a->gameObject().SetActive(false);  // even a finished, switched-off burst is not handed out again
-    platform::ParticleSystem* b = gm->GetCoinExplode();
-    ASSERT_NE(a, b);
-    EXPECT_FLOAT_EQ(b->transform().position().z, 0.0f);
-    gm->CreateCoinExplode({2, 1, 40});
-    ASSERT_EQ(gm->CoinExplodeList().size(), 3u);
-    EXPECT_EQ(gm->CoinExplodeList()[0], a);
-    EXPECT_EQ(gm->CoinExplodeList()[1], b);
-    platform::ParticleSystem* c = gm->CoinExplodeList()[2];
-    EXPECT_NE(c, a);
-    EXPECT_NE(c, b);
-    EXPECT_FLOAT_EQ(c->transform().position().x, 2.0f);
-    EXPECT_FLOAT_EQ(c->transform().position().y, 1.0f);
-    EXPECT_FLOAT_EQ(c->transform().position().z, 40.0f);
-    EXPECT_TRUE(c->isPlaying());  // the template plays by itself
+    // Made with the level, waiting switched off.
+    const std::vector<platform::ParticleSystem*> made = gm->CoinExplodeList();
+    ASSERT_EQ(static_cast<int>(made.size()), gm->coinExplodeNumber);
+    for (auto* burst : made) EXPECT_FALSE(burst->gameObject().activeSelf());
+    EXPECT_EQ(gm->GetCoinExplode(), made[0]) << "the earliest free one";
+
+    // More at once than were made: the pool grows by one.
+    for (int i = 0; i <= gm->coinExplodeNumber; ++i) gm->CreateCoinExplode({2, 1, 40.0f + i});
+    const auto& pool = gm->CoinExplodeList();
+    ASSERT_EQ(static_cast<int>(pool.size()), gm->coinExplodeNumber + 1);
+    for (int i = 0; i <= gm->coinExplodeNumber; ++i) {
+        EXPECT_TRUE(pool[i]->gameObject().activeSelf());
+        EXPECT_TRUE(pool[i]->isPlaying()) << "the burst plays as it is switched on";
+        EXPECT_EQ(pool[i]->transform().position(), platform::Vector3(2, 1, 40.0f + i));
+    }
+
+    // Over after its lifetime, and back in the pool; the next coin takes the first again, afresh.
+    Step(static_cast<int>(pool[0]->startLifetime * 60.0f) + 1);
+    for (auto* burst : pool) EXPECT_FALSE(burst->gameObject().activeSelf());
+    gm->CreateCoinExplode({-2, 1, 80});
+    EXPECT_EQ(static_cast<int>(pool.size()), gm->coinExplodeNumber + 1);
+    EXPECT_TRUE(pool[0]->gameObject().activeSelf());
+    EXPECT_TRUE(pool[0]->isPlaying());
+    EXPECT_FLOAT_EQ(pool[0]->elapsed(), 0.0f);
+    EXPECT_EQ(pool[0]->transform().position(), platform::Vector3(-2, 1, 80));
 }
 
 }  // namespace

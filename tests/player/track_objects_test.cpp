@@ -169,7 +169,7 @@ TEST_F(CollectibleTest, AFlyingCoinCountsOnceAndAMagnetIsNeverPulled) {
     ItemController* coin = CoinAhead(6);
     StepUntil([&] { return !coin->gameObject().activeSelf(); }, 30);
     EXPECT_EQ(wallet->Coins(), 1);
-    EXPECT_EQ(gm->CoinExplodeList().size(), 1u);
+    EXPECT_EQ(ActiveCount(gm->CoinExplodeList()), 1);
     EXPECT_EQ(magnet->transform().position(), Vector3(0, -0.55f, 3));
     Step(30);
     EXPECT_EQ(wallet->Coins(), 1);
@@ -187,7 +187,7 @@ TEST_F(CollectibleTest, PausingLosesTheFlyingCoins) {
     gm->UnPauseGame();
     Step(30);
     EXPECT_EQ(wallet->Coins(), 0);
-    EXPECT_TRUE(gm->CoinExplodeList().empty());
+    EXPECT_EQ(ActiveCount(gm->CoinExplodeList()), 0) << "no burst";
 }
 
 TEST_F(CollectibleTest, TouchingACoinBurstsItAtItsTopIntoTheWallet) {
@@ -201,8 +201,9 @@ TEST_F(CollectibleTest, TouchingACoinBurstsItAtItsTopIntoTheWallet) {
     EXPECT_FALSE(coin->gameObject().activeSelf());
     EXPECT_EQ(updates, std::vector<int32_t>{1});
     EXPECT_EQ(platform::Prefs::GetInt(CoinManager::PPK_COINS), 1);
-    ASSERT_EQ(gm->CoinExplodeList().size(), 1u);
-    EXPECT_NEAR(gm->CoinExplodeList()[0]->transform().position().y, top, 1e-4f);
+    ASSERT_EQ(ActiveCount(gm->CoinExplodeList()), 1);
+    EXPECT_NEAR(gm->CoinExplodeList()[0]->transform().position().y, top, 1e-4f)
+        << "the first burst of the pool";
     // Back in the pool, and taken again once reused.
     Step();
     EXPECT_EQ(CoinAhead(0.3f), coin);

@@ -12,7 +12,6 @@
 #include "app/run_summary.h"
 #include "app/start_up.h"
 #include "platform/core/runtime.h"
-#include "platform/device/debug.h"
 #include "platform/gles/renderer.h"
 #include "platform/gles/ui_pass.h"
 #include "platform/prefs/prefs.h"
@@ -71,10 +70,7 @@ int main(int argc, char** argv) {
     // The interface over the scene, in the font packed with the page; without it the game still plays,
     // unlabelled.
     static gles::UIPass ui;
-    if (ui.Init({kWebFont}, error))
-        web.renderer().AddOverlay([](int w, int h) { ui.Draw(web.renderer(), w, h); });
-    else
-        Debug::Log("interface: " + error);
+    ui.DrawOver(web.renderer(), {kWebFont});
     SceneManager::LoadScene(firstScreen);
     web.Run();
     return 0;

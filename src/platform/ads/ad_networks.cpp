@@ -43,10 +43,18 @@ void EnsureRegistered() {
 }  // namespace
 
 void TraceAd(Network n, AdKind k, const char* action, const std::string& unit, const std::string& message) {
+    if (!Trace::IsOpen()) return;
     nlohmann::json fields = {{"network", NetworkName(n)}, {"kind", KindName(k)}, {"action", action}};
     if (!unit.empty()) fields["unit"] = unit;
     if (!message.empty()) fields["message"] = message;
     Trace::Event("ad", std::move(fields));
+}
+
+// Tick's working lists can take the whole queue, so stepping it never allocates.
+void ReserveScratch(World& w) {
+    if (w.dueScratch.capacity() >= w.pending.size()) return;
+    w.dueScratch.reserve(w.pending.capacity());
+    w.keepScratch.reserve(w.pending.capacity());
 }
 
 void Post(float delaySeconds, std::function<void()> fn) {
@@ -54,6 +62,7 @@ void Post(float delaySeconds, std::function<void()> fn) {
     World& w = W();
     double due = Time::unscaledTime() + std::max(0.0f, delaySeconds);
     w.pending.push_back({due, w.nextSeq++, std::move(fn)});
+    if (!w.ticking) ReserveScratch(w);
 }
 
 bool Fill(const NetworkBehaviour& b) {
@@ -163,13 +172,22 @@ void Tick() {
     const uint64_t limit = w.nextSeq;
     const double now = Time::unscaledTime() + 1e-6;
     auto isDue = [&](const detail::Pending& p) { return p.seq < limit && p.due <= now; };
-    if (std::any_of(w.pending.begin(), w.pending.end(), isDue)) {
-        std::vector<detail::Pending> due, keep;
+    // Not again from inside a callback: what it would run waits for the next step.
+    if (!w.ticking && std::any_of(w.pending.begin(), w.pending.end(), isDue)) {
+        w.ticking = true;
+        auto& due = w.dueScratch;
+        auto& keep = w.keepScratch;
         for (auto& p : w.pending) (isDue(p) ? due : keep).push_back(std::move(p));
-        w.pending = std::move(keep);
-        std::stable_sort(due.begin(), due.end(),
-                         [](const detail::Pending& a, const detail::Pending& b) { return a.due < b.due; });
+        std::swap(w.pending, keep);
+        keep.clear();
+        // By time, then in the order posted (the list is in that order).
+        std::sort(due.begin(), due.end(), [](const detail::Pending& a, const detail::Pending& b) {
+            return a.due < b.due || (a.due == b.due && a.seq < b.seq);
+        });
         for (auto& p : due) p.fn();
+        due.clear();
+        w.ticking = false;
+        detail::ReserveScratch(w);
     }
 
     if (!w.showing) return;

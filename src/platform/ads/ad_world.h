@@ -31,6 +31,8 @@ struct World {
     Behaviour behaviour;
     std::mt19937_64 rng{0x0a5e7f00dULL};
     std::vector<Pending> pending;
+    std::vector<Pending> dueScratch, keepScratch;  // Tick's working lists, kept for their storage
+    bool ticking = false;
     uint64_t nextSeq = 0;
     bool registered = false;
 

@@ -22,28 +22,33 @@ void Prepare(const std::string& placement) {
     if (!w.pellarInitialized) return;
     const NetworkBehaviour& b = w.behaviour.pellar;
     const uint64_t generation = w.generation;
+    // The callbacks carry the map's own copy of the name, which lives as long as this generation: a
+    // pointer and a number, small enough for std::function to hold without allocating.
+    auto slot = w.placements.try_emplace(placement).first;
+    const std::string* name = &slot->first;
     if (!platform::Network::reachable()) {
-        w.placements[placement] = LoadState::Idle;
-        detail::Post(b.retrySeconds, [placement, generation] {
-            if (W().generation == generation) Prepare(placement);
+        slot->second = LoadState::Idle;
+        detail::Post(b.retrySeconds, [name, generation] {
+            if (W().generation == generation) Prepare(*name);
         });
         return;
     }
-    w.placements[placement] = LoadState::Loading;
-    detail::TraceAd(Network::Pellar, KindOf(placement), "request", placement);
-    detail::Post(b.loadSeconds, [placement, generation] {
+    slot->second = LoadState::Loading;
+    detail::TraceAd(Network::Pellar, KindOf(*name), "request", *name);
+    detail::Post(b.loadSeconds, [name, generation] {
         detail::World& w = W();
         if (w.generation != generation) return;
+        LoadState& state = w.placements[*name];
         if (platform::Network::reachable() && detail::Fill(w.behaviour.pellar)) {
-            w.placements[placement] = LoadState::Loaded;
-            detail::TraceAd(Network::Pellar, KindOf(placement), "load", placement);
+            state = LoadState::Loaded;
+            detail::TraceAd(Network::Pellar, KindOf(*name), "load", *name);
             return;
         }
-        w.placements[placement] = LoadState::Idle;
-        detail::TraceAd(Network::Pellar, KindOf(placement), "fail", placement,
+        state = LoadState::Idle;
+        detail::TraceAd(Network::Pellar, KindOf(*name), "fail", *name,
                         platform::Network::reachable() ? "no fill" : "network unreachable");
-        detail::Post(w.behaviour.pellar.retrySeconds, [placement, generation] {
-            if (W().generation == generation) Prepare(placement);
+        detail::Post(w.behaviour.pellar.retrySeconds, [name, generation] {
+            if (W().generation == generation) Prepare(*name);
         });
     });
 }
@@ -171,11 +176,20 @@ void World::ResetNetworks() {
 }
 
 void World::VisibleBanners(std::vector<VisibleBanner>& out) const {
-    out.clear();
+    // Asked every frame: the entries are overwritten in place, so their strings keep their storage.
+    std::size_t n = 0;
+    auto put = [&](Network network, const std::string& unit, int width, int height) {
+        if (n == out.size()) out.emplace_back();
+        VisibleBanner& b = out[n++];
+        b.network = network;
+        b.unit = unit;
+        b.width = width;
+        b.height = height;
+    };
     for (const auto& weak : orvaneBanners)
-        if (auto s = weak.lock(); s && s->shown && !s->destroyed)
-            out.push_back({Network::Orvane, s->unit, 468, 60});
-    if (pellarBannerShown) out.push_back({Network::Pellar, pellarBannerPlacement, 320, 50});
+        if (auto s = weak.lock(); s && s->shown && !s->destroyed) put(Network::Orvane, s->unit, 468, 60);
+    if (pellarBannerShown) put(Network::Pellar, pellarBannerPlacement, 320, 50);
+    out.resize(n);
 }
 
 }  // namespace platform::ads::detail

@@ -39,10 +39,13 @@ AudioDevice& Audio::device() {
 void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& oneShot, float volumeScale) {
     if (!oneShot) return;
     volumeScale = std::clamp(volumeScale, 0.0f, 1.0f);
-    if (mute_)
-        Trace::Event("sound", {{"name", oneShot->name}, {"volume", volumeScale}, {"muted", true}});
-    else
-        Trace::Event("sound", {{"name", oneShot->name}, {"volume", volumeScale}});
+    // Every coin plays one: the event is built only for an open trace, so play allocates nothing.
+    if (Trace::IsOpen()) {
+        if (mute_)
+            Trace::Event("sound", {{"name", oneShot->name}, {"volume", volumeScale}, {"muted", true}});
+        else
+            Trace::Event("sound", {{"name", oneShot->name}, {"volume", volumeScale}});
+    }
     Audio::device().PlayOneShot(oneShot, volumeScale);
 }
 

@@ -580,6 +580,15 @@ bool UIPass::Init(const std::vector<std::string>& fontFiles, std::string& error)
     return true;
 }
 
+void UIPass::DrawOver(Renderer& renderer, const std::vector<std::string>& fontFiles) {
+    std::string error;
+    if (!Init(fontFiles, error)) {
+        Debug::Log("interface: " + error);
+        return;
+    }
+    renderer.AddOverlay([this, &renderer](int w, int h) { Draw(renderer, w, h); });
+}
+
 void UIPass::Draw(Renderer& renderer, int width, int height) {
     Impl& m = *impl_;
     if (!m.program) return;

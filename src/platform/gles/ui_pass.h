@@ -26,6 +26,9 @@ class UIPass {
     bool Init(const std::vector<std::string>& fontFiles, std::string& error);
     // Draws every shown canvas; the GL state is left as ResetState() leaves it.
     void Draw(Renderer& renderer, int width, int height);
+    // Init, then Draw over `renderer`'s scene in every frame. Without a font the game still plays,
+    // unlabelled: the reason goes to the log. `renderer` and this pass must live as long as its frames.
+    void DrawOver(Renderer& renderer, const std::vector<std::string>& fontFiles);
 
     // The fonts tried by default: a rounded sans-serif, then a plain one.
     static std::vector<std::string> DefaultFonts();

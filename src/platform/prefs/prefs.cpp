@@ -29,7 +29,7 @@ constexpr const char* kDamagedPrefix = "prefs.json.damaged-";
 constexpr double kFlushDelay = 1.0;
 
 struct Store {
-    std::map<std::string, Prefs::Value> values;
+    Prefs::Values values;
     // Entries of the loaded file that are neither 32-bit integers nor strings. They are not readable,
     // but they are written back as they were, so a save never drops something we did not understand.
     json unreadable = json::object();
@@ -72,6 +72,14 @@ std::string KeyOf(const std::string& key) {
     return clean;
 }
 
+// The stored value under a key, found as the setters would have stored it; copies the key only when it
+// is not valid UTF-8.
+const Prefs::Value* FindValue(std::string_view key) {
+    const auto& values = S().values;
+    auto it = IsValidUtf8(key) ? values.find(key) : values.find(ReplaceInvalidUtf8(key));
+    return it == values.end() ? nullptr : &it->second;
+}
+
 json ToJson(const Prefs::Value& value) {
     if (const int* number = std::get_if<int>(&value)) return *number;
     return std::get<std::string>(value);
@@ -84,7 +92,8 @@ void Changed(const std::string& key, json value) {
     // written about once a second.
     if (!s.dirty) s.sinceChange = 0;
     s.dirty = true;
-    Trace::Event("prefs", {{"key", key}, {"value", std::move(value)}});
+    // Built only for an open trace: a coin collected in play stores its balance, and must not allocate.
+    if (Trace::IsOpen()) Trace::Event("prefs", {{"key", key}, {"value", std::move(value)}});
 }
 
 void Set(const std::string& rawKey, Prefs::Value value) {
@@ -303,15 +312,13 @@ bool Flush(bool alwaysLog) {
 
 }  // namespace
 
-bool Prefs::HasKey(const std::string& key) {
-    return S().values.count(Utf8(key)) != 0;
+bool Prefs::HasKey(std::string_view key) {
+    return FindValue(key) != nullptr;
 }
 
-int Prefs::GetInt(const std::string& key, int defaultValue) {
-    const auto& values = S().values;
-    auto it = values.find(Utf8(key));
-    if (it == values.end()) return defaultValue;
-    const int* number = std::get_if<int>(&it->second);
+int Prefs::GetInt(std::string_view key, int defaultValue) {
+    const Value* value = FindValue(key);
+    const int* number = value ? std::get_if<int>(value) : nullptr;
     return number ? *number : defaultValue;
 }
 
@@ -319,12 +326,14 @@ void Prefs::SetInt(const std::string& key, int value) {
     Set(key, Value(value));
 }
 
-std::string Prefs::GetString(const std::string& key, const std::string& defaultValue) {
-    const auto& values = S().values;
-    auto it = values.find(Utf8(key));
-    if (it == values.end()) return defaultValue;
-    const std::string* text = std::get_if<std::string>(&it->second);
+std::string Prefs::GetString(std::string_view key, const std::string& defaultValue) {
+    const std::string* text = FindString(key);
     return text ? *text : defaultValue;
+}
+
+const std::string* Prefs::FindString(std::string_view key) {
+    const Value* value = FindValue(key);
+    return value ? std::get_if<std::string>(value) : nullptr;
 }
 
 void Prefs::SetString(const std::string& key, const std::string& value) {
@@ -360,7 +369,7 @@ void Prefs::Open(const fs::path& dataDir) {
     if (S().open) Close();
     Store& s = S();
     // Values set before there was a file are pending changes on top of what the file holds.
-    std::map<std::string, Value> early = std::move(s.values);
+    Values early = std::move(s.values);
     s = Store{};
     s.dir = dataDir.empty() ? fs::path(".") : dataDir;
     s.open = true;
@@ -402,7 +411,7 @@ bool Prefs::Close() {
     return saved;
 }
 
-const std::map<std::string, Prefs::Value>& Prefs::All() {
+const Prefs::Values& Prefs::All() {
     return S().values;
 }
 
@@ -487,7 +496,7 @@ PrefsFile ParsePrefsFile(std::string_view bytes) {
     return file;
 }
 
-std::string PrefsFileText(const std::map<std::string, Prefs::Value>& values, const json& unreadable) {
+std::string PrefsFileText(const Prefs::Values& values, const json& unreadable) {
     json root = unreadable;
     for (const auto& [key, value] : values) root[key] = ToJson(value);
     // Indented, so a person can read and diff it; should that grow a file near the cap past it (kept

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace platform {
@@ -19,13 +20,19 @@ namespace platform {
 class Prefs {
   public:
     using Value = std::variant<int, std::string>;
+    // Looked up by any text without a copy of the key.
+    using Values = std::map<std::string, Value, std::less<>>;
 
-    static bool HasKey(const std::string& key);
+    // Reads allocate nothing (GetString's copy aside), so they can be asked every frame.
+    static bool HasKey(std::string_view key);
     // A key holding a string reads as the default.
-    static int GetInt(const std::string& key, int defaultValue = 0);
+    static int GetInt(std::string_view key, int defaultValue = 0);
     static void SetInt(const std::string& key, int value);
     // A key holding an integer reads as the default.
-    static std::string GetString(const std::string& key, const std::string& defaultValue = "");
+    static std::string GetString(std::string_view key, const std::string& defaultValue = "");
+    // The stored string itself, or null when the key is absent or holds an integer; valid until the
+    // store next changes.
+    static const std::string* FindString(std::string_view key);
     static void SetString(const std::string& key, const std::string& value);
     static void DeleteKey(const std::string& key);
     // Writes now if anything changed since the last write. A failed write is logged and the changes
@@ -48,7 +55,7 @@ class Prefs {
     // they are lost, and the run should not end as a success.
     static bool Close();
     // Every readable key, sorted, for the run summary.
-    static const std::map<std::string, Value>& All();
+    static const Values& All();
     // dataDir/"prefs.json", or empty before Open.
     static std::filesystem::path FilePath();
 };

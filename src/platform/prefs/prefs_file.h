@@ -21,7 +21,7 @@ constexpr std::size_t kMaxPrefsFileBytes = 1024 * 1024;
 constexpr int kMaxPrefsDepth = 64;
 
 struct PrefsFile {
-    std::map<std::string, Prefs::Value> values;
+    Prefs::Values values;
     // Entries that are neither 32-bit integers nor strings, kept to be written back as they were.
     nlohmann::json unreadable = nlohmann::json::object();
     // One log line for each entry that was skipped.
@@ -35,8 +35,7 @@ PrefsFile ParsePrefsFile(std::string_view bytes);
 
 // The file's text for these entries, or an empty string when it would be larger than
 // kMaxPrefsFileBytes (the loader would refuse it, so it must not be written).
-std::string PrefsFileText(const std::map<std::string, Prefs::Value>& values,
-                          const nlohmann::json& unreadable);
+std::string PrefsFileText(const Prefs::Values& values, const nlohmann::json& unreadable);
 
 // Creates a new, uniquely named temporary file in `dir` for a save, closed on exec so that a program
 // the game starts later (a URL opener) never holds it. Returns its descriptor and sets `path`, or
