@@ -25,25 +25,16 @@
 class GameFixture : public ::testing::Test {
   protected:
     void SetUp() override {
-        platform::Runtime::Reset();
-        platform::Input::Reset();
-        platform::UI::Reset();
-        platform::AppFocus::Reset();
-        platform::Prefs::Close();
-        platform::Random::ClearScripted();
+        ResetProcessState();
         platform::Random::Seed(1234);
-        platform::ads::Reset();
         // The ad networks have nothing to show unless a test asks for ads (FillAds): an advertisement
         // would hold game time still in the middle of tests about something else.
         platform::ads::Behaviour quiet;
         quiet.orvane.fillRate = quiet.pellar.fillRate = 0.0f;
         platform::ads::Configure(quiet);
-        platform::share::Reset();
         platform::Network::SetReachability(platform::NetworkReachability::ReachableViaLocalAreaNetwork);
         platform::Debug::SetEcho(false);
         platform::Debug::SetSink([this](const std::string& line) { log.push_back(line); });
-        GameManager::CurrentLevel = 0;
-        GameManager::IsRestart = false;
         if (!GameAssets::Loaded()) GameAssets::Load(TUMBLERON_ASSET_DIR);
         platform::Screen::SetSize(540, 960);
         screens::RegisterAll();
@@ -54,16 +45,9 @@ class GameFixture : public ::testing::Test {
         // The materials are shared by the whole run: each level recolours them.
         GameAssets::Get().ground->color = groundColor;
         GameAssets::Get().obstacle->color = obstacleColor;
-        platform::Runtime::Reset();
-        platform::Input::Reset();
-        platform::Prefs::Close();
-        platform::Random::ClearScripted();
-        platform::ads::Reset();
-        platform::share::Reset();
+        ResetProcessState();
         platform::Debug::SetSink({});
         platform::Debug::SetEcho(true);
-        GameManager::CurrentLevel = 0;
-        GameManager::IsRestart = false;
     }
     // Loads "Gameplay"; nothing has run its first frame yet, so the controller's configuration can still be
     // changed before Step().
@@ -116,5 +100,19 @@ class GameFixture : public ::testing::Test {
     std::vector<std::string> log;
 
   private:
+    // What a fresh process starts from: no objects, input, open preferences, scripted draws, ads, shares
+    // or level carried over from a screen reload.
+    static void ResetProcessState() {
+        platform::Runtime::Reset();
+        platform::Input::Reset();
+        platform::UI::Reset();
+        platform::AppFocus::Reset();
+        platform::Prefs::Close();
+        platform::Random::ClearScripted();
+        platform::ads::Reset();
+        platform::share::Reset();
+        GameManager::CurrentLevel = 0;
+        GameManager::IsRestart = false;
+    }
     platform::Color groundColor, obstacleColor;
 };
