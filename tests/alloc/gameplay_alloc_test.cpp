@@ -39,6 +39,17 @@ class FrameAllocationTest : public TrackFixture {
         clock->Advance(1, kSecond);
         Step();
     }
+    // A fresh screen in play after its first frame; `online`: with ads that load, else with no network.
+    void Play(bool online) {
+        Restart();
+        if (online)
+            FillAds();
+        else
+            platform::Network::SetReachability(platform::NetworkReachability::NotReachable);
+        Begin();
+        gm->PlayingGame();
+        Frame();
+    }
     // The allocations made by `frames` frames, each followed by `between` (outside the count).
     template <typename Between>
     long Allocations(int frames, Between&& between) {
@@ -65,15 +76,7 @@ TEST_F(FrameAllocationTest, TheGameOverScreenHeldAllocatesNothing) {
                  {"counting down, ads loaded", 2 * 3600 + 5, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Restart();
-        platform::Debug::SetSink({});
-        if (c.online)
-            FillAds();
-        else
-            platform::Network::SetReachability(platform::NetworkReachability::NotReachable);
-        Begin();
-        gm->PlayingGame();
-        Frame();
+        Play(c.online);
         auto* daily = DailyRewardManager::Instance();
         ASSERT_NE(daily, nullptr);
         if (c.rewardInSeconds > 0)
@@ -100,14 +103,7 @@ TEST_F(FrameAllocationTest, TheGameOverScreenHeldAllocatesNothing) {
 TEST_F(FrameAllocationTest, CollectingCoinsAllocatesNothing) {
     for (bool online : {false, true}) {
         SCOPED_TRACE(online ? "ads loaded" : "offline");
-        Restart();
-        if (online)
-            FillAds();
-        else
-            platform::Network::SetReachability(platform::NetworkReachability::NotReachable);
-        Begin();
-        gm->PlayingGame();
-        Frame();
+        Play(online);
         auto* ball = PlayerController::Instance();
         auto* wallet = CoinManager::Instance();
         ASSERT_NE(wallet, nullptr);
