@@ -33,10 +33,14 @@ int64_t DailyRewardManager::UtcOffsetTicksAt(DateTime utc) {
 }
 
 DateTime DailyRewardManager::GetNextRewardTime() const {
+    return NextRewardTimeAt(LocalNow());
+}
+
+DateTime DailyRewardManager::NextRewardTimeAt(DateTime now) const {
     // Asked every frame by the reward button: the stored text is read in place and parsed again only
     // when it changed, so a screen left open allocates nothing.
     const std::string* stored = Prefs::FindString(NextRewardTimePPK);
-    if (!stored || stored->empty()) return LocalNow();
+    if (!stored || stored->empty()) return now;
     if (*stored != parsedText_) {
         parsedText_.assign(*stored);
         parsedCode_ = ParseInt64(parsedText_);
@@ -53,11 +57,14 @@ DateTime DailyRewardManager::GetNextRewardTime() const {
                    (parsedCode_ ? "is outside the calendar" : "is not a whole number") +
                    "; the reward is due now");
     }
-    return LocalNow();
+    return now;
 }
 
 TimeSpan DailyRewardManager::TimeUntilNextReward() const {
-    return GetNextRewardTime() - LocalNow();
+    // One reading of the clock for both sides: "due now" is then exactly zero, never the few ticks a
+    // second reading would add on a clock that moves between the two.
+    const DateTime now = LocalNow();
+    return NextRewardTimeAt(now) - now;
 }
 
 bool DailyRewardManager::CanRewardNow() const {

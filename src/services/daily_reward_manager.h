@@ -38,6 +38,9 @@ class DailyRewardManager : public platform::Component {
     void OnDestroy() override;
 
   private:
+    // The stored time, or `now` when there is none (or none that can be read).
+    DateTime NextRewardTimeAt(DateTime now) const;
+
     static DailyRewardManager* instance_;
     // The stored text last parsed, what it parsed to, and whether it was reported as bad.
     mutable std::string parsedText_;

@@ -446,7 +446,7 @@ TEST_F(RuntimeTest, DeltaIsCappedAndScaled) {
 
 // ---------------------------------------------------------------- camera
 
-TEST_F(RuntimeTest, ScreenToWorldPointMapsTheScreenOntoThePlaneAtDepth) {
+TEST_F(RuntimeTest, ScreenToWorldPointMapsTheScreenOntoThePlaneAtDepthAndBack) {
     const int width = platform::Screen::width(), height = platform::Screen::height();
     platform::Screen::SetSize(540, 960);
     auto* camera = platform::CreateObject("camera")->AddComponent<platform::Camera>();
@@ -472,6 +472,11 @@ TEST_F(RuntimeTest, ScreenToWorldPointMapsTheScreenOntoThePlaneAtDepth) {
         EXPECT_NEAR(glm::distance(p, c.expected), 0.0f, 1e-4f)
             << "euler " << c.euler.x << "," << c.euler.y << " screen " << c.screen.x << "," << c.screen.y
             << " got " << p.x << "," << p.y << "," << p.z;
+        // And back onto the screen.
+        Vector3 back = camera->WorldToScreenPoint(c.expected);
+        EXPECT_NEAR(glm::distance(back, c.screen), 0.0f, 1e-3f)
+            << "euler " << c.euler.x << "," << c.euler.y << " back " << back.x << "," << back.y << ","
+            << back.z;
     }
     platform::Screen::SetSize(width, height);
 }

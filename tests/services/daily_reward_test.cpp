@@ -40,10 +40,27 @@ class DailyRewardTest : public GameFixture {
     DailyRewardManager* reward = nullptr;
 };
 
+// A device clock that moves on by a tick at every reading, as a real one does between two calls.
+class MovingClock : public ClockSource {
+  public:
+    int64_t UtcNow() const override { return ++now_; }
+    int UtcOffsetSecondsAt(int64_t) const override { return 3600; }
+
+  private:
+    mutable int64_t now_ = DateTime::Of(2025, 3, 1, 9).ticks;
+};
+
 TEST_F(DailyRewardTest, AFirstLaunchHasTheRewardDue) {
     SetLocal(DateTime::Of(2025, 3, 1, 9), 60);
     EXPECT_TRUE(reward->CanRewardNow());
     EXPECT_LE(reward->TimeUntilNextReward().ticks, 0);
+    // However the clock moves between readings; and so the button says so and can be pressed.
+    Clock::SetSource(std::make_shared<MovingClock>());
+    EXPECT_TRUE(reward->CanRewardNow());
+    EXPECT_EQ(reward->TimeUntilNextReward().ticks, 0);
+    Step();
+    EXPECT_EQ(UIManager::Instance()->dailyRewardText->text, "Grap");
+    EXPECT_TRUE(UIManager::Instance()->dailyRewardBtn->interactable);
 }
 
 TEST_F(DailyRewardTest, AClaimAtTenIsDueAgainAtSixteen) {

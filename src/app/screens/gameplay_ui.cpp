@@ -20,11 +20,18 @@ namespace {
 // track stays in view behind the pause, the revive offer and the coin reward.
 constexpr Color kSceneDim{0.04f, 0.05f, 0.10f, 0.55f};
 
-// The bottom band the ad banners stack up in (both at once): the game-over panel's buttons sit above it.
-constexpr float kBannerBand = 250.0f;
-// Above it, bottom up: the services row, the row of share, gift and free coins (where play sits on the
-// home menu), restart.
+// The bottom band the ad banners stack up in (both at once, about 255 high from the screen's edge): every
+// button sits above it.
+constexpr float kBannerBand = 236.0f;
+// Between a button and the next one up: a thumb on one misses the other.
+constexpr float kGap = 24.0f;
+// Above the band, bottom up: the services row, then on the home menu play; on the game-over panel the row
+// of share, gift and free coins, then restart.
 constexpr float kServicesY = kMargin + kBannerBand;
+// Play is wide and a little less tall than restart, so the ball resting above it stays in full view on a
+// 9:16 screen with both banners up; on taller screens the ball sits higher still.
+constexpr float kPlayWidth = 660.0f, kPlayHeight = 170.0f;
+constexpr float kPlayY = kServicesY + kSmall + kGap + kPlayHeight * 0.5f;
 constexpr float kRowY = kServicesY + kSmall + 50.0f + kSmall * 0.5f;
 constexpr float kRestartY = kRowY + kSmall * 0.5f + 50.0f + kBig * 0.5f;
 
@@ -152,7 +159,7 @@ UIManager* screens::BuildGameplayUI() {
         ring->raycastTarget = false;
 
         Button* playB = MakeButton(
-            end, "playBtn", {0.5f, 0.0f}, {0.0f, kRowY}, {600.0f, kBig}, kGo, Icon::Play, ui,
+            end, "playBtn", {0.5f, 0.0f}, {0.0f, kPlayY}, {kPlayWidth, kPlayHeight}, kGo, Icon::Play, ui,
             [ui] { ui->PlayBtn(); }, "PLAY");
         ui->playBtn = &playB->gameObject();
         Button* restart = MakeButton(

@@ -219,4 +219,15 @@ Vector3 Camera::ScreenToWorldPoint(const Vector3& screen) const {
     return transform().position() + forward() * screen.z + right() * (ndcX * halfW) + up() * (ndcY * halfH);
 }
 
+Vector3 Camera::WorldToScreenPoint(const Vector3& world) const {
+    float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+    Vector3 d = world - transform().position();
+    float depth = glm::dot(d, forward());
+    float halfH = depth * std::tan(glm::radians(fieldOfView) * 0.5f);
+    float halfW = halfH * (h > 0 ? w / h : 1.0f);
+    float ndcX = halfW != 0.0f ? glm::dot(d, right()) / halfW : 0.0f;
+    float ndcY = halfH != 0.0f ? glm::dot(d, up()) / halfH : 0.0f;
+    return {(ndcX + 1.0f) * 0.5f * w, (ndcY + 1.0f) * 0.5f * h, depth};
+}
+
 }  // namespace platform

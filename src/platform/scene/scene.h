@@ -120,6 +120,9 @@ class Camera : public Component {
     static Camera* main();
     // Screen pixels (origin bottom left) to a world point `depth` units in front of the camera.
     Vector3 ScreenToWorldPoint(const Vector3& screen) const;
+    // The reverse: a world point to screen pixels, with its depth in front of the camera as z (a point
+    // behind the camera has a negative z, and its x and y are mirrored).
+    Vector3 WorldToScreenPoint(const Vector3& world) const;
     Vector3 forward() const;
     Vector3 up() const;
     Vector3 right() const;
