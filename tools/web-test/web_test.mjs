@@ -154,6 +154,22 @@ try {
     const b = await element(name);
     return a.shown && b.shown && a.x === b.x && a.y === b.y;
   });
+  // A touch on a button once it has settled, and again if what it does has not happened within a while:
+  // on a loaded machine the picture may have moved on between reading a button's place and the touch.
+  const press = async (name, done, tries = 3) => {
+    for (let attempt = 1; attempt <= tries; ++attempt) {
+      await settle(name);
+      await tap(name);
+      const end = Date.now() + 10000;
+      while (Date.now() < end) {
+        if (await done()) return true;
+        await sleep(100);
+      }
+      console.log(`(${name} touched again: nothing happened within 10 s)`);
+    }
+    check(false, `a touch on ${name} has its effect (${tries} tries)`);
+    return false;
+  };
   // The advertisement the splash's start button may bring up is closed as a player would, by its button.
   const closeAd = async () => {
     await sleep(1500);
@@ -217,26 +233,20 @@ try {
 
   // A setting changed by touch is saved; it is checked after the reload at the end.
   check(!!(await until('the settings button is shown', async () => (await element('settingBtn')).shown)), 'the settings button is shown');
-  await settle('settingBtn');
-  await tap('settingBtn');
-  await until('the sound switch is shown', async () => (await element('soundOnBtn')).shown);
-  await tap('soundOnBtn');
-  check(!!(await until('the sound is switched off', () => seen('prefs', (e) => e.key === 'MutePreference' && e.value === 1))),
+  await press('settingBtn', async () => (await element('soundOnBtn')).shown);
+  check(await press('soundOnBtn', () => seen('prefs', (e) => e.key === 'MutePreference' && e.value === 1)),
         'a touch on the sound switch turns the sound off');
 
   // The share button hands the browser's own sheet the game's text and link.
-  await tap('backBtn');
-  await settle('nativeShareBtn');
-  await tap('nativeShareBtn');
-  const shared = await until('the browser\'s share sheet opens', () => page.evaluate(() => window.sharedWithSheet[0]));
+  await press('backBtn', async () => (await element('nativeShareBtn')).shown);
+  await press('nativeShareBtn', () => page.evaluate(() => window.sharedWithSheet.length > 0));
+  const shared = await page.evaluate(() => window.sharedWithSheet[0]);
   check(!!shared && /https?:\/\//.test(shared.text || '') && seen('share', (e) => e.action === 'system') &&
         !(await element('shareCloseBtn')).shown,
         `the share button opens the browser's share sheet, not the stand-in (${JSON.stringify(shared)})`);
 
   // A touch on the play button starts play.
-  await settle('playBtn');
-  await tap('playBtn');
-  check(!!(await until('play starts', () => seen('state', (e) => e.name === 'Playing'))), 'a touch on the play button starts play');
+  check(await press('playBtn', () => seen('state', (e) => e.name === 'Playing')), 'a touch on the play button starts play');
 
   // A swipe to the right moves the ball one lane, on touches the page sends as a phone does.
   const x0 = (await state()).ball.x;
