@@ -41,6 +41,7 @@ void AutoplayPlanner::Look(const Ball& ball, int frames) {
     ball_ = ball;
     ground_.clear();
     obstacles_.clear();
+    slides_.clear();
     items_.clear();
     wallZ_ = 1e30f;
     const float nearZ = ball.z - 2.0f;
@@ -61,15 +62,15 @@ void AutoplayPlanner::Look(const Ball& ball, int frames) {
             } else if (o.layer == layers::Ground) {
                 ground_.push_back({b.min(), b.max()});
             } else if (o.tag == "Finish") {
-                Obstacle obstacle{{b.min(), b.max()}, {}};
+                Obstacle obstacle{{b.min(), b.max()}};
                 if (auto* oc = o.GetComponent<ObstacleController>(); oc && oc->IsSliding()) {
                     const float x0 = o.transform().position().x;
-                    obstacle.dx.resize(static_cast<std::size_t>(frames) + 1);
+                    obstacle.slideFrom = slides_.size();
+                    obstacle.slideFrames = static_cast<std::size_t>(frames) + 1;
                     for (int f = 0; f <= frames; ++f)
-                        obstacle.dx[static_cast<std::size_t>(f)] =
-                            oc->PositionAfter(std::max(0, f - 1), ball.dt).x - x0;
+                        slides_.push_back(oc->PositionAfter(std::max(0, f - 1), ball.dt).x - x0);
                 }
-                obstacles_.push_back(std::move(obstacle));
+                obstacles_.push_back(obstacle);
             }
         } else if (o.layer == layers::Item) {
             auto* item = o.GetComponent<ItemController>();
@@ -103,7 +104,9 @@ bool AutoplayPlanner::Safe(int frame, float x, float y) const {
         if (z < o.box.lo.z - kReachAhead || z > o.box.hi.z + kBehind) continue;
         if (y > o.box.hi.y + kReachBelow) continue;
         const float shift =
-            o.dx.empty() ? 0.0f : o.dx[std::min(o.dx.size() - 1, static_cast<std::size_t>(frame))];
+            o.slideFrames == 0
+                ? 0.0f
+                : slides_[o.slideFrom + std::min(o.slideFrames - 1, static_cast<std::size_t>(frame))];
         if (x >= o.box.lo.x + shift - kReachX && x <= o.box.hi.x + shift + kReachX) return false;
     }
     return true;
@@ -198,11 +201,13 @@ AutoplayPlanner::Decision AutoplayPlanner::Plan(int releaseDelay, int laterDelay
     // frame it is back at height 0.
     laneFrames_ = 0;
     for (float t = 0; t < ball.turnTime; t += dt) ++laneFrames_;
-    jumps_.clear();
+    jumps_.resize(std::size(kJumpSpeeds) * 3);
     int longest = laneFrames_ + 1;
+    std::size_t kind = 0;
     for (float speed : kJumpSpeeds)
         for (float v0 : {speed, speed * 0.96f, speed * 1.04f}) {
-            std::vector<float> heights;
+            std::vector<float>& heights = jumps_[kind++];
+            heights.clear();
             float v = v0, h = 0;
             do {
                 v = v > ball.gravity ? v + ball.gravity * dt : ball.gravity;
@@ -210,7 +215,6 @@ AutoplayPlanner::Decision AutoplayPlanner::Plan(int releaseDelay, int laterDelay
                 heights.push_back(h);
             } while (h > 0.0f && heights.size() < 600);
             longest = std::max(longest, static_cast<int>(heights.size()));
-            jumps_.push_back(std::move(heights));
         }
     const int frames = kHorizon + longest + 1;
     Look(ball, frames);

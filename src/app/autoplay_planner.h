@@ -34,7 +34,8 @@ class AutoplayPlanner {
     };
     struct Obstacle {
         Box box;
-        std::vector<float> dx;  // for a sliding one: its shift in x after each coming frame
+        // For a sliding one: its shift in x after each coming frame, slides_[slideFrom ..+ slideFrames].
+        std::size_t slideFrom = 0, slideFrames = 0;
     };
     struct Item {
         platform::Vector3 centre;
@@ -67,11 +68,14 @@ class AutoplayPlanner {
     Ball ball_{};
     std::vector<Box> ground_;
     std::vector<Obstacle> obstacles_;
+    std::vector<float> slides_;
     std::vector<Item> items_;
     float wallZ_ = 1e30f;
     int later_ = 0;       // frames a later move's drag may take to be released, once the ball is free
     int laneFrames_ = 0;  // frames a lane change keeps the ball busy
     // Heights after each frame of a jump: per take-off speed, as meant, a little slower and a little faster.
+    // The lists, like the others, keep their storage from one plan to the next: planning allocates nothing
+    // once warmed up, so the benchmarks' count of allocations per frame is the game's own.
     std::vector<std::vector<float>> jumps_;
     // Best value from the ground, per frame and lane, filled from the horizon back.
     std::vector<float> value_;

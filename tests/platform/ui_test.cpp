@@ -189,6 +189,22 @@ TEST_F(UITest, TheTopmostGraphicTakesTheHitAndAnInvisibleOneNone) {
     cover->animAlpha = 1.0f;
     img->raycastTarget = false;
     EXPECT_EQ(UI::ButtonOf(UI::Raycast(c)), ok);
+
+    // Across canvases: the higher sorting order is on top, and of two with the same order the later one.
+    auto coverCanvas = [](const char* name, int order) {
+        GameObject* root = CreateObject(name);
+        root->AddComponent<RectTransform>();
+        root->AddComponent<Canvas>()->sortingOrder = order;
+        RectTransform* r = UI::CreateElement("Cover", &root->transform());
+        r->Stretch();
+        return r->gameObject().AddComponent<UIImage>();
+    };
+    UIImage* high = coverCanvas("High", 5);
+    coverCanvas("Low", -1);
+    EXPECT_EQ(UI::Raycast(c), high);
+    UIImage* later = coverCanvas("LaterHigh", 5);
+    coverCanvas("Middle", 2);
+    EXPECT_EQ(UI::Raycast(c), later);
 }
 
 TEST_F(UITest, ClickByNamePressesThroughTheSameHitTestOrSaysWhyNot) {

@@ -251,8 +251,11 @@ const std::vector<Canvas*>& UI::SortedCanvases() {
     s.sorted.clear();
     for (Canvas* c : s.canvases)
         if (!c->isDestroyed()) s.sorted.push_back(c);
-    std::stable_sort(s.sorted.begin(), s.sorted.end(),
-                     [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    // By sorting order, ties in creation order. An insertion sort: a screen has a handful of canvases,
+    // and unlike std::stable_sort it needs no buffer, so drawing and pressing allocate nothing.
+    for (std::size_t i = 1; i < s.sorted.size(); ++i)
+        for (std::size_t j = i; j > 0 && s.sorted[j]->sortingOrder < s.sorted[j - 1]->sortingOrder; --j)
+            std::swap(s.sorted[j], s.sorted[j - 1]);
     return s.sorted;
 }
 
