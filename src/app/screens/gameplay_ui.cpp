@@ -147,13 +147,15 @@ UIManager* screens::BuildGameplayUI() {
         LabelIn(title, "Hint", "swipe to roll, flick up to jump", 48.0f, {0.85f, 0.88f, 1.0f, 0.9f},
                 {0.0f, -150.0f}, {980.0f, 80.0f});
 
-        // The death screenshot in a white frame.
+        // The death screenshot in a white frame, standing just above restart so the button never covers
+        // its edge, and clear of the top corner's free-coins button on a 9:16 screen.
         RectTransform* frame = Element("ShareImage", end, "shareImage");
-        frame->Place({0.5f, 0.7f}, {0.0f, 0.0f}, {405.0f, 720.0f});
+        constexpr float kFrameBorder = 6.0f;
+        frame->Place({0.5f, 0.0f}, {0.0f, kRestartY + kBig * 0.5f + kGap + kFrameBorder}, {360.0f, 640.0f});
         auto* shot = frame->gameObject().AddComponent<RawImage>();
         ui->shareImage = shot;
         RectTransform* border = Element("Border", frame);
-        border->Stretch(-6.0f);
+        border->Stretch(-kFrameBorder);
         UIImage* ring = Shape(border, kWhite, 30.0f, true);
         ring->ringThickness = 16.0f;
         ring->raycastTarget = false;
