@@ -305,7 +305,8 @@ class OutOfRangeLevelTest : public BinaryTest, public ::testing::WithParamInterf
 TEST_P(OutOfRangeLevelTest, PlaysARealLevelSaysSoAndKeepsTheStoredValue) {
     const json stored = {{"MaxPassedLevel", GetParam().stored}};
     WritePrefs(stored.dump());
-    const RunResult run = Run({"--autoplay", "--frames", "200"});
+    // One fixed draw: the level tables are random, and the built-in player does not survive every one.
+    const RunResult run = Run({"--autoplay", "--seed", "1", "--frames", "200"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const auto events = ParseTrace(run.out);
 
