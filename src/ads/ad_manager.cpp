@@ -13,16 +13,11 @@ namespace KestrovGames {
 AdManager* AdManager::instance_ = nullptr;
 
 void AdManager::Awake() {
-    if (instance_ && instance_ != this) {
-        DestroyImmediate(&gameObject());
-        return;
-    }
-    instance_ = this;
-    DontDestroyOnLoad(&gameObject());
+    KeepFirstForTheRun(instance_, this);
 }
 
 void AdManager::OnDestroy() {
-    if (instance_ == this) instance_ = nullptr;
+    ReleaseIfKept(instance_, this);
 }
 
 void AdManager::OnEnable() {

@@ -24,16 +24,11 @@ int32_t Saturate(int64_t v) {
 
 void CoinManager::Awake() {
     // The first wallet lives for the whole run; a copy made by a later screen load goes at once.
-    if (instance_ && instance_ != this) {
-        DestroyImmediate(&gameObject());
-        return;
-    }
-    instance_ = this;
-    DontDestroyOnLoad(&gameObject());
+    KeepFirstForTheRun(instance_, this);
 }
 
 void CoinManager::OnDestroy() {
-    if (instance_ == this) instance_ = nullptr;
+    ReleaseIfKept(instance_, this);
 }
 
 void CoinManager::Start() {

@@ -12,16 +12,11 @@ namespace KestrovGames {
 DailyRewardManager* DailyRewardManager::instance_ = nullptr;
 
 void DailyRewardManager::Awake() {
-    if (instance_ && instance_ != this) {
-        DestroyImmediate(&gameObject());
-        return;
-    }
-    instance_ = this;
-    DontDestroyOnLoad(&gameObject());
+    KeepFirstForTheRun(instance_, this);
 }
 
 void DailyRewardManager::OnDestroy() {
-    if (instance_ == this) instance_ = nullptr;
+    ReleaseIfKept(instance_, this);
 }
 
 DateTime DailyRewardManager::LocalNow() {

@@ -12,18 +12,12 @@ namespace KestrovGames {
 ShareManager* ShareManager::instance_ = nullptr;
 
 void ShareManager::Awake() {
-    if (instance_ && instance_ != this) {
-        appUrl_ = appUrl;
-        DestroyImmediate(&gameObject());
-        return;
-    }
-    instance_ = this;
-    DontDestroyOnLoad(&gameObject());
     appUrl_ = appUrl;
+    KeepFirstForTheRun(instance_, this);
 }
 
 void ShareManager::OnDestroy() {
-    if (instance_ == this) instance_ = nullptr;
+    ReleaseIfKept(instance_, this);
 }
 
 void ShareManager::CreateScreenshot() {

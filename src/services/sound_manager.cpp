@@ -12,17 +12,11 @@ SoundManager::OnMuteStatusChanged SoundManager::MuteStatusChanged;
 SoundManager::OnMusicStatusChanged SoundManager::MusicStatusChanged;
 
 void SoundManager::Awake() {
-    if (instance_ && instance_ != this) {
-        // The first service keeps playing; this copy goes at once.
-        DestroyImmediate(&gameObject());
-        return;
-    }
-    instance_ = this;
-    DontDestroyOnLoad(&gameObject());
+    KeepFirstForTheRun(instance_, this);
 }
 
 void SoundManager::OnDestroy() {
-    if (instance_ == this) instance_ = nullptr;
+    ReleaseIfKept(instance_, this);
 }
 
 void SoundManager::Start() {

@@ -12,16 +12,11 @@ CharacterManager* CharacterManager::instance_ = nullptr;
 
 void CharacterManager::Awake() {
     // The first manager lives for the whole run; a later screen's copy goes at once, templates and all.
-    if (instance_ && instance_ != this) {
-        DestroyImmediate(&gameObject());
-        return;
-    }
-    instance_ = this;
-    DontDestroyOnLoad(&gameObject());
+    KeepFirstForTheRun(instance_, this);
 }
 
 void CharacterManager::OnDestroy() {
-    if (instance_ == this) instance_ = nullptr;
+    ReleaseIfKept(instance_, this);
 }
 
 int CharacterManager::SelectedIndex() const {

@@ -74,17 +74,12 @@ StandInOverlay* StandInOverlay::Create() {
 }
 
 void StandInOverlay::Awake() {
-    if (instance_ && instance_ != this) {
-        DestroyImmediate(&gameObject());
-        return;
-    }
-    instance_ = this;
-    DontDestroyOnLoad(&gameObject());
+    if (!KeepFirstForTheRun(instance_, this)) return;
     Build();
 }
 
 void StandInOverlay::OnDestroy() {
-    if (instance_ == this) instance_ = nullptr;
+    ReleaseIfKept(instance_, this);
 }
 
 void StandInOverlay::Build() {

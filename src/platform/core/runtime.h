@@ -67,6 +67,24 @@ void Destroy(GameObject* o);           // at the end of the frame
 void DestroyImmediate(GameObject* o);  // hooks run now; memory is reclaimed at the end of the frame
 void DontDestroyOnLoad(GameObject* o);
 
+// A service kept for the whole run: the first of its kind becomes `instance` and survives screen loads; a
+// copy that a later screen builds is destroyed at once. For its Awake; true for the one kept.
+template <typename T>
+bool KeepFirstForTheRun(T*& instance, T* self) {
+    if (instance && instance != self) {
+        DestroyImmediate(&self->gameObject());
+        return false;
+    }
+    instance = self;
+    DontDestroyOnLoad(&self->gameObject());
+    return true;
+}
+// For its OnDestroy: the kept one lets go of `instance`.
+template <typename T>
+void ReleaseIfKept(T*& instance, T* self) {
+    if (instance == self) instance = nullptr;
+}
+
 // A template object of a screen: an inactive original that can be measured, and the factory that builds
 // fresh copies of it.
 class Prefab {
