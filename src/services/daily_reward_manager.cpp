@@ -80,7 +80,7 @@ void DailyRewardManager::ResetNextRewardTime() {
 
 void DailyRewardManager::SaveNextRewardTime(DateTime time) {
     Prefs::SetString(NextRewardTimePPK, std::to_string(EncodeLocalDateTime(time, UtcOffsetTicksAt)));
-    Prefs::Save();
+    Prefs::StartSave();
 }
 
 }  // namespace KestrovGames
