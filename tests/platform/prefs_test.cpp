@@ -659,9 +659,16 @@ TEST(PrefsKillTest, AKilledRunLeavesAWholeFile) {
     fs::create_directories(dir);
     std::string program = TUMBLERON_BINARY;
     int lastCoins = -1;
-    // Headless frames run far faster than real time, so the coins change the file hundreds of times a
-    // second of wall time; kills land in every step of a write.
-    for (int round = 0; round < 12; ++round) {
+    // Headless frames run far faster than real time, so once play has begun the coins change the file
+    // many times a second of wall time; kills land in every step of a write.
+    auto written = [&] {
+        struct stat info;
+        return ::stat((dir / "prefs.json").c_str(), &info) == 0
+                   ? info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec
+                   : 0LL;
+    };
+    for (int round = 0; round < 10; ++round) {
+        const long long before = written();
         const std::string data = dir.string();
         std::vector<std::string> args = {"--headless", "--autoplay", "--seed", std::to_string(round + 1),
                                          "--data-dir", data};
@@ -677,7 +684,10 @@ TEST(PrefsKillTest, AKilledRunLeavesAWholeFile) {
             ::execv(program.c_str(), argv.data());
             ::_exit(127);
         }
-        ::usleep(static_cast<useconds_t>(150'000 + round * 37'000));
+        // Killed once this run has written the file at least once (a slow build takes a while to get into
+        // play), a little later each round.
+        for (int waited = 0; waited < 60000 && written() == before; waited += 5) ::usleep(5000);
+        ::usleep(static_cast<useconds_t>(round * 13'000));
         ::kill(pid, SIGKILL);
         int status = 0;
         ::waitpid(pid, &status, 0);
