@@ -8,9 +8,9 @@
 
 #include "game_flow/game_manager.h"
 #include "platform/core/runtime.h"
-#include "platform/device/app_focus.h"
 #include "platform/device/debug.h"
 #include "platform/device/url.h"
+#include "platform/lifecycle/app_focus.h"
 #include "services/coin_manager.h"
 #include "services/daily_reward_manager.h"
 #include "services/share_manager.h"

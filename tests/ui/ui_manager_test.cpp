@@ -4,8 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/device/app_focus.h"
 #include "platform/device/clock.h"
+#include "platform/lifecycle/app_focus.h"
 #include "services/daily_reward_manager.h"
 #include "services/sound_manager.h"
 #include "support/files.h"

@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "platform/core/runtime.h"
-#include "platform/device/app_focus.h"
 #include "platform/device/debug.h"
 #include "platform/device/image.h"
 #include "platform/device/screen_capture.h"
@@ -18,6 +17,7 @@
 #include "platform/gles/gl_util.h"
 #include "platform/gles/renderer.h"
 #include "platform/input/input.h"
+#include "platform/lifecycle/app_focus.h"
 #include "platform/prefs/prefs.h"
 
 namespace platform {
