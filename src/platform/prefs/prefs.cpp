@@ -329,6 +329,9 @@ class Writer {
             thread_ = std::thread([this] { Run(); });
         }
 #endif
+#if defined(__EMSCRIPTEN__)
+        (void)textBytes;  // written at once, from the caller's buffer
+#endif
     }
     // Ends the thread once what is pending is written.
     void Stop() {
