@@ -7,6 +7,7 @@ ASAN_BUILD ?= build-asan
 RELEASE_BUILD ?= build-release
 FUZZ_BUILD ?= build-fuzz
 WEB_BUILD ?= build-web
+DIST ?= dist
 # make serve: loopback only unless asked (HOST=0.0.0.0 lets a phone on the same network in).
 HOST ?= 127.0.0.1
 PORT ?= 8080
@@ -18,7 +19,7 @@ WERROR ?=
 werror = $(if $(WERROR),-DTUMBLERON_WERROR=$(WERROR))
 
 .PHONY: portable-check deps configure build test test-plain test-asan release fuzz format format-check \
-	play headless bench bench-render web serve test-web clean
+	play headless bench bench-render web dist serve test-web clean
 
 deps:
 	tools/deps.sh
@@ -59,14 +60,19 @@ web: deps
 	emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release $(werror)
 	cmake --build $(WEB_BUILD) -j $(JOBS)
 
-serve: web
-	@echo "Tumbleron on http://$(HOST):$(PORT)/ (Ctrl-C stops it)"
-	python3 -m http.server $(PORT) --bind $(HOST) --directory $(WEB_BUILD)
+# What a static HTTPS host serves: the page, its code and data named by content, the manifest, the icons
+# (drawn by the game's renderer), the service worker, and gzip and Brotli copies ($(DIST)/web/).
+dist: web build
+	$(BUILD)/tumbleron_icons $(BUILD)/icons
+	node tools/web/dist.mjs $(WEB_BUILD) $(BUILD)/icons $(DIST)/web
+
+serve: dist
+	node tools/web/serve.mjs $(DIST)/web --host $(HOST) --port $(PORT)
 
 # The browser version played in Debian's Chromium, headless, as a phone. Without a Chromium it says so
 # and skips.
-test-web: web
-	@node tools/web-test/web_test.mjs $(WEB_BUILD); rc=$$?; \
+test-web: dist
+	@node tools/web-test/web_test.mjs $(DIST)/web; rc=$$?; \
 	if [ $$rc -eq 77 ]; then echo "*** test-web SKIPPED: no Chromium to run the browser test in ***"; \
 	elif [ $$rc -ne 0 ]; then exit $$rc; fi
 
@@ -93,4 +99,4 @@ format:
 	find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(RELEASE_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(RELEASE_BUILD) $(FUZZ_BUILD) $(WEB_BUILD) $(DIST)

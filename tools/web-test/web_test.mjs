@@ -1,14 +1,17 @@
-// The browser build played in the system's Chromium, headless, as a phone (390 x 844 CSS pixels, touch,
-// device pixel ratio 2): it loads, the splash hands over to the game, a touch on the play button starts
-// play, a swipe changes lane, the track is on screen, the share button opens the browser's share sheet,
-// the built-in player passes a level, and what was saved (a setting, the coins it earned, the level it
-// reached) survives a reload.
+// The shipped browser build (make dist) played in the system's Chromium, headless, as a phone (390 x 844
+// CSS pixels, touch, device pixel ratio 2), served compressed by the project's own server: the browser
+// finds it installable with a sound manifest, it loads, the splash hands over to the game, a touch on the
+// play button starts play, a swipe changes lane, the track is on screen, the share button opens the
+// browser's share sheet; then with the network gone (the server stopped) the page comes back from its
+// service worker, the built-in player passes a level, and what was saved (a setting, the coins earned,
+// the level reached) survives the offline reloads. Last, Lighthouse audits the page as a phone would see
+// it.
 //
-//   node tools/web-test/web_test.mjs BUILD_WEB_DIR [--shots DIR]
+//   node tools/web-test/web_test.mjs DIST_WEB_DIR [--shots DIR]
 //
 // Exits 0 when every check passes, 1 on a failure, and 77 (a skip, said loudly) when there is no
-// Chromium to run. CHROMIUM names the browser; otherwise `chromium` on PATH.
-import { execFileSync } from 'node:child_process';
+// Chromium to run. CHROMIUM (or CHROME_PATH) names the browser; otherwise `chromium` on PATH.
+import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
@@ -22,12 +25,13 @@ const args = process.argv.slice(2);
 const buildDir = args[0];
 const shotsDir = args.includes('--shots') ? args[args.indexOf('--shots') + 1] : null;
 if (!buildDir || !fs.existsSync(path.join(buildDir, 'index.html'))) {
-  console.error(`web test: no browser build in ${buildDir} (run make web)`);
+  console.error(`web test: no browser build in ${buildDir} (run make dist)`);
   process.exit(1);
 }
 
 function findChromium() {
-  if (process.env.CHROMIUM) return fs.existsSync(process.env.CHROMIUM) ? process.env.CHROMIUM : null;
+  const named = process.env.CHROMIUM || process.env.CHROME_PATH;
+  if (named) return fs.existsSync(named) ? named : null;
   for (const name of ['chromium', 'chromium-browser']) {
     try {
       return execFileSync('which', [name], { encoding: 'utf8' }).trim() || null;
@@ -48,21 +52,14 @@ try {
   process.exit(1);
 }
 
-// A plain static server for the build, on loopback only.
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream' };
+// The project's own server (make serve), on loopback, under a path of its own: the build must work
+// from any folder of a host.
 const root = path.resolve(buildDir);
-const server = http.createServer((req, res) => {
-  let file = path.normalize(path.join(root, decodeURIComponent(new URL(req.url, 'http://x').pathname)));
-  if (!file.startsWith(root)) { res.writeHead(403); res.end(); return; }
-  if (file === root || file.endsWith(path.sep)) file = path.join(file, 'index.html');
-  fs.readFile(file, (err, data) => {
-    if (err) { res.writeHead(404); res.end(); return; }
-    res.writeHead(200, { 'content-type': types[path.extname(file)] || 'application/octet-stream', 'cache-control': 'no-store' });
-    res.end(data);
-  });
-});
-await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-const base = `http://127.0.0.1:${server.address().port}/`;
+const { startServer } = await import(path.join(here, '../web/serve.mjs'));
+const hostRoot = fs.mkdtempSync(path.join(os.tmpdir(), 'tumbleron-host-'));
+fs.symlinkSync(root, path.join(hostRoot, 'games'));
+const server = await startServer(hostRoot);
+const base = `http://127.0.0.1:${server.address().port}/games/`;
 
 const failures = [];
 function check(ok, what) {
@@ -77,6 +74,23 @@ function check(ok, what) {
   const bytes = code.reduce((sum, f) => sum + zlib.gzipSync(fs.readFileSync(path.join(root, f)), { level: 9 }).length, 0);
   check(code.length >= 2 && bytes < 2 * 1024 * 1024,
         `the code (${code.join(', ')}) is under 2 MB compressed: ${(bytes / 1024).toFixed(0)} KB`);
+}
+
+// Served as a good host serves it: compressed where the browser accepts it, the wasm by its type (so it
+// compiles while it downloads), content-named files kept, the page checked again at every visit.
+const fetchHead = (name, encoding) => new Promise((resolve, reject) => {
+  http.get(base + name, { headers: { 'accept-encoding': encoding } }, (res) => { res.resume(); resolve(res.headers); })
+    .on('error', reject);
+});
+{
+  const wasm = fs.readdirSync(root).find((f) => f.endsWith('.wasm'));
+  const br = await fetchHead(wasm, 'gzip, deflate, br');
+  const gz = await fetchHead(wasm, 'gzip');
+  const page = await fetchHead('', 'br');
+  check(br['content-encoding'] === 'br' && gz['content-encoding'] === 'gzip' && br['content-type'] === 'application/wasm' &&
+        /immutable/.test(br['cache-control']) && page['content-encoding'] === 'br' && page['cache-control'] === 'no-cache',
+        `the server sends the compressed copies, the wasm as application/wasm, the page uncached (${wasm}: ` +
+        `${br['content-encoding']}, ${gz['content-encoding']}, ${br['content-type']}, ${br['cache-control']}; page: ${page['cache-control']})`);
 }
 
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tumbleron-web-'));
@@ -99,6 +113,8 @@ await page.addInitScript(() => {
     return Promise.resolve();
   };
   navigator.canShare = () => true;
+  window.vibrations = [];
+  navigator.vibrate = (ms) => { window.vibrations.push(ms); return true; };
 });
 let events = [];
 const errors = [];
@@ -140,6 +156,24 @@ try {
   check(errors.length === 0, `no errors on the page${errors.length ? ': ' + errors.join(' | ') : ''}`);
   const firstScreen = events.find((e) => e.type === 'screen');
   check(!!firstScreen, 'the trace reaches the page\'s console');
+
+  // Installable: the browser's own verdict and its reading of the manifest, once the service worker
+  // has taken the page over.
+  const cdp = await browser.newCDPSession(page);
+  check(!!(await until('the service worker controls the page',
+                       () => page.evaluate(() => !!navigator.serviceWorker.controller), 30)),
+        'the service worker takes the page over on the first visit');
+  const installability = await cdp.send('Page.getInstallabilityErrors');
+  check(installability.installabilityErrors.length === 0,
+        `the browser finds the page installable (${JSON.stringify(installability.installabilityErrors)})`);
+  const manifest = await cdp.send('Page.getAppManifest');
+  const parsed = manifest.data ? JSON.parse(manifest.data) : {};
+  const icon = (size, purpose) => (parsed.icons || []).some((i) => i.sizes === size && i.purpose === purpose);
+  check(manifest.errors.length === 0 && parsed.display === 'fullscreen' && parsed.orientation === 'portrait' &&
+        parsed.start_url === './' && icon('192x192', 'maskable') && icon('512x512', 'maskable') &&
+        icon('192x192', 'any') && icon('512x512', 'any'),
+        `the manifest parses with no errors, full screen in portrait, with 192 and 512 px icons for any ` +
+        `shape and maskable (${JSON.stringify(manifest.errors)})`);
   const tap = async (name) => {
     const e = await element(name);
     if (!e.shown) return false;
@@ -250,7 +284,6 @@ try {
 
   // A swipe to the right moves the ball one lane, on touches the page sends as a phone does.
   const x0 = (await state()).ball.x;
-  const cdp = await browser.newCDPSession(page);
   const touch = (type, x, y) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: type === 'touchEnd' ? [] : [{ x, y }] });
   await touch('touchStart', 150, 600);
   for (let step = 1; step <= 4; ++step) { await sleep(20); await touch('touchMove', 150 + step * 30, 600); }
@@ -263,14 +296,35 @@ try {
   const scrolled = await page.evaluate(() => [window.scrollX, window.scrollY, window.visualViewport ? window.visualViewport.scale : 1]);
   check(scrolled[0] === 0 && scrolled[1] === 0 && scrolled[2] === 1, `the page neither scrolls nor zooms (${scrolled})`);
 
-  // The built-in player passes a level in the page.
+  // From here on the network is gone, the server with it: the page, its code, data and icons come from
+  // the service worker's cache, and what was saved above is still there.
+  await browser.setOffline(true);
+  server.closeAllConnections();
+  await new Promise((resolve) => server.close(resolve));
+
+  // The built-in player passes a level in the page (sound off: no buzz). The state is read and the page
+  // left in one go, with no frame of the game between them.
   events = [];
-  await page.goto(base + '?autoplay&trace');
-  await until('the page starts again', started);
+  const reloaded = page.waitForEvent('load');
+  await page.evaluate(() => {
+    sessionStorage.setItem('tumbleron-online', Module.ccall('tumbleron_state', 'string', [], []));
+    window.location.replace(window.location.pathname + '?autoplay&trace');
+  }).catch(() => {});
+  await reloaded;
+  await until('the page starts again, offline', started);
+  const online = JSON.parse(await page.evaluate(() => sessionStorage.getItem('tumbleron-online')));
+  const offline = await state();
+  check(offline.coins === online.coins && offline.prefs.MaxPassedLevel === online.prefs.MaxPassedLevel &&
+        offline.prefs.MutePreference === 1,
+        `offline, the page starts with the progress of before (coins ${online.coins} online, ${offline.coins} ` +
+        `offline; passed level ${online.prefs.MaxPassedLevel}, ${offline.prefs.MaxPassedLevel})`);
   check(!!(await until('the built-in player passes a level', () => seen('state', (e) => e.name === 'PassLevel'), 240)),
         'a level is passed with ?autoplay');
   const fps = await page.evaluate(() => ({ fps: window.tumbleron.fps, scale: window.tumbleron.scale }));
   console.log(`frame rate ${fps.fps.toFixed(1)} fps, drawing at ${(fps.scale * 100).toFixed(0)}% of the screen's resolution`);
+  check(seen('state', (e) => e.name === 'Playing') && !seen('vibrate') &&
+        (await page.evaluate(() => window.vibrations.length)) === 0,
+        'the splash and the play button lead into play offline, and the level passes without a buzz while the sound is off');
 
   // What was earned survives a reload, however soon after the last coin: just after a coin is picked up
   // the state is read and the page reloaded in one go, with no frame of the game between them.
@@ -296,11 +350,12 @@ try {
         `coins ${before.coins} before, ${after.coins} after; passed level ${before.prefs.MaxPassedLevel} ` +
         `before, ${after.prefs.MaxPassedLevel} after)`);
   check(errors.length === 0, `no errors on the page${errors.length ? ': ' + errors.join(' | ') : ''}`);
+  check(await page.evaluate(() => !!navigator.serviceWorker.controller), 'the offline reloads are the service worker\'s');
 } catch (e) {
   check(false, `the run went on without a throw: ${e.stack || e}`);
 } finally {
   await browser.close();
-  server.close();
+  if (server.listening) server.close();
   fs.rmSync(profile, { recursive: true, force: true });
 }
 if (failures.length) {
