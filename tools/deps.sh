@@ -10,6 +10,7 @@ packages=(
   fonts-quicksand fonts-dejavu-core
   xvfb xauth
   emscripten chromium brotli
+  help2man desktop-file-utils appstream dpkg-dev file
 )
 # The browser test drives Chromium through playwright-core and audits the page with Lighthouse, both
 # installed with npm under tools/web-test/.
