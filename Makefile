@@ -19,7 +19,7 @@ WERROR ?=
 werror = $(if $(WERROR),-DTUMBLERON_WERROR=$(WERROR))
 
 .PHONY: portable-check deps configure build test test-plain test-asan release fuzz format format-check \
-	play headless bench bench-render web dist serve test-web clean
+	play headless bench bench-render web dist serve test-web deb test-deb clean
 
 deps:
 	tools/deps.sh
@@ -50,8 +50,18 @@ release: deps
 	cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTUMBLERON_BENCH=OFF $(werror)
 	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target tumbleron
 
+# The Debian package (CPack): $(RELEASE_BUILD)/tumbleron_<version>_<arch>.deb.
+deb: release
+	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target tumbleron_package_files
+	cd $(RELEASE_BUILD) && cpack -G DEB
+
+# The package unpacked into a scratch root: its menu entry and metadata validate, and the installed
+# program plays from an unrelated folder, finding its data beside itself.
+test-deb: deb
+	tools/deb-test.sh $(RELEASE_BUILD)
+
 test: WERROR = ON
-test: format-check portable-check test-plain test-asan release test-web
+test: format-check portable-check test-plain test-asan release test-deb test-web
 
 # The browser version: Emscripten (Debian's, offline), WebGL 2, the same renderer and game. Emscripten's
 # JavaScript tools look for Debian's node modules (acorn) on NODE_PATH.

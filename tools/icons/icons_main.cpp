@@ -53,8 +53,8 @@ Bitmap Shrink(const Bitmap& from, int size) {
         for (int x = 0; x < size; ++x) {
             double sum[4] = {0, 0, 0, 0}, weight = 0;
             const double x0 = x * k, x1 = (x + 1) * k, y0 = y * k, y1 = (y + 1) * k;
-            for (int sy = static_cast<int>(y0); sy < std::min<int>(from.height, static_cast<int>(std::ceil(y1)));
-                 ++sy) {
+            for (int sy = static_cast<int>(y0);
+                 sy < std::min<int>(from.height, static_cast<int>(std::ceil(y1))); ++sy) {
                 const double wy = std::min<double>(sy + 1, y1) - std::max<double>(sy, y0);
                 for (int sx = static_cast<int>(x0);
                      sx < std::min<int>(from.width, static_cast<int>(std::ceil(x1))); ++sx) {
@@ -181,7 +181,8 @@ int main(int argc, char** argv) {
         RoundCorners(icon);
         ok = Write(out / ("icon-" + std::to_string(size) + ".png"), icon) && ok;
     }
-    for (int size : {192, 512}) ok = Write(out / ("maskable-" + std::to_string(size) + ".png"), Shrink(safe, size)) && ok;
+    for (int size : {192, 512})
+        ok = Write(out / ("maskable-" + std::to_string(size) + ".png"), Shrink(safe, size)) && ok;
     ok = Write(out / "apple-touch-icon.png", Shrink(close, 180)) && ok;
 
     // The page's colours: the sky's top behind the browser's bar, its horizon behind the page while it
@@ -192,7 +193,8 @@ int main(int argc, char** argv) {
             << "\"}\n";
     palette.close();
     if (!palette) {
-        std::fprintf(stderr, "tumbleron_icons: could not write %s\n", (out / "palette.json").string().c_str());
+        std::fprintf(stderr, "tumbleron_icons: could not write %s\n",
+                     (out / "palette.json").string().c_str());
         ok = false;
     }
     return ok ? 0 : 1;
