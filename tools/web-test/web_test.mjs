@@ -97,8 +97,10 @@ const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tumbleron-web-'));
 const browser = await chromium.launchPersistentContext(profile, {
   executablePath: chromiumPath,
   headless: true,
+  // tumbleron.test is this machine under a name that is not loopback's: a page served there is not a
+  // secure context, as a phone reaching a developer's machine by its address sees it.
   args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-         '--disable-component-update', '--disable-sync'],
+         '--disable-component-update', '--disable-sync', '--host-resolver-rules=MAP tumbleron.test 127.0.0.1'],
   viewport: { width: 390, height: 844 },
   deviceScaleFactor: 2,
   isMobile: true,
@@ -214,6 +216,22 @@ try {
       return !(await element('adCloseBtn')).shown;
     }, 60);
   };
+  // Where the page is not a secure context there is no service worker: the game still starts, and the
+  // console says why it cannot be installed.
+  {
+    const plain = await browser.newPage();
+    const said = [];
+    plain.on('console', (m) => { if (m.type() === 'warning' || m.type() === 'error') said.push(`${m.type()}: ${m.text()}`); });
+    await plain.goto(base.replace('127.0.0.1', 'tumbleron.test'));
+    const ran = await until('the page starts where it is not a secure context', () => plain.evaluate(
+      () => typeof Module !== 'undefined' && !!Module.calledRun && (window.tumbleron.frames || 0) > 2));
+    const offline = await plain.evaluate(() => [window.isSecureContext, window.tumbleron.offline]);
+    check(!!ran && offline[0] === false && offline[1] === 'insecure' && said.length === 1 &&
+          /^warning: .*not a secure context/.test(said[0]),
+          `outside a secure context the game runs with no service worker and says why (${offline}; ${said.join(' | ')})`);
+    await plain.close();
+  }
+
   // The splash counts down, then its start button, touched, opens the game.
   if (firstScreen && firstScreen.name === 'Splash') {
     await until('the splash shows its start button once counted down', async () => (await element('StartBtn')).shown, 60);
