@@ -1,7 +1,9 @@
 # make play     - install packages, build, open the game window
 # make test     - install packages, build, run every test (plain and sanitized)
 # make headless - install packages, build, watch the built-in player in a headless run
-# make web      - install packages, build the browser version into build-web/; make serve serves it
+# make web      - install packages, build the browser version into build-web/
+# make dist     - the browser version as shipped (dist/web/); make serve serves it
+# make deb      - the Debian package (build-release/tumbleron_<version>_<arch>.deb)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 RELEASE_BUILD ?= build-release
@@ -72,7 +74,8 @@ web: deps
 
 # What a static HTTPS host serves: the page, its code and data named by content, the manifest, the icons
 # (drawn by the game's renderer), the service worker, and gzip and Brotli copies ($(DIST)/web/).
-dist: web build
+dist: web configure
+	cmake --build $(BUILD) -j $(JOBS) --target tumbleron_icons
 	$(BUILD)/tumbleron_icons $(BUILD)/icons
 	node tools/web/dist.mjs $(WEB_BUILD) $(BUILD)/icons $(DIST)/web
 
