@@ -57,7 +57,9 @@ try {
 const root = path.resolve(buildDir);
 const { startServer } = await import(path.join(here, '../web/serve.mjs'));
 const hostRoot = fs.mkdtempSync(path.join(os.tmpdir(), 'tumbleron-host-'));
-fs.symlinkSync(root, path.join(hostRoot, 'games'));
+// A copy: the test puts a newer build's worker in its place later.
+const hosted = path.join(hostRoot, 'games');
+fs.cpSync(root, hosted, { recursive: true });
 const server = await startServer(hostRoot);
 const base = `http://127.0.0.1:${server.address().port}/games/`;
 
@@ -369,6 +371,36 @@ try {
         `before, ${after.prefs.MaxPassedLevel} after)`);
   check(errors.length === 0, `no errors on the page${errors.length ? ': ' + errors.join(' | ') : ''}`);
   check(await page.evaluate(() => !!navigator.serviceWorker.controller), 'the offline reloads are the service worker\'s');
+
+  // A newer build on the host (a new worker, caching under a new name): the running game's page finds
+  // it and it waits; once the game is closed, the next start is the new build's, and the old cache is
+  // gone.
+  await browser.setOffline(false);
+  const updateServer = await startServer(hostRoot, '127.0.0.1', Number(new URL(base).port));
+  const oldCache = await page.evaluate(async () => (await caches.keys()).join(','));
+  const worker = path.join(hosted, 'sw.js');
+  const newer = fs.readFileSync(worker, 'utf8').replace(/const CACHE = 'tumbleron-([0-9a-f]+)'/, "const CACHE = 'tumbleron-$1-newer'");
+  fs.writeFileSync(worker, newer);
+  for (const coded of ['sw.js.br', 'sw.js.gz']) fs.rmSync(path.join(hosted, coded));
+  const waiting = await page.evaluate(async () => {
+    const registration = await navigator.serviceWorker.getRegistration();
+    await registration.update();
+    for (let i = 0; i < 100 && !registration.waiting; ++i) await new Promise((r) => setTimeout(r, 100));
+    return !!registration.waiting && !!registration.active;
+  });
+  const stillOld = await page.evaluate(async () => (await caches.keys()).join(','));
+  check(waiting && stillOld.includes(oldCache) && (await page.evaluate(() => window.tumbleron.frames > 0)),
+        `a newer build waits while the game runs (caches: ${stillOld})`);
+  await page.close();
+  const next = await browser.newPage();
+  await next.goto(base);
+  const taken = await until('the newer build takes over at the next start', () => next.evaluate(async () => {
+    const keys = await caches.keys();
+    return keys.length === 1 && keys[0].endsWith('-newer') && !!navigator.serviceWorker.controller ? keys.join(',') : null;
+  }), 20);
+  check(!!taken, `the next start is the newer build's, and the old cache is deleted (${taken})`);
+  updateServer.closeAllConnections();
+  updateServer.close();
 } catch (e) {
   check(false, `the run went on without a throw: ${e.stack || e}`);
 } finally {
