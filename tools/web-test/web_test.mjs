@@ -117,6 +117,12 @@ await page.addInitScript(() => {
     return Promise.resolve();
   };
   navigator.canShare = () => true;
+  // The wasm compiled as it downloads, not after.
+  window.streamed = 0;
+  const stream = WebAssembly.instantiateStreaming;
+  WebAssembly.instantiateStreaming = function(...args) {
+    return stream.apply(this, args).then((result) => { window.streamed++; return result; });
+  };
   window.vibrations = [];
   navigator.vibrate = (ms) => { window.vibrations.push(ms); return true; };
 });
@@ -158,6 +164,7 @@ try {
   await page.goto(base + '?trace');
   if (!(await until('the page starts its frame loop', started))) throw new Error('not started');
   check(errors.length === 0, `no errors on the page${errors.length ? ': ' + errors.join(' | ') : ''}`);
+  check((await page.evaluate(() => window.streamed)) === 1, 'the wasm is compiled while it downloads (instantiateStreaming)');
   const firstScreen = events.find((e) => e.type === 'screen');
   check(!!firstScreen, 'the trace reaches the page\'s console');
 
@@ -391,14 +398,24 @@ try {
   const stillOld = await page.evaluate(async () => (await caches.keys()).join(','));
   check(waiting && stillOld.includes(oldCache) && (await page.evaluate(() => window.tumbleron.frames > 0)),
         `a newer build waits while the game runs (caches: ${stillOld})`);
+  // The game closed; a page of the same host outside the game's folder (no client of its worker) sees
+  // the newer worker take over and the old cache go. Only then is the game started again: a start
+  // while the old worker still ruled would be the old build's, as it must be.
   await page.close();
+  fs.writeFileSync(path.join(hostRoot, 'probe.html'), '<!doctype html><title>probe</title>');
+  const probe = await browser.newPage();
+  await probe.goto(new URL('/probe.html', base).href);
+  const swapped = await until('the newer build takes over once the game is closed', () => probe.evaluate(async (scope) => {
+    const registration = await navigator.serviceWorker.getRegistration(scope);
+    const keys = await caches.keys();
+    return registration && registration.active && !registration.waiting && keys.length === 1 && keys[0].endsWith('-newer')
+      ? keys.join(',') : null;
+  }, base), 20);
+  check(!!swapped, `once the game is closed the newer build takes over, and the old cache is deleted (${swapped})`);
   const next = await browser.newPage();
   await next.goto(base);
-  const taken = await until('the newer build takes over at the next start', () => next.evaluate(async () => {
-    const keys = await caches.keys();
-    return keys.length === 1 && keys[0].endsWith('-newer') && !!navigator.serviceWorker.controller ? keys.join(',') : null;
-  }), 20);
-  check(!!taken, `the next start is the newer build's, and the old cache is deleted (${taken})`);
+  check(!!(await until('the next start is controlled', () => next.evaluate(() => !!navigator.serviceWorker.controller), 20)),
+        'the next start is served by the newer build\'s worker');
   updateServer.closeAllConnections();
   updateServer.close();
 } catch (e) {
