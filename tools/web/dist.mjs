@@ -10,13 +10,14 @@ import { createHash } from 'node:crypto';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 
 const [buildDir, iconsDir, outDir] = process.argv.slice(2);
 if (!buildDir || !iconsDir || !outDir) {
   console.error('usage: node tools/web/dist.mjs BUILD_WEB_DIR ICONS_DIR OUT_DIR');
   process.exit(2);
 }
-const here = path.dirname(new URL(import.meta.url).pathname);
+const here = path.dirname(fileURLToPath(import.meta.url));
 const fail = (message) => {
   console.error(`dist: ${message}`);
   process.exit(1);
