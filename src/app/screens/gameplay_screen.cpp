@@ -1,6 +1,8 @@
 // The gameplay screen: controller, ball, camera, track templates, finishing platform, recycler and
 // the interface.
+#include <algorithm>
 #include <cmath>
+#include <glm/trigonometric.hpp>
 
 #include "app/game_assets.h"
 #include "app/screens/scene_look.h"
@@ -32,6 +34,12 @@ constexpr float kTileDepth = 6.0f;
 constexpr float kCellWidth = 1.9f;
 constexpr float kCellHeight = 0.5f;
 constexpr float kBallLift = 0.5f;  // the ball's picture above its centre, so it rests on the ground
+// The camera's place from the ball's picture at 9:16, and its downward angle (the drags the ball reads are
+// measured through the camera, so the angle is also part of how a swipe feels).
+const Vector3 kCameraFromBall{0.0f, 5.2f, -8.0f};
+constexpr float kCameraPitch = 22.0f;
+// What stands highest and longest on the track: an obstacle's top, and its length at the largest scale.
+constexpr float kTallest = 1.8f, kLongest = 1.6f;
 
 // The least sideways drag that changes lane, as a fraction of the screen's width: a deliberate swipe of
 // about 8 % of the width changes lane, while the natural drift of a vertical swipe (up to about a fifth
@@ -180,10 +188,17 @@ void screens::BuildGameplay() {
     pc->meshFilter = model->GetComponent<MeshFilter>();
     pc->sphereCollider = sphere;
 
-    // The camera, behind and above the ball.
+    // The camera, behind and above the ball, looking down the track: the ball sits in the lower third of
+    // a portrait screen and the track ahead fills the picture up to the horizon. On a screen narrower than
+    // 9:16 it stands further back along the same line of sight, so the ball keeps its place on the screen
+    // and the three lanes still fit across it.
     GameObject* cam = CreateObject("Main Camera");
-    cam->transform().SetPosition({0.0f, 5.0f, -8.0f});
-    cam->transform().SetEulerAngles({22.0f, 0.0f, 0.0f});
+    const float aspect =
+        static_cast<float>(Screen::width()) / static_cast<float>(std::max(1, Screen::height()));
+    const float stepBack = std::max(1.0f, (9.0f / 16.0f) / std::max(aspect, 0.1f));
+    const Vector3 eye = Vector3(0.0f, kBallLift, 0.0f) + kCameraFromBall * stepBack;
+    cam->transform().SetPosition(eye);
+    cam->transform().SetEulerAngles({kCameraPitch, 0.0f, 0.0f});
     cam->AddComponent<Camera>();
     pc->cameraControl = cam->AddComponent<CameraController>();
     // The ball measures drags in world units at depth 10. Their vertical scale is a fixed share of the
@@ -220,7 +235,9 @@ void screens::BuildGameplay() {
     text->color = {0.25f, 0.31f, 0.46f, 1};
     endControl->nextLevelText = text;
 
-    // The recycler rides behind the ball, clear of it.
+    // The recycler rides behind the ball, clear of it, and behind what the camera sees: the bottom edge of
+    // the picture meets the height of the tallest thing on the track this far ahead of the camera, and a
+    // thing is taken away only once all of it is behind that.
     GameObject* reseter = CreateObject("ObjectReseter");
     reseter->layer = layers::Recycler;
     auto* sweep = reseter->AddComponent<BoxCollider>();
@@ -230,7 +247,14 @@ void screens::BuildGameplay() {
     auto* follow = reseter->AddComponent<FollowBehind>();
     follow->target = &ball->transform();
     follow->zOffset = -6.5f;  // spans 3.5 to 9.5 units behind the ball's centre
-    reseter->transform().SetPosition({0.0f, 0.0f, -6.5f});
+    follow->limit = &cam->transform();
+    const float lowestSight = glm::radians(kCameraPitch + camera->fieldOfView * 0.5f);
+    const float seen = (eye.y - kTallest) / std::tan(lowestSight) - kLongest;
+    follow->limitOffset = seen - sweep->size.z * 0.5f;
+    // Past the finishing wall the ball rolls on with the camera standing, for the second the screen takes
+    // to fade: a little under 14 units at the top speed.
+    follow->limitReach = -eye.z + 20.0f;
+    reseter->transform().SetPosition({0.0f, 0.0f, std::min(-6.5f, eye.z + follow->limitOffset)});
 
     // The controller and its templates.
     GameObject* gmObject = CreateObject("GameManager");
@@ -247,11 +271,26 @@ void screens::BuildGameplay() {
     gm->obstacleMaterial = a.obstacle;
     gm->player = &ball->transform();
 
-    // Sky, fog and the ball's shadow follow the level's colours and the ball.
+    // Sky, fog and the ball's shadow follow the level's colours and the ball; the sea and the pillars
+    // follow the camera.
     auto* look = CreateObject("SceneLook")->AddComponent<SceneLook>();
     look->ground = a.ground.get();
     look->ball = &model->transform();
     look->ballRenderer = model->GetComponent<MeshRenderer>();
+    look->view = &cam->transform();
+    look->seaMaterial = a.sea.get();
+    look->pillarMaterial = a.pillar.get();
+    look->fogStart = 20.0f + 10.0f * stepBack;
+    look->fogEnd = 44.0f + 10.0f * stepBack;
+    GameObject* scenery = CreateObject("Scenery");
+    for (int i = 0; i < SceneLook::kSeaColumns * 10; ++i)
+        look->sea.push_back(&Visual("Sea", &scenery->transform(), a.cube, a.sea, Vector3(0.0f),
+                                    {SceneLook::kSeaCell, 1.0f, SceneLook::kSeaCell})
+                                 ->transform());
+    for (int i = 0; i < 20; ++i)
+        look->pillars.push_back(
+            &Visual("Pillar", &scenery->transform(), a.cube, a.pillar, Vector3(0.0f), Vector3(1.0f))
+                 ->transform());
 
     BuildGameplayAds();
     UIManager* ui = BuildGameplayUI();
