@@ -1,7 +1,5 @@
 #include "game_flow/object_reseter.h"
 
-#include <algorithm>
-
 #include "game_flow/game_manager.h"
 
 using namespace platform;
@@ -24,8 +22,5 @@ void ObjectReseter::OnTriggerEnter(Collider& other) {
 void FollowBehind::Update() {
     if (!target) return;
     Vector3 p = transform().position();
-    float z = target->position().z + zOffset;
-    const float limitZ = limit ? limit->position().z : 0.0f;
-    if (limit && target->position().z - limitZ <= limitReach) z = std::min(z, limitZ + limitOffset);
-    transform().SetPosition({p.x, p.y, z});
+    transform().SetPosition({p.x, p.y, target->position().z + zOffset});
 }

@@ -1,18 +1,14 @@
 // The gameplay scene as the player sees it: the track against its sky in every level band, where the
-// camera puts the ball and the track ahead, and nothing taken away while the camera still sees it.
+// camera puts the ball and the track ahead.
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "app/screens/colour.h"
 #include "app/screens/scene_look.h"
-#include "game_flow/platform_controller.h"
 #include "platform/scene/scene.h"
-#include "player/item_controller.h"
-#include "player/obstacle_controller.h"
 #include "support/track_fixture.h"
 
 using namespace platform;
@@ -94,109 +90,6 @@ TEST_F(CameraFramingTest, TheBallSitsInTheLowerThirdWithTheTrackAheadFillingTheS
         const Vector3 horizon = cam->WorldToScreenPoint({0.0f, cam->transform().position().y, 1e5f});
         EXPECT_LE(horizon.y, 0.92f * h);
         EXPECT_GE(horizon.y, 0.75f * h);
-    }
-}
-
-// Everything the recycler can take away, with where its renderers were before the frame.
-struct Seen {
-    GameObject* object;
-    std::vector<Bounds> boxes;
-};
-
-// Whether any part of `box` is in the camera's picture: points over its faces, each in front of the camera
-// and inside the screen.
-bool InSight(const Camera& cam, const Bounds& box, float w, float h) {
-    const Vector3 lo = box.min(), size = box.size;
-    constexpr int kSteps = 8;
-    for (int axis = 0; axis < 3; ++axis)
-        for (int face = 0; face < 2; ++face)
-            for (int i = 0; i <= kSteps; ++i)
-                for (int j = 0; j <= kSteps; ++j) {
-                    Vector3 f(0.0f);
-                    f[axis] = static_cast<float>(face);
-                    f[(axis + 1) % 3] = static_cast<float>(i) / kSteps;
-                    f[(axis + 2) % 3] = static_cast<float>(j) / kSteps;
-                    const Vector3 p = cam.WorldToScreenPoint(lo + f * size);
-                    if (p.z > cam.nearClip && p.x >= 0 && p.x <= w && p.y >= 0 && p.y <= h) return true;
-                }
-    return false;
-}
-
-class RecyclingInSightTest : public TrackFixture {
-  protected:
-    // Obstacles, coins and magnets in the side lanes of each tile laid (the ball keeps to the middle one
-    // and meets none of them).
-    void Furnish(PlatformController* tile) {
-        const Vector3 p = tile->transform().position();
-        gm->CreateObstacle(p + Vector3(-2.0f, 0.0f, 1.0f))->transform().SetLocalScale({1.0f, 1.0f, 1.6f});
-        gm->CreateCoin(p + Vector3(2.0f, 0.0f, -2.0f));
-        gm->CreateMagnet(p + Vector3(2.0f, 0.0f, 2.0f));
-    }
-    std::vector<Seen> Track() {
-        std::vector<Seen> out;
-        auto add = [&](GameObject& root) {
-            if (!root.activeInHierarchy()) return;
-            Seen s{&root, {}};
-            Runtime::Get().ForEachObject([&](GameObject& o) {
-                for (Transform* t = &o.transform(); t; t = t->parent())
-                    if (&t->gameObject() == &root) {
-                        if (auto* r = o.GetComponent<MeshRenderer>(); r && o.activeInHierarchy())
-                            s.boxes.push_back(r->bounds());
-                        break;
-                    }
-            });
-            out.push_back(s);
-        };
-        for (auto* t : gm->PlatformPool()) add(t->gameObject());
-        Runtime::Get().ForEachObject([&](GameObject& o) {
-            if (o.GetComponent<ObstacleController>() || o.GetComponent<ItemController>()) add(o);
-        });
-        return out;
-    }
-};
-
-TEST_F(RecyclingInSightTest, NothingIsTakenAwayWhileTheCameraSeesItAtAnyScreenShape) {
-    for (const ScreenSize& s : kScreens) {
-        SCOPED_TRACE(Named(s));
-        Restart();
-        Screen::SetSize(s.width, s.height);
-        LevelData row = QuietRow(30);
-        row.MinBallSpeed = row.MaxBallSpeed = 13.3f;  // the fastest, where the camera lags the most
-        Begin(row);
-        for (auto* t : gm->PlatformPool()) Furnish(t);
-        gm->PlayingGame();
-        const Camera* cam = Camera::main();
-        const float w = static_cast<float>(s.width), h = static_cast<float>(s.height);
-        std::map<const GameObject*, Vector3> placed;
-        int taken = 0, frames = 0, passing = 0;
-        // Through the level and on past the finishing wall, where the camera stands while the ball rolls.
-        for (; frames < 60 * 20 && gm->GetGameState() != GameState::GameOver; ++frames) {
-            const std::vector<Seen> before = Track();
-            for (auto* t : gm->PlatformPool()) placed[&t->gameObject()] = t->transform().position();
-            Step();
-            for (const Seen& seen : before) {
-                auto was = placed.find(seen.object);
-                const bool moved = was != placed.end() && seen.object->transform().position() != was->second;
-                if (seen.object->activeSelf() && !moved) continue;
-                ++taken;
-                for (const Bounds& b : seen.boxes)
-                    ASSERT_FALSE(InSight(*cam, b, w, h))
-                        << seen.object->name << " taken away in sight at frame " << frames << ", box at z "
-                        << b.center.z << ", camera at z " << cam->transform().position().z;
-            }
-            for (auto* t : gm->PlatformPool()) {
-                auto was = placed.find(&t->gameObject());
-                if (t->gameObject().activeSelf() && was != placed.end() &&
-                    t->transform().position() != was->second)
-                    Furnish(t);
-            }
-            placed.clear();
-            // The ball rolls on past the finishing wall with the camera standing, until just before the
-            // screen reloads.
-            if (gm->GetGameState() == GameState::PassLevel && ++passing >= 50) break;
-        }
-        EXPECT_EQ(passing, 50) << "the level was passed";
-        EXPECT_GE(taken, 30 * 2) << "tiles and what stood on them went by";
     }
 }
 

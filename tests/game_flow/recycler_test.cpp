@@ -17,7 +17,6 @@
 namespace {
 
 using platform::BoxCollider;
-using platform::Camera;
 using platform::Collider;
 using platform::Component;
 using platform::GameObject;
@@ -44,14 +43,8 @@ class RecyclerTest : public TrackFixture {
                 m.push_back(child->gameObject().GetComponent<Collider>());
         return m;
     }
-    // The ball is put where a test wants it; it stands in Prepare, so it does not move by itself. The camera
-    // comes along as it would in play, keeping its distance (the recycler stays out of its sight).
-    static void PutBall(GameManager* gm, float z) {
-        const float behind = gm->player->position().z - Camera::main()->transform().position().z;
-        gm->player->SetPosition({0, 0, z});
-        Transform& cam = Camera::main()->transform();
-        cam.SetPosition({cam.position().x, cam.position().y, z - behind});
-    }
+    // The ball is put where a test wants it; it stands in Prepare, so it does not move by itself.
+    static void PutBall(GameManager* gm, float z) { gm->player->SetPosition({0, 0, z}); }
 };
 
 // Objects a test expects to stay switched on, with a name for messages.

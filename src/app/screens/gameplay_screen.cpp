@@ -2,7 +2,6 @@
 // the interface.
 #include <algorithm>
 #include <cmath>
-#include <glm/trigonometric.hpp>
 
 #include "app/game_assets.h"
 #include "app/screens/scene_look.h"
@@ -38,8 +37,6 @@ constexpr float kBallLift = 0.5f;  // the ball's picture above its centre, so it
 // measured through the camera, so the angle is also part of how a swipe feels).
 const Vector3 kCameraFromBall{0.0f, 5.2f, -8.0f};
 constexpr float kCameraPitch = 22.0f;
-// What stands highest and longest on the track: an obstacle's top, and its length at the largest scale.
-constexpr float kTallest = 1.8f, kLongest = 1.6f;
 
 // The least sideways drag that changes lane, as a fraction of the screen's width: a deliberate swipe of
 // about 8 % of the width changes lane, while the natural drift of a vertical swipe (up to about a fifth
@@ -235,9 +232,7 @@ void screens::BuildGameplay() {
     text->color = {0.25f, 0.31f, 0.46f, 1};
     endControl->nextLevelText = text;
 
-    // The recycler rides behind the ball, clear of it, and behind what the camera sees: the bottom edge of
-    // the picture meets the height of the tallest thing on the track this far ahead of the camera, and a
-    // thing is taken away only once all of it is behind that.
+    // The recycler rides behind the ball, clear of it.
     GameObject* reseter = CreateObject("ObjectReseter");
     reseter->layer = layers::Recycler;
     auto* sweep = reseter->AddComponent<BoxCollider>();
@@ -247,14 +242,7 @@ void screens::BuildGameplay() {
     auto* follow = reseter->AddComponent<FollowBehind>();
     follow->target = &ball->transform();
     follow->zOffset = -6.5f;  // spans 3.5 to 9.5 units behind the ball's centre
-    follow->limit = &cam->transform();
-    const float lowestSight = glm::radians(kCameraPitch + camera->fieldOfView * 0.5f);
-    const float seen = (eye.y - kTallest) / std::tan(lowestSight) - kLongest;
-    follow->limitOffset = seen - sweep->size.z * 0.5f;
-    // Past the finishing wall the ball rolls on with the camera standing, for the second the screen takes
-    // to fade: a little under 14 units at the top speed.
-    follow->limitReach = -eye.z + 20.0f;
-    reseter->transform().SetPosition({0.0f, 0.0f, std::min(-6.5f, eye.z + follow->limitOffset)});
+    reseter->transform().SetPosition({0.0f, 0.0f, -6.5f});
 
     // The controller and its templates.
     GameObject* gmObject = CreateObject("GameManager");
