@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/core/runtime.h"
+#include "platform/device/stop_signal.h"
 #include "platform/input/input.h"
 
 namespace platform {
@@ -20,7 +21,8 @@ int64_t RunHeadless(const HeadlessConfig& config) {
     const int rate = config.frameRate > 0 ? config.frameRate : 60;
     const float dt = 1.0f / static_cast<float>(rate);
     int64_t ran = 0;
-    while (!script.quitRequested() && !rt.quitRequested && (!config.frames || ran < *config.frames)) {
+    while (!script.quitRequested() && !rt.quitRequested && !StopSignal::Received() &&
+           (!config.frames || ran < *config.frames)) {
         // A hitch is a long frame as a slow device has it: the clock moves on by all of it, and the runtime
         // caps the game's share as it caps any frame.
         const double hitch = script.FrameSeconds(rt.frameCount + 1, 0.0);
