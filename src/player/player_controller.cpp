@@ -95,7 +95,7 @@ void PlayerController::Start() {
 void PlayerController::SetPlayerState(PlayerState value) {
     if (value == playerState) return;
     playerState = value;
-    Trace::Event("player", {{"name", PlayerStateName(value)}});
+    if (Trace::IsOpen()) Trace::Event("player", {{"name", PlayerStateName(value)}});
     PlayerStateChanged.Raise(value);
 }
 
