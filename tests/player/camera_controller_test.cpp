@@ -114,7 +114,7 @@ TEST_F(CameraTest, WhilePlayingItKeepsTheStartingDistanceBehindTheBall) {
     EXPECT_GE(Ball().z - Cam().z, 8.0f);
     EXPECT_LE(Ball().z - Cam().z, 8.0f + ball->MovingSpeed() * camera->smoothTime + 0.05f);
     EXPECT_EQ(Cam().x, 0.0f);
-    EXPECT_EQ(Cam().y, 5.0f);
+    EXPECT_EQ(Cam().y, camera->OriginalYDistance());  // over the resting ball as at the start
 }
 
 TEST_F(CameraTest, ALaneChangeIsFollowedWithALagAndEndsOverTheBall) {
@@ -148,10 +148,11 @@ TEST_F(CameraTest, AJumpIsFollowedUpAndDownKeepingTheHeightAboveTheBall) {
         Step();
     }
     EXPECT_GT(ballPeak, 5.0f);
-    EXPECT_GT(camPeak - 5.0f, 0.8f * ballPeak);
+    const float start = camera->OriginalYDistance();  // the ball rests at height 0
+    EXPECT_GT(camPeak - start, 0.8f * ballPeak);
     Step(60);
-    EXPECT_NEAR(Cam().y - Ball().y, camera->OriginalYDistance(), 1e-4f);
-    EXPECT_NEAR(Cam().y, 5.0f, 1e-4f);
+    EXPECT_NEAR(Cam().y - Ball().y, start, 1e-4f);
+    EXPECT_NEAR(Cam().y, start, 1e-4f);
 }
 
 TEST_F(CameraTest, TheCameraNeverMovesBackward) {
@@ -182,17 +183,18 @@ TEST_F(CameraTest, TheCameraNeverMovesBackward) {
 
 TEST_F(CameraTest, MoveBringsTheCameraOverTheMiddleLaneAtItsStartingHeight) {
     Begin();
+    const float start = Cam().y;
     camera->transform().SetPosition({3.0f, 9.0f, -2.0f});
     // The first step runs at once with the last frame's time.
     camera->Move(0.5f);
     Step(14);
     EXPECT_NEAR(Cam().x, 1.5f, 1e-4f);
-    EXPECT_NEAR(Cam().y, 7.0f, 1e-4f);
+    EXPECT_NEAR(Cam().y, (9.0f + start) * 0.5f, 1e-4f);
     EXPECT_EQ(Cam().z, -2.0f);
     Step(16);
-    EXPECT_EQ(Cam(), Vector3(0.0f, 5.0f, -2.0f));
+    EXPECT_EQ(Cam(), Vector3(0.0f, start, -2.0f));
     Step(10);
-    EXPECT_EQ(Cam(), Vector3(0.0f, 5.0f, -2.0f));
+    EXPECT_EQ(Cam(), Vector3(0.0f, start, -2.0f));
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ namespace {
 constexpr float kTileDepth = 6.0f;
 constexpr float kCellWidth = 1.9f;
 constexpr float kCellHeight = 0.5f;
-constexpr float kBallLift = 0.5f;  // the ball's picture above its centre, so it rests on the ground
+constexpr float kBallRadius = 0.5f;  // the ball's collider; its picture is drawn about its centre
 
 // The least sideways drag that changes lane, as a fraction of the screen's width: a deliberate swipe of
 // about 8 % of the width changes lane, while the natural drift of a vertical swipe (up to about a fifth
@@ -148,19 +148,18 @@ void screens::BuildGameplay() {
     ball->tag = "Player";
     ball->layer = layers::Player;
     auto* sphere = ball->AddComponent<SphereCollider>();
-    sphere->radius = 0.5f;
+    sphere->radius = kBallRadius;
     auto* rigid = ball->AddComponent<Rigidbody>();
     auto* pc = ball->AddComponent<PlayerController>();
-    // The ball's centre rides at the ground's height; its picture sits on the ground.
-    GameObject* model =
-        Visual("Model", &ball->transform(), a.sphere, a.ball, {0.0f, kBallLift, 0.0f}, Vector3(1.0f));
+    // The ball is drawn where it is: its picture about its centre, which rests a radius above the ground.
+    GameObject* model = Visual("Model", &ball->transform(), a.sphere, a.ball, Vector3(0.0f), Vector3(1.0f));
 
     GameObject* magnetFx =
-        Visual("Magnet", &ball->transform(), a.torus, a.magnet, {0.0f, kBallLift, 0.0f}, Vector3(1.6f));
+        Visual("Magnet", &ball->transform(), a.torus, a.magnet, Vector3(0.0f), Vector3(1.6f));
     magnetFx->transform().SetLocalEulerAngles({90.0f, 0.0f, 0.0f});
     GameObject* trail = CreateObject("Trail", &ball->transform());
     auto* streak = trail->AddComponent<TrailRenderer>();
-    streak->offset = {0.0f, 0.02f, 0.0f};  // a streak on the ground behind the ball
+    streak->offset = {0.0f, 0.02f - kBallRadius, 0.0f};  // a streak on the ground behind the ball
     streak->width = 0.6f;
     streak->time = 0.3f;
     streak->color = a.trail->color;
@@ -182,7 +181,8 @@ void screens::BuildGameplay() {
 
     // The camera, behind and above the ball.
     GameObject* cam = CreateObject("Main Camera");
-    cam->transform().SetPosition({0.0f, 5.0f, -8.0f});
+    // 4.5 above the resting ball's centre frames it above the home menu's play button.
+    cam->transform().SetPosition({0.0f, 4.5f, -8.0f});
     cam->transform().SetEulerAngles({22.0f, 0.0f, 0.0f});
     cam->AddComponent<Camera>();
     pc->cameraControl = cam->AddComponent<CameraController>();
