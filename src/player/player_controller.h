@@ -44,6 +44,7 @@ class PlayerController : public platform::Component {
     float TurnTime() const { return turnTime; }
     float CurrentJumpVelocity() const { return currentJumpVelocity; }
 
+    // The ball's size: its collider's box (its picture's without one). The track is laid half of it below.
     platform::Vector3 GetSize() const;
     void SetMovingSpeed(float speed) { movingSpeed = speed; }
     void SetTurnTime(float time) { turnTime = time; }
