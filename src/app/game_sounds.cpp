@@ -180,7 +180,7 @@ GameSounds GameSounds::Make() {
         Trim(std::vector<Note>{Glide(Pluck(0, 0.4f, 130, Wave::Sine, 1.0f, 0.14f), 38, 0.12f),
                                LowPass(Glide(Pluck(0, 0.2f, 260, Wave::Triangle, 0.35f, 0.06f), 70), 900),
                                LowPass(Noise(0, 0.35f, 0.8f, 0.08f, 7), 4000, 300)},
-             -2.8f),
+             -5.3f),
         0.4f);
     // Off the edge: a thud with a puff of noise, then a long falling whistle into the wind.
     Note whistle = LowPass(Glide(Held(0.05f, 0.8f, 700, Wave::Triangle, 0.5f), 90), 3000, 400);

@@ -132,9 +132,10 @@ class StopBand {
 std::vector<float> RenderNote(const Note& n, int sampleRate) {
     const double rate = sampleRate;
     const std::size_t count = static_cast<std::size_t>(std::max(0.0f, n.duration) * sampleRate);
-    // Every waveform but a sine has harmonics up there: it goes through the steep low-pass, whose
-    // ringing outlasts the note by a moment.
-    const bool bright = n.wave != Wave::Sine;
+    // Every waveform but a sine has harmonics up there, unless its own low-pass stays low: it goes
+    // through the steep low-pass, whose ringing outlasts the note by a moment.
+    const bool bright =
+        n.wave != Wave::Sine && (n.cutoff <= 0.0f || std::max(n.cutoff, n.cutoffEnd) > 2000.0f);
     constexpr std::size_t kRing = 128;
     std::vector<float> out(count + (bright && count ? kRing : 0));
     if (count == 0) return out;
@@ -170,6 +171,7 @@ std::vector<float> RenderNote(const Note& n, int sampleRate) {
     uint32_t noise = (n.seed * 2654435761u) ^ 0x9E3779B9u;
     if (noise == 0) noise = 1;
     float phase = 0.0f;
+    const float pulseMean = 2.0f * n.duty - 1.0f;
     const float vibrato = static_cast<float>(n.vibratoHz / rate);
     float vibratoPhase = 0.0f;
 
@@ -190,11 +192,12 @@ std::vector<float> RenderNote(const Note& n, int sampleRate) {
                 s = 4.0f * std::abs(phase - 0.5f) - 1.0f - 4.0f * dt * Blamp(phase, dt) +
                     4.0f * dt * Blamp(Wrap(phase + 0.5f), dt);
                 break;
-            case Wave::Square: {
-                s = (phase < n.duty ? 1.0f : -1.0f) + Blep(phase, dt) - Blep(Wrap(phase + 1.0f - n.duty), dt);
+            case Wave::Square:
+                // Less its mean, so a narrow pulse does not push the mix off centre.
+                s = (phase < n.duty ? 1.0f : -1.0f) + Blep(phase, dt) -
+                    Blep(Wrap(phase + 1.0f - n.duty), dt) - pulseMean;
                 s *= 0.8f;
                 break;
-            }
             case Wave::Saw:
                 s = 2.0f * phase - 1.0f - Blep(phase, dt);
                 break;
