@@ -291,17 +291,42 @@ TEST_F(OrvaneComponentsTest, AVideoClosedEarlyEndsTheAttempt) {
     EXPECT_TRUE(Logged("skip ads"));
 }
 
-TEST_F(OrvaneComponentsTest, AFreeCoinsVideoClosedEarlyLeavesTheGameOverAsItIs) {
-    gm->PlayingGame();
-    gm->GameOver();
-    EventLog states(GameManager::GameStateChanged);
-    video->ShowRewardAdd();
-    Step(30);
-    ads::CloseShowing();
-    Step(200);
-    // No second look at a revive for an attempt that is over.
-    EXPECT_TRUE(states.raised.empty());
-    EXPECT_FALSE(UIManager::Instance()->reviveUI->activeSelf());
+TEST_F(OrvaneComponentsTest, ACoinVideoClosedEarlyPaysNothingAndChangesNoState) {
+    struct Case {
+        const char* name;
+        bool afterGameOver;
+        bool coinButton;
+    };
+    // In this order: the home menu first, then the game over that the later cases stay in.
+    for (const Case& c : {Case{"coin-earning button on the home menu", false, true},
+                          Case{"free coins after a game over", true, false},
+                          Case{"coin-earning button after a game over", true, true}}) {
+        SCOPED_TRACE(c.name);
+        if (c.afterGameOver) {
+            gm->PlayingGame();
+            gm->GameOver();
+        }
+        StepUntil([&] { return video->IsVideoLoaded(); });
+        const GameState state = gm->GetGameState();
+        auto* wallet = KestrovGames::CoinManager::Instance();
+        const int coins = wallet->Coins();
+        log.clear();
+        EventLog states(GameManager::GameStateChanged);
+        if (c.coinButton)
+            CoinEarnAds::Instance()->AdsCoin();
+        else
+            video->ShowRewardAdd();
+        Step(30);
+        ads::CloseShowing();
+        Step(200);
+        EXPECT_TRUE(states.raised.empty());
+        EXPECT_EQ(gm->GetGameState(), state);
+        EXPECT_FALSE(Logged("skip ads"));
+        EXPECT_EQ(wallet->Coins(), coins);
+        // No second look at a revive, no home menu turned into a game-over panel.
+        EXPECT_FALSE(UIManager::Instance()->reviveUI->activeSelf());
+        EXPECT_EQ(UIManager::Instance()->playBtn->activeSelf(), !c.afterGameOver);
+    }
 }
 
 TEST_F(OrvaneComponentsTest, GameTimeStandsStillBehindAnAdvertisement) {
@@ -316,38 +341,55 @@ TEST_F(OrvaneComponentsTest, GameTimeStandsStillBehindAnAdvertisement) {
     EXPECT_GT(Time::time(), before);
 }
 
-TEST_F(OrvaneComponentsTest, FreeCoinsPayFiftyToNinetyFiveCountedInOneByOne) {
-    gm->GameOver();
-    auto* wallet = KestrovGames::CoinManager::Instance();
-    const int before = wallet->Coins();
-    std::vector<int> seen;
-    KestrovGames::CoinManager::CoinsUpdated.Subscribe(this, [&](int32_t c) { seen.push_back(c); });
-    video->ShowRewardAdd();
-    StepUntil([] { return ads::Showing() == nullptr; }, 2000);
-    Step(600);
-    KestrovGames::CoinManager::CoinsUpdated.Unsubscribe(this);
-    const int paid = wallet->Coins() - before;
-    EXPECT_EQ(paid % 5, 0);
-    EXPECT_GE(paid, 50);
-    EXPECT_LE(paid, 95);
-    ASSERT_EQ(static_cast<int>(seen.size()), paid);
-    for (int i = 0; i < paid; ++i) EXPECT_EQ(seen[i], before + i + 1);
+TEST_F(OrvaneComponentsTest, CoinVideosPayInTheFrameOfTheirReward) {
+    struct Case {
+        const char* name;
+        std::function<void()> show;
+        int least, most;
+    };
+    const Case cases[] = {
+        // Free coins on the game-over panel: 50, 55, ... 95.
+        {"free coins", [&] { video->ShowRewardAdd(); }, 50, 95},
+        {"coin-earning button", [] { CoinEarnAds::Instance()->AdsCoin(); }, 100, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gm->GameOver();
+        StepUntil([&] { return video->IsVideoLoaded(); });
+        auto* wallet = KestrovGames::CoinManager::Instance();
+        const int before = wallet->Coins();
+        int64_t rewardedAt = -1, paidAt = -1, payments = 0;
+        auto& sdk = ads::orvane::RewardBasedVideoAd::Instance();
+        sdk.OnAdRewarded.Subscribe(this, [&](ads::orvane::Reward) { rewardedAt = Time::frameCount(); });
+        KestrovGames::CoinManager::CoinsUpdated.Subscribe(this, [&](int32_t) {
+            paidAt = Time::frameCount();
+            ++payments;
+        });
+        c.show();
+        StepUntil([] { return ads::Showing() == nullptr; }, 2000);
+        Step(400);
+        sdk.OnAdRewarded.Unsubscribe(this);
+        KestrovGames::CoinManager::CoinsUpdated.Unsubscribe(this);
+        const int paid = wallet->Coins() - before;
+        EXPECT_EQ(paid % 5, 0);
+        EXPECT_GE(paid, c.least);
+        EXPECT_LE(paid, c.most);
+        EXPECT_EQ(payments, 1) << "in one go";
+        EXPECT_GT(rewardedAt, 0);
+        EXPECT_EQ(paidAt, rewardedAt);
+    }
 }
 
-TEST_F(OrvaneComponentsTest, TheCoinButtonPaysAHundredThreeSecondsAfterTheVideo) {
+TEST_F(OrvaneComponentsTest, TheCoinButtonsBadgeShowsTheHundredForThreeSeconds) {
     auto* earn = CoinEarnAds::Instance();
     ASSERT_NE(earn, nullptr);
-    auto* wallet = KestrovGames::CoinManager::Instance();
-    const int before = wallet->Coins();
     earn->AdsCoin();
     EXPECT_TRUE(earn->adscod);
     EXPECT_FALSE(video->Adschek);
-    StepUntil([] { return ads::Showing() == nullptr; }, 2000);
-    Step(2);
+    StepUntil([&] { return Logged("coin Add"); }, 2000);
     EXPECT_TRUE(earn->AdsCoindobject->activeSelf());
-    StepUntil([&] { return Logged("coin Add"); }, 400);
-    EXPECT_EQ(wallet->Coins(), before + 100);
-    EXPECT_FALSE(earn->AdsCoindobject->activeSelf());
+    const int frames = StepUntil([&] { return !earn->AdsCoindobject->activeSelf(); }, 400);
+    EXPECT_NEAR(frames, 180, 2);
     EXPECT_FALSE(earn->adscod);
 }
 

@@ -27,15 +27,20 @@ std::vector<std::string> TextsOf(const std::vector<json>& events, const std::str
     return out;
 }
 
-// The coins paid after `frame`: counted in one coin at a time (each balance one above the one before),
-// a multiple of 5 from 50 to `most`.
+// The reward granted in `frame`: credited in one step in that very frame, a multiple of 5 from 50 to
+// `most`, and nothing more after it.
 void ExpectPaidInFives(const std::vector<json>& events, int64_t frame, int most) {
-    std::vector<int> balances;
-    for (const auto& e : testrun::OfType(events, "coins"))
-        if (e["frame"].get<int64_t>() > frame) balances.push_back(e["value"]);
-    ASSERT_FALSE(balances.empty());
-    for (std::size_t i = 1; i < balances.size(); ++i) EXPECT_EQ(balances[i], balances[i - 1] + 1);
-    const int paid = static_cast<int>(balances.size());
+    int before = 0;
+    std::vector<json> after;
+    for (const auto& e : testrun::OfType(events, "coins")) {
+        if (e["frame"].get<int64_t>() < frame)
+            before = e["value"];
+        else
+            after.push_back(e);
+    }
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0]["frame"], frame);
+    const int paid = after[0]["value"].get<int>() - before;
     EXPECT_EQ(paid % 5, 0);
     EXPECT_GE(paid, 50);
     EXPECT_LE(paid, most);
@@ -215,7 +220,7 @@ TEST_F(AdsFlowTest, ARevivedAttemptContinuesWhereTheBallDiedAndAnEarlyCloseEndsI
     EXPECT_LE(overs[0], press + 35);
 }
 
-TEST_F(AdsFlowTest, FreeCoinsAreAMultipleOfFiveFromFiftyToNinetyFiveCountedInOneByOne) {
+TEST_F(AdsFlowTest, FreeCoinsAreAMultipleOfFiveFromFiftyToNinetyFivePaidWithTheReward) {
     // The revive offer is left to run out; the game-over panel's free-coins button is pressed until
     // it takes.
     std::string script = "10 click playBtn\n";
@@ -225,7 +230,8 @@ TEST_F(AdsFlowTest, FreeCoinsAreAMultipleOfFiveFromFiftyToNinetyFiveCountedInOne
     for (const auto& e : testrun::OfType(r.events, "ad"))
         if (e["kind"] == "rewarded" && e["action"] == "reward") rewarded = e["frame"];
     ASSERT_GT(rewarded, 0);
-    ExpectPaidInFives(r.events, rewarded, 95);
+    // The game hears of the reward in the frame after the video's end.
+    ExpectPaidInFives(r.events, rewarded + 1, 95);
 }
 
 }  // namespace

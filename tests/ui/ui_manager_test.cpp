@@ -4,8 +4,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ads/coin_earn_ads.h"
+#include "ads/orvane_managervideo.h"
 #include "platform/device/app_focus.h"
 #include "platform/device/clock.h"
+#include "services/coin_manager.h"
 #include "services/daily_reward_manager.h"
 #include "services/sound_manager.h"
 #include "support/files.h"
@@ -265,6 +268,63 @@ TEST_F(UIManagerTest, TheDailyRewardButtonSaysGrapWhenDueAndCountsDownOtherwise)
     EXPECT_EQ(TextOf("dailyRewardText"), "0:59:7");
     EXPECT_FALSE(ui->dailyRewardBtn->interactable);
     Clock::SetSource(previous);
+}
+
+TEST_F(UIManagerTest, EveryRewardIsCreditedAndOnDiskInItsFrameWhicheverWayTheScreenIsLeft) {
+    enum class Reward { Daily, FreeCoins, CoinButton };
+    struct Case {
+        const char* name;
+        Reward reward;
+        std::function<void()> leave;
+        int least, most;
+    };
+    const Case cases[] = {
+        {"daily reward, restart", Reward::Daily, [] { UI::Click("restartBtn"); }, 50, 100},
+        {"daily reward, back key", Reward::Daily, [] { Input::QueueBackKey(); }, 50, 100},
+        {"daily reward, characters", Reward::Daily, [] { UI::Click("characterBtn"); }, 50, 100},
+        {"free coins, restart", Reward::FreeCoins, [] { UI::Click("restartBtn"); }, 50, 95},
+        {"free coins, back key", Reward::FreeCoins, [] { Input::QueueBackKey(); }, 50, 95},
+        {"coin button, characters", Reward::CoinButton, [] { UI::Click("characterBtn"); }, 100, 100},
+        {"coin button, restart", Reward::CoinButton, [] { UI::Click("restartBtn"); }, 100, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        const auto dir = std::filesystem::path(TUMBLERON_TEST_TMP) / "rewards" / c.name;
+        std::filesystem::remove_all(dir);
+        Prefs::Open(dir);
+        FillAds();
+        Enter();
+        Click("playBtn");
+        gm->GameOver();
+        Step(kSecond + 1);
+        auto* wallet = KestrovGames::CoinManager::Instance();
+        const int before = wallet->Coins();
+        auto onDisk = [&] {
+            auto prefs = nlohmann::json::parse(testfiles::ReadText(dir / "prefs.json"), nullptr, false);
+            return prefs.is_object() ? prefs.value("KESTROV_COINS", 0) : -1;
+        };
+        if (c.reward == Reward::Daily) {
+            Click("dailyRewardBtn");
+        } else {
+            auto* video = OrvaneManagervideo::Instance();
+            StepUntil([&] { return video->IsVideoLoaded(); });
+            if (c.reward == Reward::FreeCoins)
+                ui->FreeCoinsBtn();
+            else
+                CoinEarnAds::Instance()->AdsCoin();
+            StepUntil([&] { return wallet->Coins() != before; }, 2000);
+        }
+        const int paid = wallet->Coins() - before;
+        EXPECT_GE(paid, c.least);
+        EXPECT_LE(paid, c.most);
+        EXPECT_EQ(onDisk(), before + paid) << "stored in the frame it was credited";
+        // Leaving at once (the panel has not even opened) takes nothing away and adds nothing.
+        c.leave();
+        Step(2 * kSecond);
+        EXPECT_EQ(KestrovGames::CoinManager::Instance()->Coins(), before + paid);
+        EXPECT_EQ(onDisk(), before + paid);
+    }
 }
 
 }  // namespace
