@@ -234,4 +234,80 @@ TEST_F(AdsFlowTest, FreeCoinsAreAMultipleOfFiveFromFiftyToNinetyFivePaidWithTheR
     ExpectPaidInFives(r.events, rewarded + 1, 95);
 }
 
+TEST_F(AdsFlowTest, AClaimFollowedAtOnceByARestartKeepsTheCoins) {
+    // The claim is pressed until it takes; a first run finds the frame.
+    std::string claims = "10 click playBtn\n";
+    for (int f = 200; f <= 1400; f += 20) claims += std::to_string(f) + " click dailyRewardBtn\n";
+    auto probe = Run({"--offline", "--frames", "1500"}, claims);
+    int64_t claimed = -1;
+    for (const auto& e : testrun::OfType(probe.events, "prefs"))
+        if (e["key"] == kRewardKey) claimed = e["frame"];
+    ASSERT_GT(claimed, 0);
+    // The same run, with restart pressed a sixth of a second after the claim: long before the panel opens.
+    std::string script = "10 click playBtn\n";
+    for (int f = 200; f <= claimed; f += 20) script += std::to_string(f) + " click dailyRewardBtn\n";
+    script += std::to_string(claimed + 10) + " click restartBtn\n";
+    fs::remove_all(dir / "data");
+    auto r = Run({"--offline", "--frames", std::to_string(claimed + 200)}, script);
+    ExpectPaidInFives(r.events, claimed, 100);
+    EXPECT_GE(FramesOf(r.events, "screen", "Gameplay").size(), 2u) << "the screen was restarted";
+    const auto summary = testrun::OfType(r.events, "summary");
+    ASSERT_EQ(summary.size(), 1u);
+    EXPECT_GE(summary[0]["prefs"]["KESTROV_COINS"].get<int>(), 50);
+}
+
+TEST_F(AdsFlowTest, BackOnTheGameOverPanelGoesToTheHomeMenuWithoutARun) {
+    auto r = Run({"--offline", "--frames", "700"}, "10 click playBtn\n400 key back\n");
+    const auto overs = FramesOf(r.events, "state", "GameOver");
+    ASSERT_EQ(overs.size(), 1u);
+    ASSERT_LT(overs[0], 400) << "the attempt was over before the key";
+    const auto screens = FramesOf(r.events, "screen", "Gameplay");
+    ASSERT_EQ(screens.size(), 2u);
+    EXPECT_LE(screens[1], 402);
+    // The home menu: play on offer, nothing playing.
+    for (const auto& e : testrun::OfType(r.events, "state"))
+        if (e["frame"].get<int64_t>() > screens[1]) EXPECT_EQ(e["name"], "Prepare");
+    const auto summary = testrun::OfType(r.events, "summary");
+    ASSERT_EQ(summary.size(), 1u);
+    EXPECT_EQ(summary[0]["state"], "Prepare");
+    const auto shown = summary[0]["ui"];
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "playBtn"), shown.end()) << shown;
+}
+
+TEST_F(AdsFlowTest, ACoinVideoClosedEarlyOnTheHomeMenuChangesNothing) {
+    // Pressed until a video shows; closed half a second into it.
+    std::string script;
+    for (int f = 40; f <= 400; f += 20) script += std::to_string(f) + " click coinEarnBtn\n";
+    auto probe = Run({"--frames", "420"}, script);
+    int64_t shown = -1;
+    for (const auto& e : testrun::OfType(probe.events, "ad"))
+        if (shown < 0 && e["kind"] == "rewarded" && e["action"] == "show") shown = e["frame"];
+    ASSERT_GT(shown, 0);
+    script.clear();
+    for (int f = 40; f <= shown; f += 20) script += std::to_string(f) + " click coinEarnBtn\n";
+    script += std::to_string(shown + 30) + " click adCloseBtn\n";
+    fs::remove_all(dir / "data");
+    auto r = Run({"--frames", std::to_string(shown + 400)}, script);
+    std::vector<std::string> states;
+    for (const auto& e : testrun::OfType(r.events, "state")) states.push_back(e["name"]);
+    EXPECT_EQ(states, std::vector<std::string>{"Prepare"});
+    EXPECT_TRUE(testrun::OfType(r.events, "coins").empty());
+    for (const auto& e : testrun::OfType(r.events, "log")) EXPECT_NE(e["text"], "skip ads");
+    const auto summary = testrun::OfType(r.events, "summary");
+    ASSERT_EQ(summary.size(), 1u);
+    const auto ui = summary[0]["ui"];
+    EXPECT_NE(std::find(ui.begin(), ui.end(), "playBtn"), ui.end()) << ui;
+}
+
+TEST_F(AdsFlowTest, TheRateButtonOpensTheStoreAddressOfItsSetting) {
+    std::string share = testfiles::ReadText(assets / "share.json");
+    share = std::regex_replace(share, std::regex("\"storeDetailsUrl\": \"[^\"]*\""),
+                               "\"storeDetailsUrl\": \"https://example.org/rate-tumbleron\"");
+    testfiles::WriteText(assets / "share.json", share);
+    auto r = Run({"--offline", "--frames", "30"}, "10 click rateAppBtn\n");
+    const auto opened = testrun::OfType(r.events, "url");
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0]["address"], "https://example.org/rate-tumbleron");
+}
+
 }  // namespace
