@@ -1,6 +1,8 @@
 // The ad policy, its adapters and the stand-alone ad components on the gameplay screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ads/ad_manager.h"
 #include "ads/coin_earn_ads.h"
 #include "ads/orvane_controller.h"
@@ -12,6 +14,7 @@
 #include "platform/ads/pellar_sdk.h"
 #include "services/coin_manager.h"
 #include "support/game_fixture.h"
+#include "support/trace_capture.h"
 #include "ui/ui_manager.h"
 
 using namespace platform;
@@ -422,6 +425,66 @@ TEST_F(OrvaneComponentsTest, OfflineNothingShowsAndNothingIsAskedAgain) {
     StepUntil([&] { return interstitials->interstitial && interstitials->interstitial->IsLoaded(); });
     interstitials->ShowAd();
     EXPECT_EQ(ads::Showing(), nullptr);
+}
+
+TEST_F(AdScreenTest, AFailedOrvaneLoadIsAskedForAgainAtOnce) {
+    ads::Behaviour empty;
+    empty.orvane.fillRate = 0.0f;
+    empty.orvane.loadSeconds = 0.5f;
+    ads::Configure(empty);
+    TraceCapture trace;
+    Step(4 * 60);
+    for (const char* kind : {"interstitial", "rewarded"}) {
+        SCOPED_TRACE(kind);
+        std::vector<int64_t> fails, requests;
+        for (const auto& e : trace.Events("ad")) {
+            if (e["network"] != "orvane" || e["kind"] != kind) continue;
+            if (e["action"] == "fail") fails.push_back(e["frame"]);
+            if (e["action"] == "request") requests.push_back(e["frame"]);
+        }
+        ASSERT_GE(fails.size(), 3u);
+        // Each failure is followed by a new request in the frame it is heard.
+        for (int64_t f : fails)
+            EXPECT_TRUE(std::any_of(requests.begin(), requests.end(),
+                                    [&](int64_t r) { return r >= f && r <= f + 1; }))
+                << "no request after the failure at frame " << f;
+    }
+}
+
+TEST_F(AdPolicyTest, ThePellarAdapterAsksForItsBannerAgainEveryFiveSecondsUntilOneLoads) {
+    ads::Behaviour empty;
+    empty.pellar.fillRate = 0.0f;
+    empty.pellar.loadSeconds = 0.5f;
+    ads::Configure(empty);
+    policy->bannerAdType = BannerAdType::PELLAR;
+    TraceCapture trace;
+    Step(17 * 60);
+    std::vector<int64_t> requests;
+    for (const auto& e : trace.Events("ad"))
+        if (e["network"] == "pellar" && e["kind"] == "banner" && e["action"] == "request")
+            requests.push_back(e["frame"]);
+    // The SDK asks again on its own schedule too; the adapter's own asking is every five seconds.
+    auto requested = [&](int64_t frame) {
+        return std::any_of(requests.begin(), requests.end(),
+                           [&](int64_t r) { return std::abs(r - frame) <= 1; });
+    };
+    int chains = 0;
+    for (int64_t r : requests) chains += requested(r + 5 * 60) && requested(r + 10 * 60) ? 1 : 0;
+    EXPECT_GE(chains, 1) << "no three requests five seconds apart";
+}
+
+TEST_F(AdScreenTest, TheOrvaneBannerGoesWithItsScreen) {
+    ASSERT_TRUE(GameAssets::Get().ads.orvaneBanner) << "the shipped settings put it on the gameplay screen";
+    auto orvaneBanners = [] {
+        int n = 0;
+        for (const auto& b : ads::VisibleBanners()) n += b.network == ads::Network::Orvane ? 1 : 0;
+        return n;
+    };
+    Step();
+    StepUntil([&] { return orvaneBanners() == 1; }, 900);
+    SceneManager::LoadScene(screens::Character);
+    Step(2);
+    EXPECT_EQ(orvaneBanners(), 0);
 }
 
 // A video closing where there is no game controller and no interface (another screen) does nothing.

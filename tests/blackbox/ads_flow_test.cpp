@@ -265,8 +265,11 @@ TEST_F(AdsFlowTest, BackOnTheGameOverPanelGoesToTheHomeMenuWithoutARun) {
     ASSERT_EQ(screens.size(), 2u);
     EXPECT_LE(screens[1], 402);
     // The home menu: play on offer, nothing playing.
-    for (const auto& e : testrun::OfType(r.events, "state"))
-        if (e["frame"].get<int64_t>() > screens[1]) EXPECT_EQ(e["name"], "Prepare");
+    for (const auto& e : testrun::OfType(r.events, "state")) {
+        if (e["frame"].get<int64_t>() > screens[1]) {
+            EXPECT_EQ(e["name"], "Prepare");
+        }
+    }
     const auto summary = testrun::OfType(r.events, "summary");
     ASSERT_EQ(summary.size(), 1u);
     EXPECT_EQ(summary[0]["state"], "Prepare");

@@ -1,9 +1,11 @@
 // The character carousel, the splash screen and the back key, on the real screens.
 #include <cmath>
 
+#include "ads/orvane_manager_int.h"
 #include "app/character_table.h"
 #include "platform/device/screen_sleep.h"
 #include "services/coin_manager.h"
+#include "support/files.h"
 #include "support/game_fixture.h"
 #include "support/trace_capture.h"
 #include "ui/back_key.h"
@@ -223,6 +225,9 @@ TEST_F(CharacterScreenTest, TheTurnBackRunsOnRawAnglesAt180DegreesASecond) {
 }
 
 TEST_F(CharacterScreenTest, BuyingWithExactlyThePriceLeavesNothingAndShowsSelect) {
+    const auto dir = std::filesystem::path(TUMBLERON_TEST_TMP) / "buying";
+    std::filesystem::remove_all(dir);
+    Prefs::Open(dir);
     CharacterScroller* s = Open(1);
     auto* info = s->currentCharacter->GetComponent<CharacterInfo>();
     ASSERT_FALSE(info->isFree);
@@ -253,8 +258,18 @@ TEST_F(CharacterScreenTest, BuyingWithExactlyThePriceLeavesNothingAndShowsSelect
     // The price is on the button that spends it.
     EXPECT_EQ(UI::Find("unlockBtn")->gameObject().GetComponentInChildren<Text>()->text,
               "UNLOCK " + std::to_string(info->characterPrice));
+    // When the coins are taken, the owned flag is stored already, on disk too.
+    int ownedWhenPaid = -1, ownedOnDiskWhenPaid = -1;
+    CoinManager::CoinsUpdated.Subscribe(this, [&](int32_t) {
+        ownedWhenPaid = Prefs::GetInt(info->characterName);
+        const auto stored = nlohmann::json::parse(testfiles::ReadText(dir / "prefs.json"), nullptr, false);
+        ownedOnDiskWhenPaid = stored.is_object() ? stored.value(info->characterName, 0) : 0;
+    });
     EXPECT_EQ(UI::Click("unlockBtn"), "");
     Step(2);
+    CoinManager::CoinsUpdated.Unsubscribe(this);
+    EXPECT_EQ(ownedWhenPaid, 1);
+    EXPECT_EQ(ownedOnDiskWhenPaid, 1);
     EXPECT_EQ(CoinManager::Instance()->Coins(), 0);
     EXPECT_EQ(Prefs::GetInt(info->characterName), 1);
     EXPECT_TRUE(s->selectButonObject->activeSelf());
@@ -280,6 +295,9 @@ TEST_F(CharacterScreenTest, AFreeCharacterHidesItsPriceAndOffersSelect) {
 }
 
 TEST_F(CharacterScreenTest, SelectStoresTheIndexAndTheBallWearsTheCharacter) {
+    const auto dir = std::filesystem::path(TUMBLERON_TEST_TMP) / "selecting";
+    std::filesystem::remove_all(dir);
+    Prefs::Open(dir);
     CharacterScroller* s = Open(2);
     Prefs::SetInt(s->currentCharacter->GetComponent<CharacterInfo>()->characterName, 1);
     Prefs::SetInt(CharacterManager::Selected_Character_Key, 0);
@@ -288,6 +306,10 @@ TEST_F(CharacterScreenTest, SelectStoresTheIndexAndTheBallWearsTheCharacter) {
     ASSERT_EQ(UI::Click("selectButonObject"), "");
     Step(3);
     EXPECT_EQ(Prefs::GetInt(CharacterManager::Selected_Character_Key), 2);
+    // On disk at once, not left to the store's later write.
+    const auto stored = nlohmann::json::parse(testfiles::ReadText(dir / "prefs.json"), nullptr, false);
+    ASSERT_TRUE(stored.is_object());
+    EXPECT_EQ(stored.value(CharacterManager::Selected_Character_Key, -1), 2);
     EXPECT_TRUE(Logged("2 Oskel Int ads Show Select & Play"));
     ASSERT_EQ(SceneManager::activeSceneName(), "Gameplay");
     Step();
@@ -356,6 +378,32 @@ TEST_F(GameFixture, SplashCountsThreeTwoOneThenOffersStart) {
     EXPECT_EQ(digits[2].first - digits[1].first, 60);
     EXPECT_NEAR(buttonFrame, 210, 2);
     ScreenSleep::Reset();
+}
+
+TEST_F(GameFixture, TheSplashsStartAndTheCharacterSelectEachAskForAnInterstitial) {
+    struct Case {
+        const char* name;
+        const char* screen;
+        const char* button;
+    };
+    for (const Case& c : {Case{"the splash's start", screens::Splash, "StartBtn"},
+                          Case{"the character screen's select", screens::Character, "selectButonObject"}}) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        FillAds();
+        SceneManager::LoadScene(c.screen);
+        Step();
+        auto* interstitials = OrvaneManagerInt::Instance();
+        ASSERT_NE(interstitials, nullptr);
+        StepUntil([&] { return interstitials->interstitial && interstitials->interstitial->IsLoaded(); });
+        StepUntil([&] { return UI::Click(c.button).empty(); }, 400);
+        Step(2);
+        EXPECT_TRUE(Logged("AdShow"));
+        ASSERT_NE(ads::Showing(), nullptr);
+        EXPECT_EQ(ads::Showing()->kind, ads::AdKind::Interstitial);
+        EXPECT_EQ(ads::Showing()->network, ads::Network::Orvane);
+        EXPECT_EQ(SceneManager::activeSceneName(), "Gameplay");
+    }
 }
 
 // ------------------------------------------------------------------- back key
