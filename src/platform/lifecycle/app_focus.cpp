@@ -1,4 +1,4 @@
-#include "platform/device/app_focus.h"
+#include "platform/lifecycle/app_focus.h"
 
 #include "platform/device/trace.h"
 #include "platform/prefs/prefs.h"
