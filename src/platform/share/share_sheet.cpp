@@ -3,24 +3,15 @@
 #include <filesystem>
 #include <optional>
 
-#include "platform/core/frame_services.h"
 #include "platform/device/clipboard.h"
 #include "platform/device/image.h"
 #include "platform/device/trace.h"
-#include "platform/input/input.h"
 
 namespace platform::share {
 namespace {
 std::optional<Overlay>& Current() {
     static std::optional<Overlay> overlay;
     return overlay;
-}
-// The overlay covers the screen, as the ad stand-in does: the back key closes it, and only it.
-void Tick() {
-    if (Current() && Input::backKeyDown()) {
-        CloseOverlay();
-        Input::ConsumeBackKey();
-    }
 }
 }  // namespace
 
@@ -70,10 +61,7 @@ void Present(Overlay overlay, const char* via, bool overlayOnly) {
                            {"text", overlay.text},
                            {"file", overlay.picturePath},
                            {"fileExists", overlay.pictureExists}});
-    if (!system) {
-        Current() = std::move(overlay);
-        FrameServices::Add(&Current(), Tick);
-    }
+    if (!system) Current() = std::move(overlay);
 }
 
 NativeShare& NativeShare::AddFile(const std::string& path, const std::string& /*mimeType*/) {
