@@ -419,7 +419,7 @@ try {
   // The character carousel by touch alone: a drag browses (the snap ticks and the next character comes to
   // the centre), a touch buys it, a touch selects it and the game comes back wearing it.
   events = [];
-  const reloaded = page.waitForEvent('load');
+  const charactersLoaded = page.waitForEvent('load');
   await page.evaluate(() => {
     const key = 'tumbleron:/data/prefs.json';
     const prefs = JSON.parse(localStorage.getItem(key) || '{}');
@@ -428,7 +428,7 @@ try {
     localStorage.setItem(key, JSON.stringify(prefs));
     window.location.replace(window.location.pathname + '?trace');
   }).catch(() => {});
-  await reloaded;
+  await charactersLoaded;
   await until('the page starts for the characters', started);
   await until('the splash shows its start button', async () => (await element('StartBtn')).shown, 60);
   await tap('StartBtn');
