@@ -29,7 +29,7 @@ void CoinEarnAds::PayCoins() {
     auto* wallet = KestrovGames::CoinManager::Instance();
     if (!wallet) return;
     wallet->AdsCoins();
-    Prefs::Save();
+    Prefs::StartSave();
     Debug::Log("coin Add");
 }
 

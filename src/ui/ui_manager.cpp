@@ -377,7 +377,7 @@ void UIManager::CreditReward(int coins) {
     auto* wallet = KestrovGames::CoinManager::Instance();
     if (!wallet) return;
     wallet->AddCoins(coins);
-    Prefs::Save();
+    Prefs::StartSave();
 }
 
 void UIManager::StartRewarding(int coins) {

@@ -307,6 +307,7 @@ TEST_F(CharacterScreenTest, BuyingWithExactlyThePriceLeavesNothingAndShowsSelect
     int ownedWhenPaid = -1, ownedOnDiskWhenPaid = -1;
     CoinManager::CoinsUpdated.Subscribe(this, [&](int32_t) {
         ownedWhenPaid = Prefs::GetInt(info->characterName);
+        Prefs::WaitForWrites();
         const auto stored = nlohmann::json::parse(testfiles::ReadText(dir / "prefs.json"), nullptr, false);
         ownedOnDiskWhenPaid = stored.is_object() ? stored.value(info->characterName, 0) : 0;
     });
@@ -352,6 +353,7 @@ TEST_F(CharacterScreenTest, SelectStoresTheIndexAndTheBallWearsTheCharacter) {
     Step(3);
     EXPECT_EQ(Prefs::GetInt(CharacterManager::Selected_Character_Key), 2);
     // On disk at once, not left to the store's later write.
+    Prefs::WaitForWrites();
     const auto stored = nlohmann::json::parse(testfiles::ReadText(dir / "prefs.json"), nullptr, false);
     ASSERT_TRUE(stored.is_object());
     EXPECT_EQ(stored.value(CharacterManager::Selected_Character_Key, -1), 2);

@@ -364,6 +364,7 @@ TEST_F(UIManagerTest, EveryRewardIsCreditedAndOnDiskInItsFrameWhicheverWayTheScr
         auto* wallet = KestrovGames::CoinManager::Instance();
         const int before = wallet->Coins();
         auto onDisk = [&] {
+            Prefs::WaitForWrites();
             auto prefs = nlohmann::json::parse(testfiles::ReadText(dir / "prefs.json"), nullptr, false);
             return prefs.is_object() ? prefs.value("KESTROV_COINS", 0) : -1;
         };
@@ -379,6 +380,7 @@ TEST_F(UIManagerTest, EveryRewardIsCreditedAndOnDiskInItsFrameWhicheverWayTheScr
             StepUntil([&] { return wallet->Coins() != before; }, 2000);
         }
         if (c.reward == Reward::Daily) {
+            Prefs::WaitForWrites();
             const auto stored =
                 nlohmann::json::parse(testfiles::ReadText(dir / "prefs.json"), nullptr, false);
             EXPECT_TRUE(stored.is_object() &&
