@@ -11,6 +11,7 @@
 #include "platform/ads/orvane_sdk.h"
 #include "platform/ads/pellar_sdk.h"
 #include "services/coin_manager.h"
+#include "support/event_log.h"
 #include "support/game_fixture.h"
 #include "ui/ui_manager.h"
 
@@ -19,16 +20,6 @@ using KestrovGames::AdManager;
 using KestrovGames::PellarAdController;
 
 namespace {
-
-// Every state the game controller announces, in order.
-struct EventLog {
-    explicit EventLog(platform::ClassEvent<GameState>& e) : event(e) {
-        event.Subscribe(this, [this](GameState s) { raised.push_back(s); });
-    }
-    ~EventLog() { event.Unsubscribe(this); }
-    platform::ClassEvent<GameState>& event;
-    std::vector<GameState> raised;
-};
 
 // The gameplay screen before its first frame, with ads that fill. The ball rolls on through the states
 // each test sets: on a bare track neither a death of its own (an obstacle, a gap) enters states the test
@@ -320,18 +311,16 @@ TEST_F(OrvaneComponentsTest, FreeCoinsPayFiftyToNinetyFiveCountedInOneByOne) {
     gm->GameOver();
     auto* wallet = KestrovGames::CoinManager::Instance();
     const int before = wallet->Coins();
-    std::vector<int> seen;
-    KestrovGames::CoinManager::CoinsUpdated.Subscribe(this, [&](int32_t c) { seen.push_back(c); });
+    EventLog<int32_t> coins(KestrovGames::CoinManager::CoinsUpdated);
     video->ShowRewardAdd();
     StepUntil([] { return ads::Showing() == nullptr; }, 2000);
     Step(600);
-    KestrovGames::CoinManager::CoinsUpdated.Unsubscribe(this);
     const int paid = wallet->Coins() - before;
     EXPECT_EQ(paid % 5, 0);
     EXPECT_GE(paid, 50);
     EXPECT_LE(paid, 95);
-    ASSERT_EQ(static_cast<int>(seen.size()), paid);
-    for (int i = 0; i < paid; ++i) EXPECT_EQ(seen[i], before + i + 1);
+    ASSERT_EQ(static_cast<int>(coins.raised.size()), paid);
+    for (int i = 0; i < paid; ++i) EXPECT_EQ(coins.raised[i], before + i + 1);
 }
 
 TEST_F(OrvaneComponentsTest, TheCoinButtonPaysAHundredThreeSecondsAfterTheVideo) {

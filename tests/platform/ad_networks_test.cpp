@@ -144,10 +144,11 @@ TEST_F(AdNetworkTest, ThePlaceholderTakesTheTouchesAndItsCloseButtonIsPressedWhe
 
 TEST_F(AdNetworkTest, ARewardedVideoEarnsItsRewardOnlyWhenWatchedToTheEnd) {
     auto& video = orvane::RewardBasedVideoAd::Instance();
-    video.OnAdOpening.Subscribe(this, [&] { events.push_back("opening"); });
-    video.OnAdRewarded.Subscribe(this, [&](orvane::Reward) { events.push_back("rewarded"); });
-    video.OnAdClosed.Subscribe(this, [&] { events.push_back("closed"); });
-    video.OnAdFailedToLoad.Subscribe(this, [&](std::string) { events.push_back("failed"); });
+    platform::Subscription heard[] = {
+        video.OnAdOpening.Subscribe([&] { events.push_back("opening"); }),
+        video.OnAdRewarded.Subscribe([&](orvane::Reward) { events.push_back("rewarded"); }),
+        video.OnAdClosed.Subscribe([&] { events.push_back("closed"); }),
+        video.OnAdFailedToLoad.Subscribe([&](std::string) { events.push_back("failed"); })};
     for (bool closeEarly : {false, true}) {
         SCOPED_TRACE(closeEarly ? "closed early" : "watched");
         events.clear();
@@ -168,10 +169,6 @@ TEST_F(AdNetworkTest, ARewardedVideoEarnsItsRewardOnlyWhenWatchedToTheEnd) {
                        : std::vector<std::string>{"opening", "rewarded", "closed"};
         EXPECT_EQ(events, expected);
     }
-    video.OnAdOpening.Unsubscribe(this);
-    video.OnAdRewarded.Unsubscribe(this);
-    video.OnAdClosed.Unsubscribe(this);
-    video.OnAdFailedToLoad.Unsubscribe(this);
 }
 
 TEST_F(AdNetworkTest, PellarPreparesItsPlacementsItselfAndReportsEachShowOnce) {

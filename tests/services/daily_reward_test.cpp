@@ -145,7 +145,7 @@ TEST_F(RewardPanelTest, CountsEachCoinIntoTheWalletThenSpinsAndCloses) {
     ASSERT_NE(wallet, nullptr);
     const int before = wallet->Coins();
     int raised = 0;
-    KestrovGames::CoinManager::CoinsUpdated.Subscribe(this, [&](int32_t) { ++raised; });
+    auto heard = KestrovGames::CoinManager::CoinsUpdated.Subscribe([&](int32_t) { ++raised; });
     panel->StartReward(20);
     EXPECT_FALSE(panel->sunbrust->gameObject().activeSelf());
     StepUntil([&] { return panel->coinTxt->text == "20"; }, 120);
@@ -156,7 +156,6 @@ TEST_F(RewardPanelTest, CountsEachCoinIntoTheWalletThenSpinsAndCloses) {
     const int frames = StepUntil([&] { return !panelObject->activeSelf(); }, 400);
     EXPECT_NEAR(frames, 180, 3);
     EXPECT_GT(panel->sunbrust->transform().localEulerAngles().z, 250.0f);
-    KestrovGames::CoinManager::CoinsUpdated.Unsubscribe(this);
 }
 
 TEST_F(RewardPanelTest, NoCoinsSkipsTheCountAndStillCelebrates) {

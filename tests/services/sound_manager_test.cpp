@@ -43,8 +43,8 @@ class SoundManagerTest : public ::testing::Test {
         Runtime::Reset();
         Prefs::Close();
         Audio::SetDevice(std::make_unique<RecordingDevice>(heard));
-        SoundManager::MuteStatusChanged = {};
-        SoundManager::MusicStatusChanged = {};
+        SoundManager::MuteStatusChanged.Clear();
+        SoundManager::MusicStatusChanged.Clear();
     }
     void TearDown() override {
         Runtime::Reset();

@@ -149,23 +149,21 @@ TEST_F(UIManagerTest, TheReviveOfferDrainsOverItsTimeOrEndsQuietlyWhenAnswered) 
         Click("playBtn");
         gm->SetReviveWaitTime(2.0f);
         // The offer as a loaded video would make it: the UI's own reaction (no video here) is held back.
-        GameManager::GameStateChanged.Unsubscribe(ui);
+        ui->SetEnabled(false);
         gm->SetGameState(GameState::Revive);
-        GameManager::GameStateChanged.Subscribe(ui,
-                                                [this](GameState s) { ui->GameManager_GameStateChanged(s); });
+        ui->SetEnabled(true);
         ui->reviveUI->SetActive(true);
         ui->StartSequence(ui->ReviveCountDown());
         Step(kSecond);
         EXPECT_NEAR(ui->reviveCoverImg->fillAmount, 0.5f, 0.02f);
         if (answered) {
             int gameOvers = 0;
-            GameManager::GameStateChanged.Subscribe(
-                this, [&](GameState s) { gameOvers += s == GameState::GameOver; });
+            auto heard = GameManager::GameStateChanged.Subscribe(
+                [&](GameState s) { gameOvers += s == GameState::GameOver; });
             Click("skipBtn");
             EXPECT_EQ(gameOvers, 1);
             Step(2 * kSecond);
             EXPECT_EQ(gameOvers, 1) << "the countdown adds no game over of its own";
-            GameManager::GameStateChanged.Unsubscribe(this);
         } else {
             Step(kSecond - 1);
             EXPECT_EQ(gm->GetGameState(), GameState::Revive);

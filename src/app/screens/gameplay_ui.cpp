@@ -41,8 +41,10 @@ Button* MakeButton(RectTransform* parent, const std::string& elementName, Vector
                    const std::string& caption = "") {
     Button* b =
         ui_kit::MakeButton(parent, elementName, anchor, position, size, color, icon, nullptr, caption);
-    b->onClick.Subscribe(ui, [ui] { ui->PlayButtonSound(); });
-    b->onClick.Subscribe(ui, std::move(handler));
+    b->onClick.Subscribe(ui, [ui, handler = std::move(handler)] {
+        ui->PlayButtonSound();
+        handler();
+    });
     return b;
 }
 
@@ -101,8 +103,10 @@ UIManager* screens::BuildGameplayUI() {
         IconIn(circle, Icon::Play, kWhite, {10.0f, 0.0f}, 165.0f);
         LabelIn(resume, "Paused", "PAUSED", 100.0f, kWhite, {0.0f, 300.0f}, {800.0f, 140.0f});
         auto* resumeButton = resume->gameObject().AddComponent<Button>();
-        resumeButton->onClick.Subscribe(ui, [ui] { ui->PlayButtonSound(); });
-        resumeButton->onClick.Subscribe(ui, [ui] { ui->UnPauseBtn(); });
+        resumeButton->onClick.Subscribe(ui, [ui] {
+            ui->PlayButtonSound();
+            ui->UnPauseBtn();
+        });
         ui->unPauseBtn = &resume->gameObject();
     }
 
