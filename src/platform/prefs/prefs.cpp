@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/core/process_reset.h"
 #include "platform/core/text.h"
 #include "platform/device/debug.h"
 #include "platform/device/trace.h"
@@ -512,5 +513,7 @@ int CreatePrefsTempFile(const fs::path& dir, std::string& path) {
     path = (dir / (std::string(kTempPrefix) + "XXXXXX")).string();
     return ::mkostemp(path.data(), O_CLOEXEC);
 }
+
+const ProcessReset kReset(ResetScope::Platform, "prefs", [] { Prefs::Close(); });
 
 }  // namespace platform
