@@ -17,6 +17,7 @@
 #include "platform/device/clock.h"
 #include "platform/device/data_dir.h"
 #include "platform/device/debug.h"
+#include "platform/device/stop_signal.h"
 #include "platform/device/trace.h"
 #include "platform/gles/renderer.h"
 #include "platform/gles/ui_pass.h"
@@ -33,6 +34,8 @@ int main(int argc, char** argv) {
     // A trace piped into a reader that stops early (`| head`) must end the run as a failed write
     // does, with the preferences saved, not kill the process on the spot.
     std::signal(SIGPIPE, SIG_IGN);
+    // Interrupted, hung up or told to stop, the run ends as a quit does, its record kept.
+    StopSignal::Install();
     Options options;
     std::string error;
     if (!ParseCommandLine(argc, argv, options, error))
@@ -127,6 +130,8 @@ int main(int argc, char** argv) {
         frames = sdl.Run();
         Audio::SetDevice(nullptr);
     }
+    const int stopSignal = StopSignal::Received();
+    if (stopSignal) Debug::Log(std::string("stopped by ") + StopSignal::Name(stopSignal));
     // The last write comes first, so that a failure is in the trace, before its closing summary.
     Prefs::Save();
     WriteRunSummary(frames);
@@ -140,5 +145,6 @@ int main(int argc, char** argv) {
     Debug::SetEcho(true);
     // Changes that could not be written are lost: the run did not succeed.
     if (!Prefs::Close()) exitCode = 1;
-    return exitCode;
+    // A stopped run says so in its exit code, as a shell expects of a process a signal ended.
+    return stopSignal ? 128 + stopSignal : exitCode;
 }

@@ -168,12 +168,19 @@ void UIManager::PlayBtn() {
 }
 
 void UIManager::PauseBtn() {
-    GameManager::Instance()->PauseGame();
+    // Only a run in play pauses: paused during the revive offer or on the game-over panel, the unpause
+    // that follows would bring a finished run back to life.
+    GameManager* gm = GameManager::Instance();
+    if (!gm || gm->GetGameState() != GameState::Playing) return;
+    gm->PauseGame();
     Show(pauseBtn, false);
     Show(unPauseBtn, true);
 }
 
 void UIManager::UnPauseBtn() {
+    GameManager* gm = GameManager::Instance();
+    if (!gm || gm->GetGameState() != GameState::Pause || unPauseCounting_) return;
+    unPauseCounting_ = true;
     StartSequence(CountingDownUnPauseGame());
     Show(pauseBtn, true);
     Show(unPauseBtn, false);
@@ -308,7 +315,10 @@ Sequence UIManager::CountingDownUnPauseGame() {
     }
     Show(unPauseCountDownTxt, false);
     Show(panelImage, false);
-    GameManager::Instance()->UnPauseGame();
+    unPauseCounting_ = false;
+    // Back to play only from the pause this count began in; a run that ended meanwhile stays ended.
+    GameManager* gm = GameManager::Instance();
+    if (gm && gm->GetGameState() == GameState::Pause) gm->UnPauseGame();
 }
 
 Sequence UIManager::FadingInPanel(float time) {

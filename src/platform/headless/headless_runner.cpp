@@ -1,6 +1,7 @@
 #include "platform/headless/headless_runner.h"
 
 #include "platform/core/runtime.h"
+#include "platform/device/stop_signal.h"
 #include "platform/input/input.h"
 
 namespace platform {
@@ -18,7 +19,8 @@ int64_t RunHeadless(const HeadlessConfig& config) {
     constexpr int kFramesPerSecond = 60;
     const float dt = 1.0f / kFramesPerSecond;
     int64_t ran = 0;
-    while (!script.quitRequested() && !rt.quitRequested && (!config.frames || ran < *config.frames)) {
+    while (!script.quitRequested() && !rt.quitRequested && !StopSignal::Received() &&
+           (!config.frames || ran < *config.frames)) {
         if (config.clock) config.clock->Advance(1, kFramesPerSecond);
         rt.Step(dt);
         ++ran;
