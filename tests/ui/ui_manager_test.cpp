@@ -102,9 +102,10 @@ TEST_F(UIManagerTest, ResumeCountsThreeTwoOneZeroOverFourSecondsOnAHalfDarkCover
 
 TEST_F(UIManagerTest, OnlyARunInPlayPausesAndTheCountResumesOnlyThePauseItBeganIn) {
     std::vector<GameState> raised;
+    platform::Subscription heard;
     auto watch = [&] {
         raised.clear();
-        GameManager::GameStateChanged.Subscribe(this, [&](GameState s) { raised.push_back(s); });
+        heard = GameManager::GameStateChanged.Subscribe([&](GameState s) { raised.push_back(s); });
     };
     for (GameState state :
          {GameState::Prepare, GameState::Revive, GameState::GameOver, GameState::PassLevel}) {
@@ -120,7 +121,7 @@ TEST_F(UIManagerTest, OnlyARunInPlayPausesAndTheCountResumesOnlyThePauseItBeganI
         // The revive offer runs out into the game over by itself; nothing pauses or plays.
         for (GameState s : raised) EXPECT_TRUE(s == GameState::GameOver) << GameStateName(s);
         EXPECT_FALSE(Shown("unPauseBtn"));
-        GameManager::GameStateChanged.Unsubscribe(this);
+        heard.Reset();
     }
 
     // The run ends while the count before play runs (offline, the death goes on to the game over): it
@@ -138,7 +139,7 @@ TEST_F(UIManagerTest, OnlyARunInPlayPausesAndTheCountResumesOnlyThePauseItBeganI
     ASSERT_GE(raised.size(), 2u);
     EXPECT_EQ(raised[1], GameState::GameOver);
     for (GameState s : raised) EXPECT_NE(s, GameState::Playing) << "the finished run resumed";
-    GameManager::GameStateChanged.Unsubscribe(this);
+    heard.Reset();
 
     // A second press while it counts starts no second count.
     Restart();
@@ -156,7 +157,7 @@ TEST_F(UIManagerTest, OnlyARunInPlayPausesAndTheCountResumesOnlyThePauseItBeganI
     Step(3 * kSecond);
     EXPECT_EQ(raised, (std::vector<GameState>{GameState::Playing, GameState::Pause}))
         << "the first count must not resume the second pause";
-    GameManager::GameStateChanged.Unsubscribe(this);
+    heard.Reset();
 }
 
 TEST_F(UIManagerTest, ADeathWithNoVideoSkipsTheReviveAndShowsTheGameOverLookASecondLater) {
