@@ -2,10 +2,12 @@
 
 #include "app/service_settings.h"
 #include "platform/core/process_reset.h"
+#include "platform/device/install_dir.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -52,6 +54,9 @@ void GameAssets::Load(const std::string& assetDir) {
     a->endWall = std::make_shared<Material>("EndWall", Color{0.30f, 0.80f, 0.52f, 1});
     a->trail = std::make_shared<Material>("Trail", Color{0.80f, 0.92f, 1.0f, 0.4f});
     a->trail->unlit = true;
+    a->sea = std::make_shared<Material>("Sea", Color{0.1f, 0.3f, 0.5f, 1});
+    a->pillar = std::make_shared<Material>("Pillar", Color{0.3f, 0.5f, 0.7f, 1});
+    a->pillar->bevel = 0.12f;
     for (auto* block : {a->ground.get(), a->obstacle.get(), a->endFloor.get(), a->endWall.get()})
         block->bevel = 0.07f;
     a->sounds = GameSounds::Make();
@@ -73,5 +78,10 @@ bool GameAssets::Loaded() {
 
 std::string GameAssets::DefaultAssetDir() {
     if (const char* env = std::getenv("TUMBLERON_ASSETS"); env && *env) return env;
+    // An installed game's data sits beside its binary's folder; a build tree's is the source's.
+    if (const auto installed = platform::InstalledDataDir(); !installed.empty()) {
+        std::error_code ec;
+        if (std::filesystem::is_directory(installed / "assets", ec)) return (installed / "assets").string();
+    }
     return TUMBLERON_ASSET_DIR;
 }

@@ -60,7 +60,7 @@ void GameManager::OnDestroy() {
 void GameManager::SetGameState(GameState value) {
     if (value == gameState) return;
     gameState = value;
-    Trace::Event("state", {{"name", GameStateName(value)}});
+    if (Trace::IsOpen()) Trace::Event("state", {{"name", GameStateName(value)}});
     GameStateChanged.Raise(value);
 }
 
@@ -79,6 +79,7 @@ void GameManager::Start() {
     ChooseLevelData();
     LayStartPlatforms();
     MakeCoinExplodes();
+    MakeSpares();
     if (IsRestart) PlayingGame();
 }
 

@@ -16,11 +16,11 @@ class FreshProcessTest : public ::testing::Test {
         platform::ProcessReset::Platform();
         platform::ProcessReset::Game();
     }
-    // Frames of 1/60 s, each after its input snapshot, as the headless backend runs them.
-    static void Step(int frames = 1) {
+    // Frames (of 1/60 s unless told), each after its input snapshot, as the headless backend runs them.
+    static void Step(int frames = 1, float seconds = 1.0f / 60.0f) {
         for (int i = 0; i < frames; ++i) {
             platform::Input::BeginFrame();
-            platform::Runtime::Get().Step(1.0f / 60.0f);
+            platform::Runtime::Get().Step(seconds);
         }
     }
 };

@@ -51,6 +51,10 @@ class GameFixture : public FreshProcessTest {
         platform::SceneManager::LoadScene(screens::Gameplay);
         return GameManager::Instance();
     }
+    // Frames of frameSeconds each.
+    void Step(int frames = 1) { FreshProcessTest::Step(frames, frameSeconds); }
+    // How long each Step() frame is: a faster or a slower device than the usual 60 frames a second.
+    float frameSeconds = 1.0f / 60.0f;
     // Tests of the ball answer the revive offer themselves: without its UI manager, Revive stays until
     // they do (the interface would end it at once, as no rewarded video is ever loaded here).
     void WithoutInterface() {
@@ -69,6 +73,7 @@ class GameFixture : public FreshProcessTest {
     void Restart() {
         TearDown();
         SetUp();
+        frameSeconds = 1.0f / 60.0f;
         log.clear();
     }
     bool Logged(const std::string& line) const {

@@ -11,6 +11,7 @@
 #include "app/desktop_controls.h"
 #include "app/run_summary.h"
 #include "app/start_up.h"
+#include "app/vibration.h"
 #include "platform/core/runtime.h"
 #include "platform/gles/renderer.h"
 #include "platform/gles/ui_pass.h"
@@ -19,6 +20,13 @@
 #include "platform/web/web_backend.h"
 
 using namespace platform;
+
+// A short buzz where the device has one (navigator.vibrate; desktop browsers and iOS have none).
+// clang-format off
+EM_JS(void, tumbleron_vibrate, (int milliseconds), {
+    if (navigator.vibrate) navigator.vibrate(milliseconds);
+});
+// clang-format on
 
 // For the page and the tools that drive it: where an interface element is, in drawing-buffer pixels
 // from the bottom left, as JSON ({"shown":false} when it is not on screen).
@@ -44,12 +52,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tumbleron_state() {
 }
 
 int main(int argc, char** argv) {
+    WebBackend::LogToConsole();
     Options options;
     std::string error;
     if (!ParseCommandLine(argc, argv, options, error)) return FailToStart(error);
     std::string firstScreen;
     if (!LoadGame(error) || !OpenRun(options, firstScreen, error)) return FailToStart(error);
     StartServices(options, kWebDataDir);
+    FollowGameForVibration(tumbleron_vibrate);
 
     // Everything below lives as long as the page: the browser's loop keeps calling into it after main.
     static std::unique_ptr<AutoplayDriver> autoplay;

@@ -9,6 +9,7 @@
 
 #include "platform/device/debug.h"
 #include "platform/device/font_file.h"
+#include "platform/device/install_dir.h"
 #include "platform/gles/gl_util.h"
 #include "platform/gles/renderer.h"
 
@@ -519,8 +520,13 @@ UIPass::UIPass() : impl_(std::make_unique<Impl>()) {}
 UIPass::~UIPass() = default;
 
 std::vector<std::string> UIPass::DefaultFonts() {
-    return {"/usr/share/fonts/truetype/quicksand/Quicksand-Bold.ttf",
-            "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"};
+    std::vector<std::string> fonts;
+    // An installed game carries its own copy of the interface's font.
+    if (const auto installed = InstalledDataDir(); !installed.empty())
+        fonts.push_back((installed / "fonts" / "Quicksand-Bold.ttf").string());
+    fonts.push_back("/usr/share/fonts/truetype/quicksand/Quicksand-Bold.ttf");
+    fonts.push_back("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
+    return fonts;
 }
 
 bool UIPass::Init(const std::vector<std::string>& fontFiles, std::string& error) {
