@@ -17,6 +17,8 @@ namespace platform::gles {
 namespace {
 
 constexpr float kPi = 3.14159265f;
+// A panel at least this opaque over the whole screen hides the scene (the advertisement's cover is 0.96).
+constexpr float kCoveringOpacity = 0.95f;
 
 const char* kVertex = R"(#version 300 es
 layout(location = 0) in vec2 aPos;
@@ -598,6 +600,9 @@ void UIPass::DrawOver(Renderer& renderer, const std::vector<std::string>& fontFi
         return;
     }
     renderer.AddOverlay([this, &renderer](int w, int h) { Draw(renderer, w, h); });
+    // Under a full-screen panel (the splash's backdrop, an advertisement, the fade between levels) the
+    // scene would cost a whole frame for a twentieth of a shade at most.
+    renderer.SkipSceneWhile([] { return UI::ScreenCovered(kCoveringOpacity); });
 }
 
 void UIPass::Draw(Renderer& renderer, int width, int height) {
