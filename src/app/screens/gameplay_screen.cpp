@@ -282,11 +282,14 @@ void screens::BuildGameplay() {
     BuildGameplayAds();
     UIManager* ui = BuildGameplayUI();
 
-    // The back key asks before giving up the attempt; the game stands still while it asks.
+    // The back key asks before quitting the app or giving up the attempt, worded for the state it is
+    // pressed in; the game stands still while it asks.
     auto* back = gmObject->AddComponent<QuitGameEscap>();
-    Dialog d =
-        BuildQuitDialog("Leave this run?", "You go back to the start of the level.", "LEAVE", "KEEP PLAYING");
+    Dialog d = BuildQuitDialog("Leave this run?", "", "LEAVE", "KEEP PLAYING");
     back->QuitDilog = d.root;
+    back->titleTxt = d.title;
+    back->messageTxt = d.message;
+    back->yesTxt = d.yesCaption;
     d.yes->onClick.Subscribe(back, [back] { back->YesQuit(); });
     d.no->onClick.Subscribe(back, [back] { back->NoQuit(); });
 

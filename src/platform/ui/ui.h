@@ -132,6 +132,9 @@ enum class Icon {
     Coin,
     Close,
     Facebook,
+    Lock,
+    Previous,
+    Next,
 };
 
 class UIImage : public Graphic {
