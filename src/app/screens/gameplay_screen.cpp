@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/game_assets.h"
+#include "app/screens/finish_look.h"
 #include "app/screens/scene_look.h"
 #include "app/screens/screens.h"
 #include "app/screens/ui_kit.h"
@@ -230,6 +231,8 @@ void screens::BuildGameplay() {
     auto* text = caption->AddComponent<TextMesh>();
     text->characterSize = 1.2f;
     text->color = {0.25f, 0.31f, 0.46f, 1};
+    // Drawn by the interface, centred on the screen in its own typeface, when the level is passed.
+    text->SetEnabled(false);
     endControl->nextLevelText = text;
 
     // The recycler rides behind the ball, clear of it.
@@ -282,6 +285,7 @@ void screens::BuildGameplay() {
 
     BuildGameplayAds();
     UIManager* ui = BuildGameplayUI();
+    if (ui) BuildLevelFinish(ui->gameObject().GetComponent<RectTransform>(), text);
 
     // The back key asks before giving up the attempt; the game stands still while it asks.
     auto* back = gmObject->AddComponent<QuitGameEscap>();

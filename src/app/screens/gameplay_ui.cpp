@@ -99,7 +99,7 @@ UIManager* screens::BuildGameplayUI() {
         circle->Place({0.5f, 0.5f}, {0.0f, 0.0f}, {300.0f, 300.0f});
         Shape(circle, kGo, 150.0f, true);
         IconIn(circle, Icon::Play, kWhite, {10.0f, 0.0f}, 165.0f);
-        LabelIn(resume, "Paused", "PAUSED", 100.0f, kWhite, {0.0f, 300.0f}, {800.0f, 140.0f});
+        OnScene(LabelIn(resume, "Paused", "PAUSED", 100.0f, kWhite, {0.0f, 300.0f}, {800.0f, 140.0f}));
         auto* resumeButton = resume->gameObject().AddComponent<Button>();
         resumeButton->onClick.Subscribe(ui, [ui] { ui->PlayButtonSound(); });
         resumeButton->onClick.Subscribe(ui, [ui] { ui->UnPauseBtn(); });
@@ -111,7 +111,7 @@ UIManager* screens::BuildGameplayUI() {
     ui->reviveUI = &revive->gameObject();
     {
         Shape(revive, kSceneDim, 0.0f);
-        LabelIn(revive, "Title", "CONTINUE?", 110.0f, kWhite, {0.0f, 420.0f}, {900.0f, 160.0f});
+        OnScene(LabelIn(revive, "Title", "CONTINUE?", 110.0f, kWhite, {0.0f, 420.0f}, {900.0f, 160.0f}));
         RectTransform* ring = Element("ReviveCoverImg", revive, "reviveCoverImg");
         ring->Place({0.5f, 0.5f}, {0.0f, 60.0f}, {420.0f, 420.0f});
         UIImage* fill = Shape(ring, kGold, 210.0f);
@@ -135,17 +135,16 @@ UIManager* screens::BuildGameplayUI() {
         RectTransform* shade = Element("Shade", end);
         shade->Stretch(-200.0f);
         Shape(shade, {0.06f, 0.07f, 0.16f, 0.38f}, 0.0f)->raycastTarget = false;
+        // The title stands in the sky above the horizon, clear of the track and what stands on it; the ball
+        // resting on the track below is the game's own logo.
         RectTransform* title = Element("GameNameTxt", end, "gameNameTxt");
-        title->Place({0.5f, 0.72f}, {0.0f, 0.0f}, {980.0f, 420.0f});
+        title->Place({0.5f, 0.88f}, {0.0f, 0.0f}, {980.0f, 240.0f});
         UIImage* art = Shape(title, {0.0f, 0.0f, 0.0f, 0.0f}, 0.0f);
         art->raycastTarget = false;
         ui->gameNameTxt = art;
-        RectTransform* ball = Element("Ball", title);
-        ball->Place({0.5f, 0.5f}, {0.0f, 130.0f}, {130.0f, 130.0f});
-        Shape(ball, kAccent, 65.0f, true)->raycastTarget = false;
-        LabelIn(title, "Name", "TUMBLERON", 170.0f, kWhite, {0.0f, -20.0f}, {980.0f, 200.0f});
-        LabelIn(title, "Hint", "swipe to roll, flick up to jump", 48.0f, {0.85f, 0.88f, 1.0f, 0.9f},
-                {0.0f, -150.0f}, {980.0f, 80.0f});
+        OnScene(LabelIn(title, "Name", "TUMBLERON", 160.0f, kWhite, {0.0f, 30.0f}, {980.0f, 190.0f}));
+        OnScene(LabelIn(title, "Hint", "swipe to roll, flick up to jump", 48.0f, kWhite, {0.0f, -85.0f},
+                        {980.0f, 56.0f}));
 
         // The death screenshot in a white frame, standing just above restart so the button never covers
         // its edge, and clear of the top corner's free-coins button on a 9:16 screen.
@@ -191,7 +190,7 @@ UIManager* screens::BuildGameplayUI() {
 
         // The coin-earning video at the top left: a hundred coins, shown by the badge while they come.
         Button* earnBtn = MakeButton(
-            end, "coinEarnBtn", {0.0f, 1.0f}, {kMargin + 160.0f, -kMargin - 260.0f}, {320.0f, kSmall}, kGold,
+            end, "coinEarnBtn", {0.0f, 1.0f}, {kMargin + 160.0f, -kMargin - 60.0f}, {320.0f, kSmall}, kGold,
             Icon::Video, ui, [] {}, "+100");
         auto* earn = earnBtn->gameObject().AddComponent<CoinEarnAds>();
         earnBtn->onClick.Subscribe(earn, [earn] { earn->AdsCoin(); });
@@ -269,6 +268,6 @@ UIManager* screens::BuildGameplayUI() {
     ui->panelImage = Shape(cover, kInk, 0.0f);
     RectTransform* digits = Element("UnPauseCountDownTxt", canvasRect, "unPauseCountDownTxt");
     digits->Place({0.5f, 0.5f}, {0.0f, 0.0f}, {600.0f, 460.0f});
-    ui->unPauseCountDownTxt = Label(digits, "", 380.0f, kWhite);
+    ui->unPauseCountDownTxt = OnScene(Label(digits, "", 380.0f, kWhite));
     return ui;
 }
