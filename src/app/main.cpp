@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
     if (!LoadGame(error)) return FailToStart(error);
     HeadlessConfig config;
     config.frames = options.frames;
+    if (options.frameRate) config.frameRate = *options.frameRate;
     // The placeholders that cover the game (an advertisement, the share overlay) have their own close
     // buttons, pressed by name like the interface's.
     config.click = [](const std::string& element) -> std::string {

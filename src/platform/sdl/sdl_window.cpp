@@ -334,6 +334,8 @@ bool SdlWindow::Step() {
                       ? 1.0f / kDefaultFrameRate
                       : static_cast<float>(static_cast<double>(now - s_->lastCounter) / frequency);
     s_->lastCounter = now;
+    // A scripted hitch is a long frame; only a window on fixed steps can have one on cue.
+    if (config_.fixedStep) delta = static_cast<float>(s_->script.FrameSeconds(rt.frameCount + 1, delta));
     if (config_.clock) config_.clock->Advance(static_cast<int64_t>(delta * 1e6f), 1000000);
     rt.Step(delta);
     ++framesRun_;
