@@ -60,4 +60,27 @@ TEST_F(LevelFinishTest, TheCaptionComesUpCentredAndTheLevelsCoinsAreCounted) {
     }
 }
 
+TEST_F(LevelFinishTest, TheGameOverPanelShowsTheLevelReachedAndTheAttemptsCoins) {
+    Prefs::SetInt(GameManager::MaxPassedLevel_PPK, 4);
+    Prefs::SetInt(KestrovGames::CoinManager::PPK_COINS, 40);
+    gm = LoadGameplay();
+    gm->levelsData = {QuietRow(30)};
+    Step();
+    AttemptResultLook* result = nullptr;
+    Runtime::Get().ForEachObject([&](GameObject& o) {
+        if (auto* l = o.GetComponent<AttemptResultLook>()) result = l;
+    });
+    ASSERT_NE(result, nullptr);
+    EXPECT_FALSE(result->root->activeInHierarchy()) << "the home menu has no result";
+    gm->PlayingGame();
+    Step(10);
+    KestrovGames::CoinManager::Instance()->AddCoins(5);
+    gm->GameOver();
+    // The game-over panel comes up a moment later, with the result on it.
+    StepUntil([&] { return result->root->activeInHierarchy(); }, 180);
+    // The level played, not the checkpoint the game falls back to.
+    EXPECT_EQ(result->levelText->text, "LEVEL 4");
+    EXPECT_EQ(result->coinsText->text, "+5");
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "app/screens/ui_kit.h"
@@ -59,7 +60,11 @@ Sequence LevelFinishLook::Celebrating() {
         const float k = countTime > 0.0f ? std::min(1.0f, t / countTime) : 1.0f;
         const int shown =
             static_cast<int>(std::lround(static_cast<float>(gained) * (1.0f - (1 - k) * (1 - k))));
-        if (coinsText) coinsText->text = "+" + std::to_string(shown);
+        if (coinsText) {
+            char count[16];
+            std::snprintf(count, sizeof count, "+%d", shown);
+            coinsText->text = count;  // within the text's capacity after the first frame: no allocation
+        }
         if (burst) burst->rotation = t * 40.0f;
         for (std::size_t i = 0; i < confetti.size(); ++i) {
             // Thrown up and out from behind the caption, then falling.
@@ -114,5 +119,46 @@ LevelFinishLook* BuildLevelFinish(RectTransform* canvas, const TextMesh* caption
     look->coinsText = LabelIn(coins, "Count", "+0", 80.0f, kGold, {50.0f, 0.0f}, {260.0f, 110.0f});
     SlideInOnShow(coins);
     root->gameObject().SetActive(false);
+    return look;
+}
+
+void AttemptResultLook::OnEnable() {
+    GameManager::GameStateChanged.Subscribe(this, [this](GameState s) {
+        // The level being played (a game over then falls back to the last checkpoint).
+        if (s == GameState::Playing) level_ = GameManager::CurrentLevel;
+        if (!root) return;
+        root->SetActive(s == GameState::GameOver);
+        if (s != GameState::GameOver) return;
+        char line[32];
+        std::snprintf(line, sizeof line, "LEVEL %d", level_);
+        if (levelText) levelText->text = line;
+        std::snprintf(line, sizeof line, "+%d", std::max(0, Wallet() - startCoins_));
+        if (coinsText) coinsText->text = line;
+    });
+}
+
+void AttemptResultLook::OnDisable() {
+    GameManager::GameStateChanged.Unsubscribe(this);
+}
+
+void AttemptResultLook::Start() {
+    startCoins_ = Wallet();
+    if (root) root->SetActive(false);
+}
+
+AttemptResultLook* BuildAttemptResult(RectTransform* end, float y) {
+    // Awake on the canvas itself: the panel it shows on is hidden until the game is over.
+    RectTransform* holder = end->parentRect() ? end->parentRect() : end;
+    auto* look = Element("AttemptResultLook", holder)->gameObject().AddComponent<AttemptResultLook>();
+    RectTransform* card = Element("Result", end);
+    card->Place({0.5f, 0.0f}, {0.0f, y}, {640.0f, 150.0f});
+    Shape(card, kCard, 40.0f, true)->raycastTarget = false;
+    look->root = &card->gameObject();
+    look->levelText = LabelIn(card, "Level", "", 70.0f, kWhite, {-120.0f, 0.0f}, {340.0f, 120.0f});
+    IconIn(card, Icon::Coin, kGold, {110.0f, 0.0f}, 70.0f);
+    look->coinsText = LabelIn(card, "Coins", "", 66.0f, kGold, {250.0f, 0.0f}, {160.0f, 110.0f});
+    look->coinsText->alignment = Text::Align::Left;
+    SlideInOnShow(card);
+    card->gameObject().SetActive(false);
     return look;
 }

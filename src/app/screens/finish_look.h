@@ -32,5 +32,24 @@ class LevelFinishLook : public platform::Component {
     int startCoins_ = 0;
 };
 
+// The game-over panel's result: the level the attempt reached and the coins it took, shown only on the
+// game-over panel (the home menu before play has no result to show).
+class AttemptResultLook : public platform::Component {
+  public:
+    platform::GameObject* root = nullptr;
+    platform::Text* levelText = nullptr;
+    platform::Text* coinsText = nullptr;
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void Start() override;
+
+  private:
+    int startCoins_ = 0, level_ = 0;
+};
+
+// Builds the result card on the game-over panel `end`, centred `y` reference units above its bottom.
+AttemptResultLook* BuildAttemptResult(platform::RectTransform* end, float y);
+
 // Builds the finish's elements on `canvas` (after everything else there, so over the cover).
 LevelFinishLook* BuildLevelFinish(platform::RectTransform* canvas, const platform::TextMesh* caption);

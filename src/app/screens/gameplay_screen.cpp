@@ -166,7 +166,8 @@ void screens::BuildGameplay() {
     magnetFx->transform().SetLocalEulerAngles({90.0f, 0.0f, 0.0f});
     GameObject* trail = CreateObject("Trail", &ball->transform());
     auto* streak = trail->AddComponent<TrailRenderer>();
-    streak->offset = {0.0f, 0.02f, 0.0f};  // a streak on the ground behind the ball
+    // A streak on the ground starting at the back of the ball, so it never crosses the ball itself.
+    streak->offset = {0.0f, 0.02f, -0.45f};
     streak->width = 0.6f;
     streak->time = 0.3f;
     streak->color = a.trail->color;

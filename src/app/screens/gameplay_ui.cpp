@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "ads/coin_earn_ads.h"
+#include "app/screens/finish_look.h"
 #include "app/screens/screens.h"
 #include "app/screens/ui_kit.h"
 #include "platform/core/runtime.h"
@@ -152,6 +153,8 @@ UIManager* screens::BuildGameplayUI() {
         constexpr float kFrameBorder = 6.0f;
         frame->Place({0.5f, 0.0f}, {0.0f, kRestartY + kBig * 0.5f + kGap + kFrameBorder}, {360.0f, 640.0f});
         auto* shot = frame->gameObject().AddComponent<RawImage>();
+        // What the attempt came to, above the picture of how it ended.
+        BuildAttemptResult(end, kRestartY + kBig * 0.5f + kGap + 2 * kFrameBorder + 640.0f + kGap + 75.0f);
         ui->shareImage = shot;
         RectTransform* border = Element("Border", frame);
         border->Stretch(-kFrameBorder);
@@ -249,18 +252,22 @@ UIManager* screens::BuildGameplayUI() {
     // ---- the coin-reward panel; its count and celebration come with the daily reward.
     RectTransform* reward = Panel("RewardedCoins", canvasRect, "rewardedCoinsControl");
     ui->rewardedCoinsControl = &reward->gameObject();
-    Shape(reward, kSceneDim, 0.0f);
+    // The dim hides the panel behind (the game over's buttons); the count stands on a card of its own.
+    Shape(reward, {kInk.r, kInk.g, kInk.b, 0.92f}, 0.0f);
     {
         auto* counter = reward->gameObject().AddComponent<RewardedCoinsController>();
         RectTransform* burst = Element("Sunbrust", reward, "sunbrust");
-        burst->Place({0.5f, 0.5f}, {0.0f, 120.0f}, {760.0f, 760.0f});
-        UIImage* rays = Shape(burst, {1.0f, 0.86f, 0.35f, 0.35f}, 0.0f);
-        rays->icon = Icon::Star;
+        burst->Place({0.5f, 0.5f}, {0.0f, 60.0f}, {1100.0f, 1100.0f});
+        UIImage* rays = Shape(burst, {1.0f, 0.86f, 0.35f, 0.5f}, 0.0f);
+        rays->icon = Icon::Rays;
         rays->raycastTarget = false;
         counter->sunbrust = burst;
-        IconIn(reward, Icon::Coin, kGold, {0.0f, 120.0f}, 300.0f);
+        RectTransform* card = Element("Card", reward);
+        card->Place({0.5f, 0.5f}, {0.0f, 40.0f}, {620.0f, 680.0f});
+        Shape(card, kCard, 60.0f, true)->raycastTarget = false;
+        IconIn(reward, Icon::Coin, kGold, {0.0f, 160.0f}, 300.0f);
         counter->coinTxt =
-            LabelIn(reward, "CoinTxt", "0", 150.0f, kWhite, {0.0f, -170.0f}, {700.0f, 200.0f}, "coinTxt");
+            LabelIn(reward, "CoinTxt", "0", 150.0f, kWhite, {0.0f, -150.0f}, {560.0f, 200.0f}, "coinTxt");
     }
 
     // ---- the full-screen cover, and the resume countdown over it.

@@ -667,7 +667,10 @@ void UIPass::Draw(Renderer& renderer, int width, int height) {
         if (auto* img = dynamic_cast<UIImage*>(&g)) {
             Color c = Scaled(img->color, alpha);
             if (img->icon != Icon::None) {
-                m.DrawIcon(img->icon, cx, cy, std::min(r.width, r.height), c, img->rotation);
+                // A turn given to the element's transform turns its icon too (anticlockwise, as a
+                // positive angle about the z axis does).
+                const float turn = img->rotation - g.transform().localEulerAngles().z;
+                m.DrawIcon(img->icon, cx, cy, std::min(r.width, r.height), c, turn);
                 return;
             }
             if (c.a <= 0.0f) return;
