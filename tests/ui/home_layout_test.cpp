@@ -79,7 +79,7 @@ TEST_F(HomeLayoutTest, TheBallStaysInViewAbovePlayAndTheRowBelowClearsTheBanners
             << "ball from " << ballBottom << ", play to " << Top(play);
         EXPECT_LT(ballTop, h);
 
-        // The title covers nothing that stands on the track ahead.
+        // The title covers nothing that stands on the track ahead, short of where the fog hides it all.
         const Rect title = RectOf("gameNameTxt");
         int obstacles = 0;
         Runtime::Get().ForEachObject([&](GameObject& o) {
@@ -87,8 +87,10 @@ TEST_F(HomeLayoutTest, TheBallStaysInViewAbovePlayAndTheRowBelowClearsTheBanners
             for (Transform* child : o.transform().children()) {
                 auto* r = child->gameObject().GetComponent<MeshRenderer>();
                 if (!r) continue;
-                ++obstacles;
                 const Bounds b = r->bounds();
+                const Vector3 eye = Camera::main()->transform().position();
+                if (b.min().z - eye.z >= RenderSettings::Get().fogEnd) continue;
+                ++obstacles;
                 float lo = 1e9f, hi = -1e9f, left = 1e9f, right = -1e9f;
                 for (int i = 0; i < 8; ++i) {
                     const Vector3 corner =

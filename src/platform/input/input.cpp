@@ -103,6 +103,9 @@ Touch Input::GetRawTouch(int i) {
 bool Input::backKeyDown() {
     return S().back;
 }
+void Input::ConsumeBackKey() {
+    S().back = false;
+}
 
 void Input::QueuePointerDown(float x, float y) {
     S().queue.push_back({Kind::Down, {x, y}, 0, {}});
