@@ -136,7 +136,7 @@ UIManager* screens::BuildGameplayUI() {
         // The scene steps back behind the menu.
         RectTransform* shade = Element("Shade", end);
         shade->Stretch(-200.0f);
-        Shape(shade, {0.06f, 0.07f, 0.16f, 0.38f}, 0.0f)->raycastTarget = false;
+        Shape(shade, {0.06f, 0.07f, 0.16f, 0.22f}, 0.0f)->raycastTarget = false;
         // The title stands in the sky above the horizon, clear of the track and what stands on it; the ball
         // resting on the track below is the game's own logo.
         RectTransform* title = Element("GameNameTxt", end, "gameNameTxt");
