@@ -32,6 +32,8 @@ int main(int argc, char** argv) {
         glClearColor(0.1f, 0.12f, 0.22f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
         SDL_GL_SwapWindow(window);
+        // The line the game's window writes after its first frame, so both are timed alike.
+        if (i == 0) std::fprintf(stderr, "first frame on screen\n");
     }
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);

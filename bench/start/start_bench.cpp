@@ -1,8 +1,8 @@
 // make bench-start: how soon the game's window shows its first frame, and how much memory it holds, next
 // to a bare SDL + OpenGL ES window that only clears and presents (bare_window.cpp), in one run, on the
-// same driver. Each is a fresh process: exec to exit after its first presented frame for the start, the
-// peak resident memory of a run of frames for the memory. Runs alternate and the medians are compared,
-// so the machine's other load weighs on both alike.
+// same driver. Each is a fresh process: from exec to the line "first frame on screen" on its stderr for
+// the start, the peak resident memory of a run of frames for the memory. Runs alternate and the medians
+// are compared, so the machine's other load weighs on both alike.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -27,27 +27,48 @@ struct Sample {
     bool ok = false;
 };
 
-// Runs `args` with its output thrown away; the wall time from exec to exit and the peak memory.
+// Runs `args` with its output thrown away; the wall time from exec to its first frame (the line on
+// stderr) and the peak memory of the whole run.
 Sample Run(std::vector<std::string> args) {
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    Sample s;
+    int err[2];
+    if (::pipe(err) != 0) return s;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    Sample s;
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    posix_spawn_file_actions_addclose(&actions, err[0]);
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = -1;
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return s;
+    ::close(err[1]);
+    if (spawned != 0) {
+        ::close(err[0]);
+        return s;
+    }
+    std::string text;
+    char buffer[4096];
+    bool seen = false;
+    for (;;) {
+        const ssize_t got = ::read(err[0], buffer, sizeof buffer);
+        if (got <= 0) break;
+        text.append(buffer, static_cast<std::size_t>(got));
+        if (!seen && text.find("first frame on screen") != std::string::npos) {
+            seen = true;
+            s.ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        }
+    }
+    ::close(err[0]);
     int status = 0;
     rusage usage{};
     if (wait4(pid, &status, 0, &usage) != pid) return s;
-    s.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     s.rssMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
-    s.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    s.ok = seen && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return s;
 }
 
@@ -97,7 +118,7 @@ int main(int argc, char** argv) {
     fs::remove_all(data);
     const double gs = Median(gameStart), bs = Median(bareStart), gr = Median(gameRss), br = Median(bareRss);
     std::printf(
-        "start: game %.1f ms, bare window %.1f ms (exec to exit after the first frame): %+.1f ms, ratio "
+        "start: game %.1f ms, bare window %.1f ms (exec to the first frame on screen): %+.1f ms, ratio "
         "%.2f\n",
         gs, bs, gs - bs, bs > 0 ? gs / bs : 0.0);
     std::printf(

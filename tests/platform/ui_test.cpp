@@ -6,18 +6,17 @@
 #include "platform/device/debug.h"
 #include "platform/input/input.h"
 #include "platform/ui/ui.h"
+#include "support/fresh_process.h"
 #include "support/trace_capture.h"
 
 using namespace platform;
 
 namespace {
 
-class UITest : public ::testing::Test {
+class UITest : public FreshProcessTest {
   protected:
     void SetUp() override {
-        Runtime::Reset();
-        Input::Reset();
-        UI::Reset();
+        ResetProcess();
         Screen::SetSize(540, 960);
         Debug::SetEcho(false);
         Debug::SetSink([this](const std::string& line) { log.push_back(line); });
@@ -28,9 +27,7 @@ class UITest : public ::testing::Test {
         other = MakeButton("otherBtn", {0.0f, 400.0f});
     }
     void TearDown() override {
-        Runtime::Reset();
-        Input::Reset();
-        UI::Reset();
+        ResetProcess();
         Debug::SetSink({});
         Debug::SetEcho(true);
     }
@@ -48,12 +45,6 @@ class UITest : public ::testing::Test {
     }
     Vector2 CentreOf(Button* b) {
         return b->gameObject().GetComponent<RectTransform>()->screenRect().center();
-    }
-    void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) {
-            Input::BeginFrame();
-            Runtime::Get().Step(1.0f / 60.0f);
-        }
     }
     // What the game (not the interface) reads of the pointer in a frame.
     struct GameView {
@@ -300,3 +291,44 @@ TEST_F(UITest, TheTraceReportsNamedElementsAndTextsOnlyWhenTheyChange) {
 }
 
 }  // namespace
+
+// The scene is left undrawn only under a panel that hides all of it: solid, square, the whole screen,
+// opaque enough, and shown.
+TEST_F(UITest, OnlyAShownSolidPanelOverTheWholeScreenCoversIt) {
+    struct Case {
+        const char* name;
+        float alpha;       // the panel colour's
+        float groupAlpha;  // its element's fade
+        float corner;
+        Icon icon;
+        bool whole;  // stretched over the screen, or a little short of it
+        bool active;
+        bool covered;
+    } cases[] = {
+        {"opaque backdrop", 1.0f, 1.0f, 0.0f, Icon::None, true, true, true},
+        {"advertisement's cover", 0.96f, 1.0f, 0.0f, Icon::None, true, true, true},
+        {"pause dim", 0.65f, 1.0f, 0.0f, Icon::None, true, true, false},
+        {"fading in, half way", 1.0f, 0.5f, 0.0f, Icon::None, true, true, false},
+        {"rounded corners", 1.0f, 1.0f, 40.0f, Icon::None, true, true, false},
+        {"an icon", 1.0f, 1.0f, 0.0f, Icon::Play, true, true, false},
+        {"short of the edge", 1.0f, 1.0f, 0.0f, Icon::None, false, true, false},
+        {"hidden", 1.0f, 1.0f, 0.0f, Icon::None, true, false, false},
+    };
+    EXPECT_FALSE(UI::ScreenCovered(0.95f)) << "buttons alone cover nothing";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RectTransform* panel = UI::CreateElement("Panel", &canvasRect->transform());
+        if (c.whole)
+            panel->Stretch();
+        else
+            panel->Place({0.5f, 0.5f}, {0.0f, 0.0f}, {1080.0f, 1900.0f});
+        panel->animAlpha = c.groupAlpha;
+        auto* image = panel->gameObject().AddComponent<UIImage>();
+        image->color = {0.1f, 0.1f, 0.2f, c.alpha};
+        image->cornerRadius = c.corner;
+        image->icon = c.icon;
+        panel->gameObject().SetActive(c.active);
+        EXPECT_EQ(UI::ScreenCovered(0.95f), c.covered);
+        DestroyImmediate(&panel->gameObject());
+    }
+}

@@ -84,6 +84,35 @@ TEST_F(HomeLayoutTest, TheBallStaysInViewAbovePlayAndTheRowBelowClearsTheBanners
             << "ball from " << ballBottom << ", play to " << Top(play);
         EXPECT_LT(ballTop, h);
 
+        // The title covers nothing that stands on the track ahead, short of where the fog hides it all.
+        const Rect title = RectOf("gameNameTxt");
+        int obstacles = 0;
+        Runtime::Get().ForEachObject([&](GameObject& o) {
+            if (o.tag != "Finish" || !o.activeInHierarchy()) return;
+            for (Transform* child : o.transform().children()) {
+                auto* r = child->gameObject().GetComponent<MeshRenderer>();
+                if (!r) continue;
+                const Bounds b = r->bounds();
+                const Vector3 eye = Camera::main()->transform().position();
+                if (b.min().z - eye.z >= RenderSettings::Get().fogEnd) continue;
+                ++obstacles;
+                float lo = 1e9f, hi = -1e9f, left = 1e9f, right = -1e9f;
+                for (int i = 0; i < 8; ++i) {
+                    const Vector3 corner =
+                        b.center + b.extents() * Vector3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1);
+                    const Vector3 p = Camera::main()->WorldToScreenPoint(corner);
+                    lo = std::min(lo, p.y);
+                    hi = std::max(hi, p.y);
+                    left = std::min(left, p.x);
+                    right = std::max(right, p.x);
+                }
+                const bool apart =
+                    hi < title.y || lo > Top(title) || right < title.x || left > title.x + title.width;
+                EXPECT_TRUE(apart) << "an obstacle at z " << b.center.z << " under the title";
+            }
+        });
+        EXPECT_GT(obstacles, 0) << "the track ahead has obstacles to keep clear of";
+
         // Play: the biggest target, low, in the thumb's reach.
         EXPECT_GE(play.width, 600.0f * k);
         EXPECT_GE(play.height, 160.0f * k);

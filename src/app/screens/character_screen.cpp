@@ -59,20 +59,20 @@ void screens::BuildCharacter() {
     scroller->totalCoinsTxt =
         LabelIn(coins, "TotalCoinsTxt", "0", 62.0f, kWhite, {35.0f, 0.0f}, {200.0f, 100.0f}, "totalCoinsTxt");
 
-    LabelIn(canvas, "Title", "CHOOSE YOUR BALL", 84.0f, kWhite, {0.0f, 0.0f}, {980.0f, 120.0f})
+    OnScene(LabelIn(canvas, "Title", "CHOOSE YOUR BALL", 84.0f, kWhite, {0.0f, 0.0f}, {980.0f, 120.0f}))
         ->gameObject()
         .GetComponent<RectTransform>()
         ->Place({0.5f, 0.86f}, {0.0f, 0.0f}, {980.0f, 120.0f});
-    Text* hint =
-        LabelIn(canvas, "Hint", "drag sideways to browse", 46.0f, kMuted, {0.0f, 0.0f}, {980.0f, 70.0f});
+    Text* hint = OnScene(
+        LabelIn(canvas, "Hint", "drag sideways to browse", 46.0f, kWhite, {0.0f, 0.0f}, {980.0f, 70.0f}));
     hint->bold = false;
     hint->gameObject().GetComponent<RectTransform>()->Place({0.5f, 0.815f}, {0.0f, 0.0f}, {980.0f, 70.0f});
 
     // ---- under the character: its name and, for any that costs coins, the price.
     RectTransform* info = Element("Info", canvas);
     info->Place({0.5f, 0.3f}, {0.0f, 0.0f}, {900.0f, 260.0f});
-    scroller->characterNameTxt = LabelIn(info, "CharacterNameTxt", "", 96.0f, kWhite, {0.0f, 70.0f},
-                                         {900.0f, 130.0f}, "characterNameTxt");
+    scroller->characterNameTxt = OnScene(LabelIn(info, "CharacterNameTxt", "", 96.0f, kWhite, {0.0f, 70.0f},
+                                                 {900.0f, 130.0f}, "characterNameTxt"));
     RectTransform* price = Element("CharacterPriceUI", info, "characterPriceUI");
     price->Place({0.5f, 0.5f}, {0.0f, -60.0f}, {320.0f, 110.0f});
     Shape(price, kPanel, 55.0f);

@@ -367,6 +367,8 @@ bool SdlWindow::Step() {
     // frame to the driver: its queued frames would pile up.
     glFlush();
     SDL_GL_SwapWindow(s_->window);
+    // How long a start takes is seen from outside by this line (make bench-start).
+    if (framesRun_ == 1) Debug::Log("first frame on screen");
     if (config_.vsync) {
         int fps = Application::targetFrameRate() > 0 ? Application::targetFrameRate() : kDefaultFrameRate;
         double frame = 1.0 / fps;
