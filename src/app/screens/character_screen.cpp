@@ -97,13 +97,17 @@ void screens::BuildCharacter() {
     IconIn(lock, Icon::Lock, kWhite, {0.0f, 0.0f}, 80.0f);
     scroller->lockedBadge = &lock->gameObject();
 
-    // ---- select, or buy: one big button in the same place; the buy button carries the price.
+    // ---- select, or buy: one big button in the same place, low in the thumb's reach and under the price
+    // with room between, over the band an ad banner takes on the other screens; the buy button carries
+    // the price too.
+    constexpr float kActionY = 330.0f;
     Button* select = MakeButton(
-        canvas, "selectButonObject", {0.5f, 0.0f}, {0.0f, 420.0f}, {640.0f, kBig}, kGo, Icon::Play,
+        canvas, "selectButonObject", {0.5f, 0.0f}, {0.0f, kActionY}, {640.0f, kBig}, kGo, Icon::Play,
         [scroller] { scroller->SelectBtn(); }, "SELECT");
     scroller->selectButonObject = &select->gameObject();
     RectTransform* unlock = Element("UnlockButtonObject", canvas, "unlockButtonObject");
-    unlock->Place({0.5f, 0.0f}, {0.0f, 420.0f}, {640.0f, kBig});
+    unlock->Place({0.5f, 0.0f}, {0.0f, kActionY}, {640.0f, kBig});
+    unlock->pivot = {0.5f, 0.5f};
     Button* buy = MakeButton(
         unlock, "unlockBtn", {0.5f, 0.5f}, {0.0f, 0.0f}, {640.0f, kBig}, kGold, Icon::Coin,
         [scroller] { scroller->UnlockBtn(); }, "UNLOCK");
