@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/core/process_reset.h"
+
 namespace platform {
 namespace {
 enum class Kind { Down, Move, Up, Touch, Back };
@@ -191,5 +193,7 @@ void Input::Reset() {
     s.held = s.down = s.up = s.back = s.mouseClaimed = false;
     s.pointer = s.mouse = Vector2(0.0f);
 }
+
+const ProcessReset kReset(ResetScope::Platform, "input", &Input::Reset);
 
 }  // namespace platform
