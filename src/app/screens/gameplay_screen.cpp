@@ -133,12 +133,7 @@ GameObject* MakeCoinBurst() {
     return root;
 }
 
-}  // namespace
-
-void screens::BuildGameplay() {
-    const GameAssets& a = GameAssets::Get();
-    BuildServices();
-
+void SetLayerCollisions() {
     // The recycler meets only the tiles' markers and the loose track objects.
     for (int layer = 0; layer < 32; ++layer) {
         bool sweep = layer == layers::Marker || layer == layers::Obstacle || layer == layers::Item;
@@ -148,8 +143,15 @@ void screens::BuildGameplay() {
         if (layer != layers::Player && layer != layers::Recycler)
             Physics::SetLayerCollision(layers::Item, layer, false);
     }
+}
 
-    // The ball.
+struct Ball {
+    GameObject* ball;
+    GameObject* model;
+    PlayerController* pc;
+};
+
+Ball MakeBall(const GameAssets& a) {
     GameObject* ball = CreateObject("Player");
     ball->tag = "Player";
     ball->layer = layers::Player;
@@ -185,12 +187,16 @@ void screens::BuildGameplay() {
     pc->meshRender = model->GetComponent<MeshRenderer>();
     pc->meshFilter = model->GetComponent<MeshFilter>();
     pc->sphereCollider = sphere;
+    return {ball, model, pc};
+}
 
+// Returns how far back the camera stands from its place at 9:16.
+float MakeCamera(PlayerController* pc, GameObject*& cam) {
     // The camera, behind and above the ball, looking down the track: the ball sits in the lower third of
     // a portrait screen and the track ahead fills the picture up to the horizon. On a screen narrower than
     // 9:16 it stands further back along the same line of sight, so the ball keeps its place on the screen
     // and the three lanes still fit across it.
-    GameObject* cam = CreateObject("Main Camera");
+    cam = CreateObject("Main Camera");
     const float aspect =
         static_cast<float>(Screen::width()) / static_cast<float>(std::max(1, Screen::height()));
     const float stepBack = std::max(1.0f, (9.0f / 16.0f) / std::max(aspect, 0.1f));
@@ -206,9 +212,10 @@ void screens::BuildGameplay() {
     const float across = kLaneChangeWidth * static_cast<float>(Screen::width());
     pc->thresholdX = std::abs(camera->ScreenToWorldPoint({across, 0.0f, 10.0f}).x -
                               camera->ScreenToWorldPoint({0.0f, 0.0f, 10.0f}).x);
+    return stepBack;
+}
 
-    CreateObject("SwipeInput")->AddComponent<MobileInputSwipe>();
-
+EndPlatformController* MakeEndPlatform(const GameAssets& a, TextMesh*& text) {
     // The finishing platform: a long floor so the ball rolls on while the screen fades, and the wall.
     GameObject* end = CreateObject("EndPlatform");
     auto* endControl = end->AddComponent<EndPlatformController>();
@@ -228,13 +235,16 @@ void screens::BuildGameplay() {
     wallBox->center = {0.0f, (wallBox->size.y - 1.0f) * 0.5f, 0.0f};
     GameObject* caption = CreateObject("Caption", &end->transform());
     caption->transform().SetLocalPosition({0.0f, 4.5f, 4.0f});
-    auto* text = caption->AddComponent<TextMesh>();
+    text = caption->AddComponent<TextMesh>();
     text->characterSize = 1.2f;
     text->color = {0.25f, 0.31f, 0.46f, 1};
     // Drawn by the interface, centred on the screen in its own typeface, when the level is passed.
     text->SetEnabled(false);
     endControl->nextLevelText = text;
+    return endControl;
+}
 
+void MakeRecycler(GameObject* ball) {
     // The recycler rides behind the ball, clear of it.
     GameObject* reseter = CreateObject("ObjectReseter");
     reseter->layer = layers::Recycler;
@@ -246,7 +256,9 @@ void screens::BuildGameplay() {
     follow->target = &ball->transform();
     follow->zOffset = -6.5f;  // spans 3.5 to 9.5 units behind the ball's centre
     reseter->transform().SetPosition({0.0f, 0.0f, -6.5f});
+}
 
+GameObject* MakeGameManager(const GameAssets& a, GameObject* ball, EndPlatformController* endControl) {
     // The controller and its templates.
     GameObject* gmObject = CreateObject("GameManager");
     auto* gm = gmObject->AddComponent<GameManager>();
@@ -261,7 +273,10 @@ void screens::BuildGameplay() {
     gm->groundMaterial = a.ground;
     gm->obstacleMaterial = a.obstacle;
     gm->player = &ball->transform();
+    return gmObject;
+}
 
+void MakeScenery(const GameAssets& a, GameObject* model, GameObject* cam, float stepBack) {
     // Sky, fog and the ball's shadow follow the level's colours and the ball; the sea and the pillars
     // follow the camera.
     auto* look = CreateObject("SceneLook")->AddComponent<SceneLook>();
@@ -282,22 +297,22 @@ void screens::BuildGameplay() {
         look->pillars.push_back(
             &Visual("Pillar", &scenery->transform(), a.cube, a.pillar, Vector3(0.0f), Vector3(1.0f))
                  ->transform());
+}
 
-    BuildGameplayAds();
-    UIManager* ui = BuildGameplayUI();
-    if (ui) BuildLevelFinish(ui->gameObject().GetComponent<RectTransform>(), text);
-
+void AddBackKey(GameObject* gmObject) {
     // The back key asks before quitting the app or giving up the attempt, worded for the state it is
     // pressed in; the game stands still while it asks.
     auto* back = gmObject->AddComponent<QuitGameEscap>();
-    Dialog d = BuildQuitDialog("Leave this run?", "", "LEAVE", "KEEP PLAYING");
+    screens::Dialog d = screens::BuildQuitDialog("Leave this run?", "", "LEAVE", "KEEP PLAYING");
     back->QuitDilog = d.root;
     back->titleTxt = d.title;
     back->messageTxt = d.message;
     back->yesTxt = d.yesCaption;
     d.yes->onClick.Subscribe(back, [back] { back->YesQuit(); });
     d.no->onClick.Subscribe(back, [back] { back->NoQuit(); });
+}
 
+void AddRestart(GameObject* gmObject, UIManager* ui) {
     // While paused, the level can be started over from the pause screen.
     if (ui && ui->unPauseBtn) {
         auto* restart = gmObject->AddComponent<ReStartGame>();
@@ -311,4 +326,30 @@ void screens::BuildGameplay() {
             "Start over");
         (void)reload;
     }
+}
+
+}  // namespace
+
+void screens::BuildGameplay() {
+    const GameAssets& a = GameAssets::Get();
+    BuildServices();
+    SetLayerCollisions();
+    const Ball b = MakeBall(a);
+    GameObject* cam = nullptr;
+    const float stepBack = MakeCamera(b.pc, cam);
+
+    CreateObject("SwipeInput")->AddComponent<MobileInputSwipe>();
+
+    TextMesh* text = nullptr;
+    EndPlatformController* endControl = MakeEndPlatform(a, text);
+    MakeRecycler(b.ball);
+    GameObject* gmObject = MakeGameManager(a, b.ball, endControl);
+    MakeScenery(a, b.model, cam, stepBack);
+
+    BuildGameplayAds();
+    UIManager* ui = BuildGameplayUI();
+    if (ui) BuildLevelFinish(ui->gameObject().GetComponent<RectTransform>(), text);
+
+    AddBackKey(gmObject);
+    AddRestart(gmObject, ui);
 }

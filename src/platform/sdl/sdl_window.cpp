@@ -114,7 +114,7 @@ gles::Renderer& SdlWindow::renderer() {
     return *s_->renderer;
 }
 
-bool SdlWindow::Open(std::string& error, bool& noDisplay) {
+bool SdlWindow::OpenVideo(std::string& error, bool& noDisplay, const char*& driver) {
     noDisplay = false;
     const char* requested = std::getenv("SDL_VIDEODRIVER");
     const char* display = std::getenv("DISPLAY");
@@ -139,13 +139,16 @@ bool SdlWindow::Open(std::string& error, bool& noDisplay) {
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         Debug::Log(std::string("no gamepads: ") + SDL_GetError());
     // Without a display SDL quietly picks a driver that shows nothing; only an explicit request counts.
-    const char* driver = SDL_GetCurrentVideoDriver();
+    driver = SDL_GetCurrentVideoDriver();
     if (DriverIsHeadless(driver) && !(requested && std::strcmp(requested, driver) == 0)) {
         noDisplay = true;
         error = "no display to open a window on";
         return false;
     }
+    return true;
+}
 
+bool SdlWindow::OpenContext(std::string& error) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -187,14 +190,10 @@ bool SdlWindow::Open(std::string& error, bool& noDisplay) {
     } else {
         SDL_GL_SetSwapInterval(0);  // refused by some drivers (GLX under Xvfb): then it just waits
     }
-    Debug::Log(std::string("video ") + driver + ", " +
-               reinterpret_cast<const char*>(glGetString(GL_VERSION)) + ", " +
-               reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    return true;
+}
 
-    s_->renderer = std::make_unique<gles::Renderer>();
-    s_->renderer->DeferSceneShaders();
-    if (!s_->renderer->Init(0, error, true)) return false;
-
+void SdlWindow::ConnectServices() {
     // The game's captures are written after the frame is drawn, like the script's.
     s_->script = ScriptPlayer(std::move(config_.script));
     s_->script.click = config_.click;
@@ -225,6 +224,21 @@ bool SdlWindow::Open(std::string& error, bool& noDisplay) {
                                    s_->renderer->RenderFrame(s_->drawableWidth, s_->drawableHeight);
                                    WriteCaptures();
                                }});
+}
+
+bool SdlWindow::Open(std::string& error, bool& noDisplay) {
+    const char* driver = nullptr;
+    if (!OpenVideo(error, noDisplay, driver)) return false;
+    if (!OpenContext(error)) return false;
+    Debug::Log(std::string("video ") + driver + ", " +
+               reinterpret_cast<const char*>(glGetString(GL_VERSION)) + ", " +
+               reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+
+    s_->renderer = std::make_unique<gles::Renderer>();
+    s_->renderer->DeferSceneShaders();
+    if (!s_->renderer->Init(0, error, true)) return false;
+
+    ConnectServices();
     SDL_GL_GetDrawableSize(s_->window, &s_->drawableWidth, &s_->drawableHeight);
     SDL_GetWindowSize(s_->window, &s_->windowWidth, &s_->windowHeight);
     Screen::SetSize(s_->drawableWidth, s_->drawableHeight);

@@ -66,6 +66,9 @@ class SdlWindow {
 
   private:
     struct State;
+    bool OpenVideo(std::string& error, bool& noDisplay, const char*& driver);
+    bool OpenContext(std::string& error);
+    void ConnectServices();
     void PollEvents();
     void WriteCaptures();
     bool WriteFrame(const std::string& path, std::string& error);
