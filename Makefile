@@ -11,6 +11,8 @@ WEB_BUILD ?= build-web
 HOST ?= 127.0.0.1
 PORT ?= 8080
 FUZZ_SECONDS ?= 60
+SOAK_FRAMES ?= 300000
+KILLS ?= 1000
 JOBS ?= $(shell nproc)
 # Warnings fail the build only where a developer or CI asks for it: `make test` (and what it runs) sets
 # WERROR=ON; left empty, a build directory keeps whatever it was configured with (off when new).
@@ -18,7 +20,7 @@ WERROR ?=
 werror = $(if $(WERROR),-DTUMBLERON_WERROR=$(WERROR))
 
 .PHONY: portable-check deps configure build test test-plain test-asan release fuzz format format-check \
-	play headless bench bench-render web serve test-web clean
+	play headless bench bench-render web serve test-web clean soak kill-test
 
 deps:
 	tools/deps.sh
@@ -79,6 +81,17 @@ fuzz: deps
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DTUMBLERON_FUZZ=ON $(werror)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_prefs fuzz_level_table fuzz_script
 	tools/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# The built-in player, exploring the interface between levels, for SOAK_FRAMES frames under ASan and UBSan:
+# what it went through, the sanitizers' reports and the memory it held at the start, middle and end.
+soak: deps
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTUMBLERON_SANITIZE=ON -DTUMBLERON_BENCH=OFF $(werror)
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target tumbleron
+	python3 tools/soak.py --binary $(ASAN_BUILD)/tumbleron --frames $(SOAK_FRAMES)
+
+# KILLS rounds of a playing, saving game killed with SIGKILL at a random moment; prefs.json checked after each.
+kill-test: build
+	python3 tools/kill_test.py --binary $(BUILD)/tumbleron --kills $(KILLS)
 
 headless: build
 	$(BUILD)/tumbleron --headless --autoplay --frames 3600 --trace -

@@ -1,9 +1,12 @@
 // tumbleron: the game in a window, or headless for tests, benchmarks and the autoplay player.
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 
 #include "app/autoplay.h"
 #include "app/command_line.h"
@@ -13,6 +16,7 @@
 #include "app/start_up.h"
 #include "platform/ads/ad_networks.h"
 #include "platform/audio/audio.h"
+#include "platform/core/random.h"
 #include "platform/core/runtime.h"
 #include "platform/device/clock.h"
 #include "platform/device/data_dir.h"
@@ -21,6 +25,9 @@
 #include "platform/gles/renderer.h"
 #include "platform/gles/ui_pass.h"
 #include "platform/headless/headless_runner.h"
+#include "platform/headless/replay_runner.h"
+#include "platform/input/input.h"
+#include "platform/input/recording.h"
 #include "platform/prefs/prefs.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_window.h"
@@ -28,6 +35,95 @@
 #include "platform/ui/ui.h"
 
 using namespace platform;
+
+namespace {
+
+#ifndef TUMBLERON_VERSION
+#define TUMBLERON_VERSION "dev"
+#endif
+
+// The file's bytes, or null when there is none.
+nlohmann::json FileText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return nullptr;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// What a replay takes from the recording; given again on its command line, it would be ignored.
+bool CheckReplayOptions(const Options& o, std::string& error) {
+    const char* taken = o.seed                                ? "--seed"
+                        : o.autoplay                          ? "--autoplay"
+                        : o.explore                           ? "--explore"
+                        : o.offline                           ? "--offline"
+                        : o.clock                             ? "--clock"
+                        : !o.screen.empty()                   ? "--screen"
+                        : !o.scriptPath.empty()               ? "--script"
+                        : !o.recordPath.empty()               ? "--record"
+                        : o.fullscreen                        ? "--fullscreen"
+                        : o.fixedStep                         ? "--fixed-step"
+                        : (o.width != 540 || o.height != 960) ? "--size"
+                                                              : nullptr;
+    if (!taken) return true;
+    error = std::string("--replay: the recording sets what ") + taken + " would; leave it out";
+    return false;
+}
+
+// The recording's settings as a run's options; false with `error` naming the field on a bad header.
+bool ReplayOptions(const nlohmann::json& h, const std::string& file, Options& o, std::string& error) {
+    try {
+        o.seed = h.at("seed").get<uint64_t>();
+        o.width = h.at("width").get<int>();
+        o.height = h.at("height").get<int>();
+        const auto& s = h.at("settings");
+        o.screen = s.at("screen").get<std::string>();
+        o.autoplay = s.at("autoplay").get<bool>();
+        o.explore = s.at("explore").get<bool>();
+        o.offline = s.at("offline").get<bool>();
+        h.at("clock").at("utcTicks").get<int64_t>();
+        h.at("clock").at("utcOffsetSeconds").get<int>();
+        h.at("clock").at("step").get<std::string>();
+        h.at("screenshots").get<bool>();
+        if (!h.at("prefs").is_null()) h.at("prefs").get<std::string>();
+    } catch (const std::exception& e) {
+        error = file + ":1: not a complete recording header (" + e.what() + ")";
+        return false;
+    }
+    if (o.width < 1 || o.height < 1 || o.width > 65536 || o.height > 65536) {
+        error = file + ":1: screen size out of range";
+        return false;
+    }
+    return true;
+}
+
+// A replay's data directory: the one given, which must not hold preferences already (they would be
+// replaced), or a new one.
+bool ReplayDataDir(const Options& o, std::filesystem::path& dir, std::string& error) {
+    std::error_code ec;
+    if (!o.dataDir.empty()) {
+        dir = o.dataDir;
+        if (std::filesystem::exists(dir / "prefs.json", ec)) {
+            error = "--replay: " + (dir / "prefs.json").string() +
+                    " exists; the replay starts from the recorded preferences, so give it a directory "
+                    "without them";
+            return false;
+        }
+        std::filesystem::create_directories(dir, ec);
+        return true;
+    }
+    const auto base = std::filesystem::temp_directory_path(ec) / "tumbleron-replay-XXXXXX";
+    std::string pattern = base.string();
+    if (ec || !::mkdtemp(pattern.data())) {
+        error = "--replay: cannot make a data directory under " + base.parent_path().string();
+        return false;
+    }
+    dir = pattern;
+    std::fprintf(stderr, "tumbleron: replaying with the data directory %s\n", pattern.c_str());
+    return true;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     // A trace piped into a reader that stops early (`| head`) must end the run as a failed write
@@ -41,6 +137,22 @@ int main(int argc, char** argv) {
         std::fputs(UsageText().c_str(), stdout);
         return 0;
     }
+    Recording recording;
+    if (!options.replayPath.empty()) {
+        if (!CheckReplayOptions(options, error)) return FailToStart(error);
+        try {
+            recording = LoadRecording(options.replayPath);
+        } catch (const std::exception& e) {
+            return FailToStart(std::string("--replay: ") + e.what());
+        }
+        if (!ReplayOptions(recording.header, options.replayPath, options, error)) return FailToStart(error);
+        options.headless = true;
+        const std::string version = recording.header.value("version", "");
+        if (version != TUMBLERON_VERSION)
+            std::fprintf(stderr, "tumbleron: the recording was made by version %s, this is %s\n",
+                         version.c_str(), TUMBLERON_VERSION);
+    }
+    if (options.explore && !options.autoplay) return FailToStart("--explore: only with --autoplay");
     // Everything that can be wrong with the input is found before the first frame.
     if (!LoadGame(error)) return FailToStart(error);
     HeadlessConfig config;
@@ -65,22 +177,102 @@ int main(int argc, char** argv) {
 
     // A headless run never reads the wall clock: its clock starts at --clock or a fixed date and moves on
     // with the frames. A window runs on the system clock unless --clock sets one that moves with real time.
-    if (options.clock) {
+    const bool replaying = !options.replayPath.empty();
+    if (replaying) {
+        const auto& c = recording.header["clock"];
+        config.clock =
+            std::make_shared<ManualClock>(c["utcTicks"].get<int64_t>(), c["utcOffsetSeconds"].get<int>());
+    } else if (options.clock) {
         const int64_t utcSeconds = options.clock->localEpochSeconds - options.clock->utcOffsetMinutes * 60;
         config.clock = std::make_shared<ManualClock>(kUnixEpochTicks + utcSeconds * kTicksPerSecond,
                                                      options.clock->utcOffsetMinutes * 60);
     } else if (options.headless) {
         config.clock = std::make_shared<ManualClock>(kHeadlessClockStart, 0);
+    } else if (!options.recordPath.empty()) {
+        // A recorded window run keeps its own clock, moved on by its frames, so a replay can move it the
+        // same.
+        SystemClock system;
+        const int64_t now = system.UtcNow();
+        config.clock = std::make_shared<ManualClock>(now, system.UtcOffsetSecondsAt(now));
     }
     if (config.clock) Clock::SetSource(config.clock);
 
-    StartServices(options,
-                  options.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(options.dataDir));
+    std::filesystem::path dataDir =
+        options.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(options.dataDir);
+    if (replaying) {
+        if (!ReplayDataDir(options, dataDir, error)) return FailToStart(error);
+        const auto& prefs = recording.header["prefs"];
+        if (prefs.is_string()) {
+            std::ofstream out(dataDir / "prefs.json", std::ios::binary);
+            out << prefs.get<std::string>();
+            if (!out) return FailToStart("--replay: cannot write " + (dataDir / "prefs.json").string());
+        }
+    }
+    nlohmann::json recordHeader;
+    if (!options.recordPath.empty()) {
+        // Read before the store opens it: a damaged file is moved aside then.
+        recordHeader["prefs"] = FileText(dataDir / "prefs.json");
+    }
+    StartServices(options, dataDir);
+    if (!options.recordPath.empty()) {
+        recordHeader["version"] = TUMBLERON_VERSION;
+        recordHeader["seed"] = Random::CurrentSeed();
+        recordHeader["settings"] = {{"screen", firstScreen},
+                                    {"autoplay", options.autoplay},
+                                    {"explore", options.explore},
+                                    {"offline", options.offline},
+                                    {"fixedStep", options.fixedStep}};
+        recordHeader["clock"] = {{"utcTicks", Clock::UtcNow()},
+                                 {"utcOffsetSeconds", Clock::UtcOffsetSeconds()},
+                                 {"step", options.headless ? "frame" : "microseconds"}};
+        recordHeader["screenshots"] = !options.headless;
+        recordHeader["dataDir"] = dataDir.string();
+    }
+    auto startRecording = [&] {
+        if (options.recordPath.empty()) return true;
+        recordHeader["width"] = Screen::width();
+        recordHeader["height"] = Screen::height();
+        return Recorder::Start(options.recordPath, recordHeader, error);
+    };
+    // A script's clicks, a recording's too.
+    config.click = [press = config.click](const std::string& element) {
+        if (Recorder::listening()) {
+            RecordedInput in;
+            in.kind = RecordedInput::Kind::Click;
+            in.text = element;
+            Recorder::Note(std::move(in));
+        }
+        return press(element);
+    };
 
     std::unique_ptr<AutoplayDriver> autoplay;
-    if (options.autoplay) autoplay = std::make_unique<AutoplayDriver>();
+    if (options.autoplay)
+        autoplay =
+            std::make_unique<AutoplayDriver>(options.explore, static_cast<uint32_t>(Random::CurrentSeed()));
     int64_t frames = 0;
-    if (options.headless) {
+    if (replaying) {
+        DesktopControls controls;
+        ReplayConfig replay;
+        replay.recording = &recording;
+        replay.frames = options.frames;
+        replay.beforeInput = [&] {
+            if (autoplay) autoplay->Tick();
+            controls.Tick();
+        };
+        replay.click = config.click;
+        replay.action = [&](int a) {
+            if (a == static_cast<int>(DesktopAction::Back))
+                Input::QueueBackKey();
+            else
+                controls.OnAction(static_cast<DesktopAction>(a));
+        };
+        replay.clock = config.clock;
+        replay.clockInMicroseconds = recording.header["clock"]["step"] == "microseconds";
+        replay.screenshots = recording.header["screenshots"].get<bool>();
+        SceneManager::LoadScene(firstScreen);
+        frames = RunReplay(replay);
+    } else if (options.headless) {
+        if (!startRecording()) return FailToStart("--record: " + error);
         if (autoplay) config.beforeInput = [&] { autoplay->Tick(); };
         SceneManager::LoadScene(firstScreen);
         frames = RunHeadless(config);
@@ -95,7 +287,15 @@ int main(int argc, char** argv) {
         window.script = std::move(config.script);
         window.click = config.click;
         window.clock = config.clock;
-        window.action = [&](DesktopAction a) { controls.OnAction(a); };
+        window.action = [&](DesktopAction a) {
+            if (Recorder::listening()) {
+                RecordedInput in;
+                in.kind = RecordedInput::Kind::Action;
+                in.id = static_cast<int>(a);
+                Recorder::Note(std::move(in));
+            }
+            controls.OnAction(a);
+        };
         window.beforeInput = [&] {
             if (autoplay) autoplay->Tick();
             controls.Tick();
@@ -123,6 +323,11 @@ int main(int argc, char** argv) {
             GameAssets::Get().sounds.ForEach([&](const std::shared_ptr<AudioClip>& c) { audio->Prepare(c); });
             Audio::SetDevice(std::move(audio));
         }
+        if (!startRecording()) {
+            Trace::Close();
+            Prefs::Close();
+            return FailToStart("--record: " + error);
+        }
         SceneManager::LoadScene(firstScreen);
         frames = sdl.Run();
         Audio::SetDevice(nullptr);
@@ -138,6 +343,10 @@ int main(int argc, char** argv) {
     }
     // With the trace closed, stderr is where the last word goes.
     Debug::SetEcho(true);
+    if (!Recorder::Close()) {
+        std::fprintf(stderr, "tumbleron: --record: could not write all of %s\n", options.recordPath.c_str());
+        exitCode = 1;
+    }
     // Changes that could not be written are lost: the run did not succeed.
     if (!Prefs::Close()) exitCode = 1;
     return exitCode;

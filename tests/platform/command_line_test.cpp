@@ -218,8 +218,9 @@ TEST(CommandLine, ClockRejectsImpossibleDatesAndOffsets) {
 
 TEST(CommandLine, UsageListsEachOptionOnceAndOnlyRealOnes) {
     const std::set<std::string> expected = {
-        "--headless", "--seed", "--data-dir", "--frames",  "--script", "--autoplay",   "--trace",
-        "--screen",   "--size", "--clock",    "--offline", "--help",   "--fullscreen", "--fixed-step"};
+        "--headless",   "--seed",       "--data-dir", "--frames", "--script",  "--autoplay",
+        "--trace",      "--screen",     "--size",     "--clock",  "--offline", "--help",
+        "--fullscreen", "--fixed-step", "--explore",  "--record", "--replay"};
     std::multiset<std::string> listed;
     std::istringstream lines(UsageText());
     std::string line;

@@ -1,6 +1,7 @@
 #include "platform/device/app_focus.h"
 
 #include "platform/device/trace.h"
+#include "platform/input/recording.h"
 #include "platform/prefs/prefs.h"
 
 namespace platform {
@@ -18,6 +19,12 @@ bool AppFocus::focused() {
 }
 
 void AppFocus::Report(bool focused) {
+    if (Recorder::listening()) {
+        RecordedInput in;
+        in.kind = RecordedInput::Kind::Focus;
+        in.id = focused ? 1 : 0;
+        Recorder::Note(std::move(in));
+    }
     if (focused == gFocused) return;
     gFocused = focused;
     Trace::Event("focus", {{"focused", focused}});

@@ -2,6 +2,7 @@
 
 #include "platform/core/runtime.h"
 #include "platform/input/input.h"
+#include "platform/input/recording.h"
 
 namespace platform {
 
@@ -11,7 +12,9 @@ int64_t RunHeadless(const HeadlessConfig& config) {
     script.click = config.click;
     rt.SetBackend({[&] {
                        if (config.beforeInput) config.beforeInput();
+                       Recorder::Listen(true, true);
                        script.Feed(rt.frameCount);
+                       Recorder::Listen(false, false);
                        Input::BeginFrame();
                    },
                    nullptr});
@@ -20,6 +23,7 @@ int64_t RunHeadless(const HeadlessConfig& config) {
     int64_t ran = 0;
     while (!script.quitRequested() && !rt.quitRequested && (!config.frames || ran < *config.frames)) {
         if (config.clock) config.clock->Advance(1, kFramesPerSecond);
+        Recorder::BeginFrame(dt);
         rt.Step(dt);
         ++ran;
     }

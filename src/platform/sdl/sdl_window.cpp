@@ -17,6 +17,7 @@
 #include "platform/gles/gl_util.h"
 #include "platform/gles/renderer.h"
 #include "platform/input/input.h"
+#include "platform/input/recording.h"
 #include "platform/prefs/prefs.h"
 
 namespace platform {
@@ -191,9 +192,16 @@ bool SdlWindow::Open(std::string& error, bool& noDisplay) {
             SDL_EnableScreenSaver();
     });
     Runtime::Get().SetBackend({[this] {
+                                   // A recording takes what the devices and the script fed, not what
+                                   // the built-in players make of the game's state.
+                                   Recorder::Listen(true, false);
                                    PollEvents();
+                                   Recorder::NoteSize(s_->drawableWidth, s_->drawableHeight);
+                                   Recorder::Listen(false, false);
                                    if (config_.beforeInput) config_.beforeInput();
+                                   Recorder::Listen(true, true);
                                    s_->script.Feed(Runtime::Get().frameCount);
+                                   Recorder::Listen(false, false);
                                    Input::BeginFrame();
                                },
                                [this] {
@@ -334,6 +342,7 @@ bool SdlWindow::Step() {
                       : static_cast<float>(static_cast<double>(now - s_->lastCounter) / frequency);
     s_->lastCounter = now;
     if (config_.clock) config_.clock->Advance(static_cast<int64_t>(delta * 1e6f), 1000000);
+    Recorder::BeginFrame(delta);
     rt.Step(delta);
     ++framesRun_;
     SDL_GL_SwapWindow(s_->window);
