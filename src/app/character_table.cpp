@@ -2,17 +2,14 @@
 
 #include <cctype>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
-#include <sstream>
 #include <tuple>
 
 #include <nlohmann/json.hpp>
 
-#include "platform/core/text.h"
+#include "platform/data/data_file.h"
 
 using nlohmann::json;
 using platform::Mesh;
@@ -198,65 +195,7 @@ std::shared_ptr<Mesh> Planet(float core, float tilt) {
 
 namespace {
 
-// A strict view of one JSON object: every key must be read exactly once.
-class Fields {
-  public:
-    Fields(const std::string& file, const json& value, std::string path)
-        : file_(file), value_(value), path_(std::move(path)) {
-        if (!value_.is_object()) Fail(path_.empty() ? "(top)" : path_, "must be an object");
-    }
-    [[noreturn]] void Fail(const std::string& where, const std::string& what) const {
-        throw CharacterTableError(file_ + ": " + where + ": " + what);
-    }
-    std::string At(const std::string& key) const {
-        const std::string shown = platform::Excerpt(key);
-        return path_.empty() ? shown : path_ + "." + shown;
-    }
-    const json& Take(const std::string& key) {
-        auto it = value_.find(key);
-        if (it == value_.end()) Fail(At(key), "is missing");
-        seen_.insert(key);
-        return *it;
-    }
-    float Number(const std::string& key, double lo, double hi) {
-        const json& v = Take(key);
-        if (!v.is_number()) Fail(At(key), "must be a number");
-        double d = v.get<double>();
-        if (!std::isfinite(d) || d < lo || d > hi) {
-            std::ostringstream range;
-            range << "must be in " << lo << ".." << hi;
-            Fail(At(key), range.str());
-        }
-        return static_cast<float>(d);
-    }
-    int Integer(const std::string& key, long long lo, long long hi) {
-        const json& v = Take(key);
-        if (!v.is_number_integer()) Fail(At(key), "must be a whole number");
-        long long n = v.get<long long>();
-        if (n < lo || n > hi) Fail(At(key), "must be in " + std::to_string(lo) + ".." + std::to_string(hi));
-        return static_cast<int>(n);
-    }
-    bool Bool(const std::string& key) {
-        const json& v = Take(key);
-        if (!v.is_boolean()) Fail(At(key), "must be true or false");
-        return v.get<bool>();
-    }
-    std::string Text(const std::string& key) {
-        const json& v = Take(key);
-        if (!v.is_string()) Fail(At(key), "must be a string");
-        return v.get<std::string>();
-    }
-    void Done() const {
-        for (auto it = value_.begin(); it != value_.end(); ++it)
-            if (!seen_.count(it.key())) Fail(At(it.key()), "is not a known setting");
-    }
-
-  private:
-    std::string file_;
-    const json& value_;
-    std::string path_;
-    std::set<std::string> seen_;
-};
+using Fields = platform::DataObject;
 
 std::shared_ptr<Mesh> ReadMesh(Fields f) {
     const std::string shape = f.Text("shape");
@@ -299,17 +238,9 @@ platform::Color ReadColor(const json& v, const Fields& owner, const std::string&
 
 }  // namespace
 
-std::vector<CharacterLook> ParseCharacterTable(const std::string& text, const std::string& file) {
-    json doc;
-    try {
-        doc = json::parse(text);
-    } catch (const json::exception& e) {
-        std::string what = e.what();
-        std::size_t bracket = what.find("] ");
-        throw CharacterTableError(
-            file + ": " +
-            platform::ShortenQuotedToken(bracket == std::string::npos ? what : what.substr(bracket + 2)));
-    }
+namespace {
+
+std::vector<CharacterLook> ReadCharacters(const json& doc, const std::string& file) {
     Fields top(file, doc, "");
     const json& list = top.Take("characters");
     top.Done();
@@ -348,12 +279,22 @@ std::vector<CharacterLook> ParseCharacterTable(const std::string& text, const st
     return looks;
 }
 
+}  // namespace
+
+std::vector<CharacterLook> ParseCharacterTable(const std::string& text, const std::string& file) {
+    try {
+        return ReadCharacters(platform::ParseDataJson(text, file), file);
+    } catch (const platform::DataFileError& error) {
+        throw CharacterTableError(error.what());
+    }
+}
+
 std::vector<CharacterLook> LoadCharacterTable(const std::string& path) {
-    const std::string name = std::filesystem::path(path).filename().string();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw CharacterTableError(name + ": cannot read " + path);
-    std::ostringstream out;
-    out << in.rdbuf();
-    if (out.str().size() > (1u << 20)) throw CharacterTableError(name + ": is larger than 1 MB");
-    return ParseCharacterTable(out.str(), name);
+    std::string text;
+    try {
+        text = platform::ReadDataFile(path);
+    } catch (const platform::DataFileError& error) {
+        throw CharacterTableError(error.what());
+    }
+    return ParseCharacterTable(text, platform::DataFileName(path));
 }

@@ -1,152 +1,43 @@
 #include "app/service_settings.h"
 
-#include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <set>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
 
-#include "platform/core/text.h"
+#include "platform/data/data_file.h"
 
 using nlohmann::json;
 
 namespace {
 
-// A key is outside text: a path shows the start of a huge one.
-std::string Join(const std::string& path, const std::string& key) {
-    const std::string shown = platform::Excerpt(key);
-    return path.empty() ? shown : path + "." + shown;
-}
+using platform::DataPath;
 
-// A strict view of one JSON object: every key must be read exactly once, by name and type.
-class Reader {
+// The settings' own rules on top of the data files' strict view.
+class Reader : public platform::DataObject {
   public:
-    Reader(const std::string& file, const json& value, std::string path)
-        : file_(file), value_(value), path_(std::move(path)) {
-        if (!value_.is_object()) Fail(path_.empty() ? "(top)" : path_, "must be an object");
-    }
+    using DataObject::DataObject;
 
-    [[noreturn]] void Fail(const std::string& where, const std::string& what) const {
-        throw SettingsError(file_ + ": " + where + ": " + what);
-    }
+    Reader Object(const std::string& key) { return Reader(file(), Take(key), At(key)); }
 
-    const json& Take(const std::string& key) {
-        auto it = value_.find(key);
-        if (it == value_.end()) Fail(Join(path_, key), "is missing");
-        seen_.insert(key);
-        return *it;
-    }
-    bool Has(const std::string& key) const { return value_.contains(key); }
-
-    Reader Object(const std::string& key) { return Reader(file_, Take(key), Join(path_, key)); }
-
-    float Number(const std::string& key, double lo, double hi) {
-        const json& v = Take(key);
-        if (!v.is_number()) Fail(Join(path_, key), "must be a number");
-        double d = v.get<double>();
-        if (!std::isfinite(d) || d < lo || d > hi) Fail(Join(path_, key), "must be in " + Range(lo, hi));
-        return static_cast<float>(d);
-    }
-    int Integer(const std::string& key, long long lo, long long hi) {
-        const json& v = Take(key);
-        if (!v.is_number_integer()) Fail(Join(path_, key), "must be a whole number");
-        long long n = v.get<long long>();
-        if (n < lo || n > hi)
-            Fail(Join(path_, key), "must be in " + std::to_string(lo) + ".." + std::to_string(hi));
-        return static_cast<int>(n);
-    }
-    bool Bool(const std::string& key) {
-        const json& v = Take(key);
-        if (!v.is_boolean()) Fail(Join(path_, key), "must be true or false");
-        return v.get<bool>();
-    }
-    std::string Text(const std::string& key, bool allowEmpty) {
-        const json& v = Take(key);
-        if (!v.is_string()) Fail(Join(path_, key), "must be a string");
-        std::string s = v.get<std::string>();
-        if (!allowEmpty && s.empty()) Fail(Join(path_, key), "must not be empty");
-        if (s.size() > 2048) Fail(Join(path_, key), "is longer than 2048 characters");
-        return s;
-    }
     // A web address the URL opener may be handed: http or https only, nothing that could name a
     // local file or program.
     std::string Address(const std::string& key, bool allowEmpty) {
         std::string s = Text(key, allowEmpty);
         if (s.empty()) return s;
         if (s.rfind("https://", 0) != 0 && s.rfind("http://", 0) != 0)
-            Fail(Join(path_, key), "must start with https:// or http://");
+            Fail(At(key), "must start with https:// or http://");
         for (unsigned char c : s)
-            if (c <= 0x20 || c == 0x7F)
-                Fail(Join(path_, key), "must not contain spaces or control characters");
+            if (c <= 0x20 || c == 0x7F) Fail(At(key), "must not contain spaces or control characters");
         return s;
     }
-    // An enumeration value, by name or by its number.
-    template <typename E>
-    E Enum(const json& v, const std::string& where,
-           std::initializer_list<std::pair<const char*, E>> values) const {
-        for (const auto& [name, value] : values) {
-            if (v.is_string() && v.get<std::string>() == name) return value;
-            if (v.is_number_integer() && v.get<long long>() == static_cast<long long>(value)) return value;
-        }
-        std::string names;
-        for (const auto& [name, value] : values)
-            names += (names.empty() ? "" : ", ") + std::string(name) + " (" +
-                     std::to_string(static_cast<long long>(value)) + ")";
-        Fail(where, "must be one of " + names);
-    }
-    const json& Array(const std::string& key, std::string& where) {
-        const json& v = Take(key);
-        where = Join(path_, key);
-        if (!v.is_array()) Fail(where, "must be a list");
-        return v;
-    }
-    const std::string& path() const { return path_; }
-    const std::string& file() const { return file_; }
-
-    // Call once every key has been read: anything left is a typo or a stale key.
-    void Done() const {
-        for (auto it = value_.begin(); it != value_.end(); ++it)
-            if (!seen_.count(it.key())) Fail(Join(path_, it.key()), "is not a known setting");
-    }
-
-  private:
-    static std::string Range(double lo, double hi) {
-        std::ostringstream out;
-        out << lo << ".." << hi;
-        return out.str();
-    }
-    std::string file_;
-    const json& value_;
-    std::string path_;
-    std::set<std::string> seen_;
 };
 
-json ParseJson(const std::string& text, const std::string& file) {
+// The loaders' errors are SettingsError, whatever part of the reading found them.
+template <typename F>
+auto Checked(F&& read) -> decltype(read()) {
     try {
-        return json::parse(text);
-    } catch (const json::parse_error& e) {
-        std::string what = e.what();
-        std::size_t bracket = what.find("] ");
-        throw SettingsError(
-            file + ": " +
-            platform::ShortenQuotedToken(bracket == std::string::npos ? what : what.substr(bracket + 2)));
-    } catch (const json::exception& e) {
-        throw SettingsError(file + ": " + platform::ShortenQuotedToken(e.what()));
+        return read();
+    } catch (const platform::DataFileError& error) {
+        throw SettingsError(error.what());
     }
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string name = std::filesystem::path(path).filename().string();
-    if (!in) throw SettingsError(name + ": cannot read " + path);
-    std::ostringstream out;
-    out << in.rdbuf();
-    // A settings file is small; anything this large is not one.
-    if (out.str().size() > (1u << 20)) throw SettingsError(name + ": is larger than 1 MB");
-    return out.str();
 }
 
 platform::ads::NetworkBehaviour ReadNetwork(Reader r, bool withRetry) {
@@ -168,10 +59,7 @@ GameState ReadGameState(const Reader& r, const json& v, const std::string& where
                               {"PassLevel", GameState::PassLevel}});
 }
 
-}  // namespace
-
-AdsFile ParseAdsSettings(const std::string& jsonText, const std::string& fileName) {
-    json doc = ParseJson(jsonText, fileName);
+AdsFile ReadAds(const json& doc, const std::string& fileName) {
     Reader top(fileName, doc, "");
     AdsFile out;
 
@@ -202,7 +90,7 @@ AdsFile ParseAdsSettings(const std::string& jsonText, const std::string& fileNam
     Reader policy = top.Object("policy");
     {
         const json& v = policy.Take("bannerAdType");
-        g.bannerAdType = policy.Enum<BannerAdType>(v, Join("policy", "bannerAdType"),
+        g.bannerAdType = policy.Enum<BannerAdType>(v, DataPath("policy", "bannerAdType"),
                                                    {{"NONE", BannerAdType::NONE},
                                                     {"ORVANE", BannerAdType::ORVANE},
                                                     {"PELLAR", BannerAdType::PELLAR}});
@@ -214,7 +102,7 @@ AdsFile ParseAdsSettings(const std::string& jsonText, const std::string& fileNam
         Reader rule(fileName, rules[i], where + "[" + std::to_string(i) + "]");
         ShowAdConfig c;
         c.GameStateForShowingAd = ReadGameState(rule, rule.Take("GameStateForShowingAd"),
-                                                Join(rule.path(), "GameStateForShowingAd"));
+                                                DataPath(rule.path(), "GameStateForShowingAd"));
         c.GameStateCountForShowingAd = rule.Integer("GameStateCountForShowingAd", -1000000, 1000000);
         c.ShowingAdDelay = rule.Number("ShowingAdDelay", 0.0, 600.0);
         std::string listWhere;
@@ -249,8 +137,7 @@ AdsFile ParseAdsSettings(const std::string& jsonText, const std::string& fileNam
     return out;
 }
 
-ShareSettings ParseShareSettings(const std::string& jsonText, const std::string& fileName) {
-    json doc = ParseJson(jsonText, fileName);
+ShareSettings ReadShare(const json& doc, const std::string& fileName) {
     Reader r(fileName, doc, "");
     ShareSettings s;
     s.appUrl = r.Address("appUrl", false);
@@ -263,10 +150,22 @@ ShareSettings ParseShareSettings(const std::string& jsonText, const std::string&
     return s;
 }
 
+}  // namespace
+
+AdsFile ParseAdsSettings(const std::string& jsonText, const std::string& fileName) {
+    return Checked([&] { return ReadAds(platform::ParseDataJson(jsonText, fileName), fileName); });
+}
+
+ShareSettings ParseShareSettings(const std::string& jsonText, const std::string& fileName) {
+    return Checked([&] { return ReadShare(platform::ParseDataJson(jsonText, fileName), fileName); });
+}
+
 AdsFile LoadAdsSettings(const std::string& path) {
-    return ParseAdsSettings(ReadFile(path), std::filesystem::path(path).filename().string());
+    return Checked(
+        [&] { return ParseAdsSettings(platform::ReadDataFile(path), platform::DataFileName(path)); });
 }
 
 ShareSettings LoadShareSettings(const std::string& path) {
-    return ParseShareSettings(ReadFile(path), std::filesystem::path(path).filename().string());
+    return Checked(
+        [&] { return ParseShareSettings(platform::ReadDataFile(path), platform::DataFileName(path)); });
 }

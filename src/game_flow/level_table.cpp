@@ -5,10 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <initializer_list>
-#include <set>
 #include <sstream>
 #include <tuple>
 #include <utility>
@@ -16,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/text.h"
+#include "platform/data/data_file.h"
 #include "platform/device/debug.h"
 
 namespace {
@@ -23,10 +21,6 @@ namespace {
 using nlohmann::json;
 
 constexpr int kOpenEnded = INT32_MAX;
-
-// The table is four levels deep; anything far deeper is not a table, and the parse must not spend
-// memory or time on it.
-constexpr std::size_t kMaxDepth = 32;
 
 // Sane ranges of the tuning values: wide around any table a designer would write (the shipped one tops
 // out near 18 units a second, 4.5 units of gap and 70 tiles), narrow enough that a slip of the keyboard
@@ -38,14 +32,12 @@ constexpr float kMaxObstacleZScale = 10.0f;  // times a cell's depth
 constexpr float kMaxObstacleSpeed = 50.0f;   // world units per second
 constexpr float kMaxPlatformSpace = 50.0f;   // world units
 
-// A key is outside text: a path shows the start of a huge one.
 std::string Join(const std::string& path, const std::string& key) {
-    const std::string shown = platform::Excerpt(key);
-    return path.empty() ? shown : path + "." + shown;
+    return platform::DataPath(path, key);
 }
 
 std::string Index(const std::string& path, std::size_t index) {
-    return path + "[" + std::to_string(index) + "]";
+    return platform::DataIndex(path, index);
 }
 
 std::string ShowFloat(float value) {
@@ -54,111 +46,16 @@ std::string ShowFloat(float value) {
     return out.str();
 }
 
-// Turns "[json.exception.parse_error.101] parse error at line 3, column 5: syntax error ..." into
-// "line 3 column 5: syntax error ...".
-std::string DescribeParseError(const json::parse_error& error) {
-    const std::string text = error.what();
-    const std::string marker = "at line ";
-    const std::size_t at = text.find(marker);
-    if (at != std::string::npos) {
-        std::size_t pos = at + marker.size();
-        const std::size_t lineEnd = text.find(", column ", pos);
-        if (lineEnd != std::string::npos) {
-            const std::string line = text.substr(pos, lineEnd - pos);
-            pos = lineEnd + std::string(", column ").size();
-            const std::size_t columnEnd = text.find(": ", pos);
-            if (columnEnd != std::string::npos) {
-                return "line " + line + " column " + text.substr(pos, columnEnd - pos) + ": " +
-                       platform::ShortenQuotedToken(text.substr(columnEnd + 2));
-            }
-        }
-    }
-    const std::size_t bracket = text.find("] ");
-    return "byte " + std::to_string(error.byte) + ": " +
-           platform::ShortenQuotedToken(bracket == std::string::npos ? text : text.substr(bracket + 2));
-}
-
-// "[json.exception.out_of_range.406] number overflow parsing '1e999'" with the place of that number.
-std::string DescribeOverflow(const json::out_of_range& error, const std::string& text) {
-    std::string message = error.what();
-    const std::size_t bracket = message.find("] ");
-    if (bracket != std::string::npos) message = message.substr(bracket + 2);
-    const std::size_t open = message.find('\'');
-    const std::size_t close = message.rfind('\'');
-    if (open == std::string::npos || close <= open + 1) return platform::ShortenQuotedToken(message);
-    const std::size_t at = text.find(message.substr(open + 1, close - open - 1));
-    if (at == std::string::npos) return platform::ShortenQuotedToken(message);
-    int line = 1;
-    std::size_t lineStart = 0;
-    for (std::size_t i = 0; i < at; ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            lineStart = i + 1;
-        }
-    }
-    return "line " + std::to_string(line) + " column " + std::to_string(at - lineStart + 1) + ": " +
-           platform::ShortenQuotedToken(message);
-}
-
 class TableReader {
   public:
     TableReader(std::string fileName, int emptyPlatformNumber)
         : fileName_(std::move(fileName)), emptyPlatformNumber_(emptyPlatformNumber) {}
 
     json Parse(const std::string& text) const {
-        // nlohmann keeps the last of repeated keys without a word; a repeated key in a hand-edited
-        // table is a copy-paste slip, so the parse tracks where it is and refuses them.
-        struct Frame {
-            bool isObject;
-            std::string path;
-            std::set<std::string> keys;
-            std::string key;
-            std::size_t count = 0;
-        };
-        std::vector<Frame> stack;
-        auto enterValue = [&stack]() -> std::string {
-            if (stack.empty()) return "";
-            Frame& top = stack.back();
-            if (top.isObject) return Join(top.path, top.key);
-            return Index(top.path, top.count++);
-        };
-        auto callback = [&](int, json::parse_event_t event, json& parsed) -> bool {
-            switch (event) {
-                case json::parse_event_t::object_start:
-                case json::parse_event_t::array_start: {
-                    std::string path = enterValue();
-                    if (stack.size() >= kMaxDepth) {
-                        Fail(path.empty() ? "top level" : platform::Excerpt(path, 80),
-                             "nested deeper than " + std::to_string(kMaxDepth) + " levels");
-                    }
-                    stack.push_back(
-                        Frame{event == json::parse_event_t::object_start, std::move(path), {}, {}});
-                    break;
-                }
-                case json::parse_event_t::object_end:
-                case json::parse_event_t::array_end:
-                    if (!stack.empty()) stack.pop_back();
-                    break;
-                case json::parse_event_t::key: {
-                    Frame& top = stack.back();
-                    top.key = parsed.get<std::string>();
-                    if (!top.keys.insert(top.key).second)
-                        Fail(Join(top.path, top.key), "appears more than once");
-                    break;
-                }
-                case json::parse_event_t::value:
-                    enterValue();
-                    break;
-            }
-            return true;
-        };
         try {
-            return json::parse(text, callback);
-        } catch (const json::parse_error& error) {
-            throw LevelTableError(fileName_ + ": " + DescribeParseError(error));
-        } catch (const json::out_of_range& error) {
-            // A number too large for a double; the parser names the number but not where it stands.
-            throw LevelTableError(fileName_ + ": " + DescribeOverflow(error, text));
+            return platform::ParseDataJson(text, fileName_);
+        } catch (const platform::DataFileError& error) {
+            throw LevelTableError(error.what());
         }
     }
 
@@ -433,7 +330,8 @@ class TableReader {
                 Fail(itemPath, "must be the name of an easing kind, e.g. \"EaseInOutQuad\"");
             const std::string& name = value[i].get_ref<const std::string&>();
             LerpType type = LerpType::Liner;
-            if (!LerpTypeFromName(name, type)) Fail(itemPath, "unknown easing kind \"" + name + "\"");
+            if (!LerpTypeFromName(name, type))
+                Fail(itemPath, "unknown easing kind \"" + platform::Excerpt(name) + "\"");
             types.push_back(type);
         }
         return std::make_shared<const std::vector<LerpType>>(std::move(types));
@@ -493,15 +391,13 @@ LevelTable ParseLevelTable(const std::string& jsonText, const std::string& fileN
 }
 
 LevelTable LoadLevelTable(const std::string& path, int emptyPlatformNumber) {
-    std::string fileName = std::filesystem::path(path).filename().string();
-    if (fileName.empty()) fileName = path;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw LevelTableError(fileName + ": cannot be opened (" + path + ")");
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw LevelTableError(fileName + ": cannot be read (" + path + ")");
-
-    LevelTable table = ParseLevelTable(text.str(), fileName, emptyPlatformNumber);
+    std::string text;
+    try {
+        text = platform::ReadDataFile(path);
+    } catch (const platform::DataFileError& error) {
+        throw LevelTableError(error.what());
+    }
+    LevelTable table = ParseLevelTable(text, platform::DataFileName(path), emptyPlatformNumber);
     for (const std::string& warning : table.warnings) platform::Debug::Log(warning);
     return table;
 }

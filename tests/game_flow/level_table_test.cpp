@@ -307,7 +307,7 @@ TEST(LevelTable, RefusesBrokenDocuments) {
          "levels.json: line 1 column 1: syntax error while parsing value - unexpected end of "
          "input; expected '[', '{', or a literal"},
         {"number beyond double", "{\n  \"savedLevels\": [1e999]}",
-         "levels.json: line 2 column 19: number overflow parsing '1e999'"},
+         "levels.json: savedLevels[0]: number 1e999 is out of range (line 2 column 19)"},
         // Huge outside text is quoted by its start only.
         {"huge unknown key", "{\"" + std::string(100000, 'k') + "\": 1}",
          "levels.json: kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk... (100000 bytes): unknown key"},
@@ -320,9 +320,8 @@ TEST(LevelTable, RefusesBrokenDocuments) {
          "missing closing quote; last read: '\"ttttttttttttttttttttttttttttttttttttttt... (100001 bytes)'; "
          "expected ':'"},
         {"huge number beyond double", "{\"savedLevels\": [1" + std::string(100000, '0') + "]}",
-         "levels.json: line 1 column 18: number overflow parsing "
-         "'1000000000000000000000000000000000000000... "
-         "(100001 bytes)'"},
+         "levels.json: savedLevels[0]: number 1000000000000000000000000000000000000000... (100001 bytes) "
+         "is out of range (line 1 column 18)"},
     };
     for (const Case& c : cases) EXPECT_EQ(ErrorOf(c.text), c.expected) << c.name;
 }
@@ -453,7 +452,8 @@ TEST_F(LevelTableFile, LogsWarningsAndNamesTheFileInErrors) {
         LoadLevelTable(missing);
         ADD_FAILURE() << "no error";
     } catch (const LevelTableError& error) {
-        EXPECT_EQ(std::string(error.what()), "absent.json: cannot be opened (" + missing + ")");
+        EXPECT_EQ(std::string(error.what()),
+                  "absent.json: cannot be opened: No such file or directory (" + missing + ")");
     }
 }
 

@@ -59,6 +59,9 @@ std::string Excerpt(std::string_view text, std::size_t maxBytes) {
 }
 
 std::string ShortenQuotedToken(std::string message) {
+    // What the parser expected is one of a few short phrases ("'; expected ':'"); the token itself may
+    // hold those very characters, so only a marker near the end can be the parser's own.
+    constexpr std::size_t kExpectedTail = 80;
     for (const std::string_view marker : {std::string_view("last read: '"), std::string_view("parsing '")}) {
         const std::size_t at = message.find(marker);
         if (at == std::string::npos) continue;
@@ -66,12 +69,15 @@ std::string ShortenQuotedToken(std::string message) {
         // The token may hold quotes of its own: it ends at the message's last one, or before what
         // the parser expected instead.
         std::size_t to = message.rfind("'; expected ");
-        if (to == std::string::npos) to = message.rfind('\'');
+        if (to != std::string::npos && message.size() - to > kExpectedTail) to = std::string::npos;
+        if (to == std::string::npos || to < from) to = message.rfind('\'');
         if (to == std::string::npos || to < from) continue;
         message = message.substr(0, from) + Excerpt(std::string_view(message).substr(from, to - from)) +
                   message.substr(to);
+        break;
     }
-    return message;
+    // Whatever the token held, the message stays a line, not a copy of the input.
+    return Excerpt(message, kMessageBytes);
 }
 
 bool IsValidUtf8(std::string_view text) {
