@@ -26,8 +26,8 @@ struct Result {
     std::vector<nlohmann::json> events;  // the trace, one event a line (--trace to stdout)
 };
 
-// `program` (looked up on PATH) with `args`; `env` entries ("NAME=value") are added to the test's own
-// environment.
+// `program` (looked up on PATH) with `args`; `env` entries ("NAME=value") are set in the test's own
+// environment, in place of a variable of the same name.
 inline Result RunProgram(std::string program, const std::vector<std::string>& args,
                          const std::filesystem::path& dir, const std::vector<std::string>& env = {}) {
     Result result;
@@ -43,7 +43,13 @@ inline Result RunProgram(std::string program, const std::vector<std::string>& ar
     argv.push_back(nullptr);
     std::vector<std::string> envCopies = env;
     std::vector<char*> envp;
-    for (char** e = environ; *e; ++e) envp.push_back(*e);
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        bool replaced = false;
+        for (const auto& set : envCopies) replaced = replaced || set.rfind(name, 0) == 0;
+        if (!replaced) envp.push_back(*e);
+    }
     for (auto& e : envCopies) envp.push_back(e.data());
     envp.push_back(nullptr);
     pid_t pid = -1;
