@@ -96,8 +96,12 @@ kill-test: build
 headless: build
 	$(BUILD)/tumbleron --headless --autoplay --frames 3600 --trace -
 
+# The benchmarks, then every figure of bench/README.md from this one run (ratios and counts).
 bench: build
-	$(BUILD)/tumbleron_bench
+	$(BUILD)/tumbleron_bench --benchmark_out=$(BUILD)/bench.json --benchmark_out_format=json
+	python3 tools/bench_figures.py --report $(BUILD)/bench.json --binary $(BUILD)/tumbleron \
+		--render-bench $(BUILD)/tumbleron_bench_render --release-binary $(RELEASE_BUILD)/tumbleron \
+		--web-dir $(WEB_BUILD) --levels assets/levels.json
 
 bench-render: build
 	$(BUILD)/tumbleron_bench_render

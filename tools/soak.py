@@ -41,17 +41,21 @@ def main():
     args = ap.parse_args()
 
     env = dict(os.environ)
+    # stdbuf's preloaded library comes before ASan's runtime, which is harmless here.
     env["ASAN_OPTIONS"] = "detect_leaks=1:quarantine_size_mb=4:thread_local_quarantine_size_kb=64:" \
-                          "malloc_context_size=10"
+                          "malloc_context_size=10:verify_asan_link_order=0"
     env["UBSAN_OPTIONS"] = "print_stacktrace=1:halt_on_error=1"
     with tempfile.TemporaryDirectory(prefix="tumbleron-soak-") as data:
-        cmd = [args.binary, "--headless", "--autoplay", "--explore", "--seed", str(args.seed),
+        # The trace line by line, so that memory is read while the frames it is read at are running.
+        cmd = ["stdbuf", "-oL", args.binary, "--headless", "--autoplay", "--explore", "--seed", str(args.seed),
                "--frames", str(args.frames), "--data-dir", data, "--trace", "-"]
         err = tempfile.TemporaryFile(mode="w+")
         proc = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=err, env=env, text=True, bufsize=1)
         counts = {"levels passed": 0, "deaths": 0, "revives": 0, "game overs": 0, "screen loads": 0,
                   "ads shown": 0}
-        marks = {"start": args.frames // 20, "middle": args.frames // 2, "end": args.frames * 19 // 20}
+        # The end is the last reading taken while the process still ran: the trace reaches this reader
+        # buffered, so a mark near the last frame could come after the process is gone.
+        marks = {"start": args.frames // 20, "middle": args.frames // 2}
         rss = {}
         last_frame = 0
         summary = None
@@ -63,9 +67,12 @@ def main():
                 print(f"soak: not a trace line: {line[:200]!r}", file=sys.stderr)
                 continue
             last_frame = e.get("frame", last_frame)
-            for name, at in marks.items():
-                if name not in rss and last_frame >= at:
-                    rss[name] = rss_kib(proc.pid)
+            now = rss_kib(proc.pid)
+            if now is not None:
+                rss["end"] = now
+                for name, at in marks.items():
+                    if name not in rss and last_frame >= at:
+                        rss[name] = now
             t = e.get("type")
             if t == "state":
                 if e.get("name") == "PassLevel":
@@ -92,7 +99,7 @@ def main():
     for name, value in counts.items():
         print(f"soak: {name}: {value}")
     print(f"soak: sanitizer reports: {reports}")
-    shown = ", ".join(f"{k} {rss.get(k)} KiB" for k in marks)
+    shown = ", ".join(f"{k} {rss.get(k)} KiB" for k in ("start", "middle", "end"))
     print(f"soak: RSS {shown}")
     ok = code == 0 and reports == 0 and summary is not None and summary.get("frames") == args.frames
     if reports:
