@@ -67,6 +67,9 @@ void AutoplayDriver::Tick() {
         hand_.Tick();
         return;
     }
+    // A flick's release is still on its way to the ball: until the ball has read it, the ball looks free
+    // and the same move would be planned again (and a lane change asked for twice waits and runs twice).
+    if (Input::queuedCount() > 0) return;
     if (PressAppButtons()) return;
     GameManager* gm = GameManager::Instance();
     PlayerController* ball = PlayerController::Instance();

@@ -41,11 +41,9 @@ void DesktopControls::Tick() {
         return;
     }
     if (pending_.empty()) return;
+    // Each press becomes its drag at once: a lane change pressed during another waits in the ball, under
+    // the same rule as a swipe.
     DesktopAction a = pending_.front();
-    // The ball takes no new lane while it is still moving to one: a second press waits for it.
-    PlayerController* ball = PlayerController::Instance();
-    bool sideways = a == DesktopAction::Left || a == DesktopAction::Right;
-    if (sideways && ball && ball->IsMovingOnXAxis()) return;
     pending_.pop_front();
     Act(a);
 }

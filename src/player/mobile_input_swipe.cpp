@@ -2,11 +2,16 @@
 
 #include <cmath>
 
+#include "platform/core/runtime.h"
 #include "platform/input/input.h"
 
 using namespace platform;
 
 MobileInputSwipe* MobileInputSwipe::instance_ = nullptr;
+
+float MobileInputSwipe::DeadZone() {
+    return DEADZON * static_cast<float>(Screen::height()) / kDeadZoneHeight;
+}
 
 void MobileInputSwipe::Begin() {
     tap = true;
@@ -43,7 +48,7 @@ void MobileInputSwipe::Update() {
             swipeDelta = Input::mousePosition() - startTouch;
     }
 
-    if (Length(swipeDelta) > DEADZON) {
+    if (Length(swipeDelta) > DeadZone()) {
         float x = swipeDelta.x, y = swipeDelta.y;
         if (std::abs(x) > std::abs(y)) {
             (x < 0 ? swipeLeft : swipeRight) = true;

@@ -1,12 +1,16 @@
 #pragma once
 // Turns the primary pointer into one-frame gesture flags: a tap when a press begins, and one swipe
-// direction once a drag goes beyond the dead zone.
+// direction once a drag goes beyond the dead zone, a share of the screen's height so that the same thumb
+// movement counts on every phone.
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 
 class MobileInputSwipe : public platform::Component {
   public:
+    // The dead zone in pixels on a screen of kDeadZoneHeight pixels; DeadZone() scales it to the screen.
     static constexpr float DEADZON = 100.0f;
+    static constexpr float kDeadZoneHeight = 1920.0f;
+    static float DeadZone();
     static MobileInputSwipe* instance() { return instance_; }
 
     bool Tap() const { return tap; }

@@ -157,10 +157,13 @@ void PlayerController::Update() {
         // across a lane change, and its own motion during the drag is no part of the gesture.
         Vector3 p = PointerWorld();
         const Vector3 d = ScreenToWorld(mouseDownPixel);
-        float dx = std::abs(p.x - d.x);
-        if (dx >= thresholdX) {
-            if (!isMovingOnXAxis)
-                StartSequence(MovingOnXAxis(p.x < d.x ? Vector3(-1, 0, 0) : Vector3(1, 0, 0)));
+        // What the drag looks like on the screen decides its kind: an upward swipe that drifts sideways
+        // is still a jump. Vertical wins a tie, as it does for the swipe detector.
+        const Vector2 onScreen = Input::mousePosition() - mouseDownPixel;
+        const bool sideways = std::abs(onScreen.x) > std::abs(onScreen.y);
+        if (sideways) {
+            if (std::abs(p.x - d.x) >= thresholdX)
+                RequestLaneChange(p.x < d.x ? Vector3(-1, 0, 0) : Vector3(1, 0, 0));
         } else {
             // In the air only a press that swiped up jumps; the swipe is seen long before the lift.
             auto* swipe = MobileInputSwipe::instance();
@@ -215,6 +218,22 @@ void PlayerController::Update() {
     } else if (tag == "EndWall" && gm->GetGameState() == GameState::Playing) {
         gm->PassLevel();
     }
+}
+
+void PlayerController::RequestLaneChange(Vector3 dir) {
+    if (!isMovingOnXAxis) {
+        StartSequence(MovingOnXAxis(dir));
+    } else if (waitingLaneChange == 0.0f) {
+        // A quick second swipe is meant: it runs when this lane change ends. Only one waits, so a burst of
+        // swipes cannot keep the ball weaving long after the finger has stopped.
+        waitingLaneChange = dir.x < 0 ? -1.0f : 1.0f;
+    }
+}
+
+void PlayerController::StartWaitingLaneChange() {
+    const float dir = waitingLaneChange;
+    waitingLaneChange = 0.0f;
+    if (dir != 0.0f && playerState == PlayerState::Living) StartSequence(MovingOnXAxis({dir, 0.0f, 0.0f}));
 }
 
 void PlayerController::DieByFalling() {

@@ -35,6 +35,9 @@ class PlayerController : public platform::Component {
     PlayerState GetPlayerState() const { return playerState; }
     bool IsOnMagnetMode() const { return isOnMagnetMode; }
     bool IsMovingOnXAxis() const { return isMovingOnXAxis; }
+    // A lane change asked for during the running one, which starts when that one ends: -1 left, +1 right,
+    // 0 none.
+    float WaitingLaneChange() const { return waitingLaneChange; }
     bool IsFlashing() const { return isFlashing; }
     float MovingSpeed() const { return movingSpeed; }
     float TurnTime() const { return turnTime; }
@@ -73,6 +76,9 @@ class PlayerController : public platform::Component {
     void SetPlayerState(PlayerState value);
     platform::Vector3 PointerWorld() const;
     platform::Vector3 ScreenToWorld(platform::Vector2 pixel) const;
+    // Starts a lane change, or keeps it for when the running one ends (one at most waits).
+    void RequestLaneChange(platform::Vector3 dir);
+    void StartWaitingLaneChange();
     void DieByFalling();
     void DieByObstacle();
 
@@ -87,6 +93,7 @@ class PlayerController : public platform::Component {
     float currentJumpVelocity = 0;
     bool isTouchDown = false;
     bool isMovingOnXAxis = false;
+    float waitingLaneChange = 0;
     bool isFlashing = false;
     bool isOnMagnetMode = false;
 };

@@ -54,11 +54,13 @@ Sequence PlayerController::MovingOnXAxis(Vector3 dir) {
             KestrovGames::PlaySoundEffect(&KestrovGames::SoundManager::obstacle);
             StartSequence(HandleHitObstacle());
             isMovingOnXAxis = false;
+            waitingLaneChange = 0.0f;
             co_return;
         }
         co_await NextFrame{};
     }
     isMovingOnXAxis = false;
+    StartWaitingLaneChange();
 }
 
 Sequence PlayerController::HandleFallDown() {

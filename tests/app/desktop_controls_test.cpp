@@ -58,14 +58,30 @@ TEST_F(DesktopControlsTest, JumpLiftsTheBallAndItLandsAgain) {
     EXPECT_EQ(PlayerController::Instance()->transform().position().y, 0.0f);
 }
 
-TEST_F(DesktopControlsTest, RequestsQueuedTogetherAreEachCarriedOut) {
+TEST_F(DesktopControlsTest, KeysPressedTogetherFollowTheSwipesRuleOneLaneChangeWaits) {
     StartPlaying();
-    // Two presses between frames: neither is lost.
+    // Presses between frames are not lost, but like quick swipes only one lane change waits for the
+    // running one: right, then left; the second left finds one already waiting.
     controls.OnAction(DesktopAction::Right);
     controls.OnAction(DesktopAction::Left);
     controls.OnAction(DesktopAction::Left);
-    Frame(120);
+    float furthest = 0;
+    for (int i = 0; i < 120; ++i) {
+        Frame();
+        furthest = std::max(furthest, BallX());
+    }
+    EXPECT_NEAR(furthest, 2.0f, 1e-3f);
+    EXPECT_NEAR(BallX(), 0.0f, 1e-3f);
+    // A jump pressed with a lane change is carried out too.
+    controls.OnAction(DesktopAction::Left);
+    controls.OnAction(DesktopAction::Jump);
+    float highest = 0;
+    for (int i = 0; i < 90; ++i) {
+        Frame();
+        highest = std::max(highest, PlayerController::Instance()->transform().position().y);
+    }
     EXPECT_NEAR(BallX(), -2.0f, 1e-3f);
+    EXPECT_GT(highest, 2.0f);
 }
 
 TEST_F(DesktopControlsTest, PauseHoldsTheGameAndResumesIt) {

@@ -12,14 +12,24 @@ namespace {
 
 using nlohmann::json;
 
-// Presses play, then runs `gesture` (script lines) and ends at `quitFrame`.
+// Presses play, then runs `gesture` (script lines) and ends at `quitFrame`; `extra` options follow.
 testrun::Result Play(const testrun::Folder& dir, const std::string& gesture, int quitFrame,
-                     const std::vector<std::string>& env = {}) {
+                     const std::vector<std::string>& env = {}, const std::vector<std::string>& extra = {}) {
     testfiles::WriteText(dir / "script.txt",
                          "5 click playBtn\n" + gesture + std::to_string(quitFrame) + " quit\n");
-    return testrun::Run({"--headless", "--screen", "Gameplay", "--seed", "11", "--data-dir",
-                         (dir / "data").string(), "--script", (dir / "script.txt").string(), "--trace", "-"},
-                        dir.path(), env);
+    std::vector<std::string> args = {"--headless",
+                                     "--screen",
+                                     "Gameplay",
+                                     "--seed",
+                                     "11",
+                                     "--data-dir",
+                                     (dir / "data").string(),
+                                     "--script",
+                                     (dir / "script.txt").string(),
+                                     "--trace",
+                                     "-"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return testrun::Run(args, dir.path(), env);
 }
 
 int Count(const std::vector<json>& events, const std::string& logLine) {
@@ -58,6 +68,38 @@ TEST(GestureRun, AOneFrameFlickAndADragAcrossTheCentreEachMoveTheBallExactlyOneL
         EXPECT_EQ(summary["ball"]["y"], 0);
         EXPECT_EQ(Count(r.events, "Jump:-0.1"), 0);
         EXPECT_FALSE(Reached(r.events, "Revive"));
+    }
+}
+
+TEST(GestureRun, OnEveryScreenADriftingUpSwipeJumpsAndTwoQuickSwipesMoveTwoLanes) {
+    for (const auto& size : {std::pair{540, 960}, std::pair{1080, 1920}, std::pair{1080, 2400}}) {
+        const auto [w, h] = size;
+        const std::string sizeArg = std::to_string(w) + "x" + std::to_string(h);
+        SCOPED_TRACE(sizeArg);
+        auto at = [&](float sx, float sy) {
+            return std::to_string(static_cast<int>(sx * w)) + " " + std::to_string(static_cast<int>(sy * h));
+        };
+        {
+            // Up a third of the height, drifting right by 35 % of that.
+            testrun::Folder dir;
+            const std::string drift =
+                "60 down " + at(0.4f, 0.25f) + "\n61 move " + at(0.4f + 0.06f * h / w, 0.42f) + "\n62 move " +
+                at(0.4f + 0.1167f * h / w, 0.58f) + "\n62 up " + at(0.4f + 0.1167f * h / w, 0.58f) + "\n";
+            const auto r = Play(dir, drift, 150, {}, {"--size", sizeArg});
+            ASSERT_EQ(r.exitCode, 0) << r.err;
+            EXPECT_EQ(Count(r.events, "Jump:-0.1"), 1);
+            EXPECT_EQ(testrun::OfType(r.events, "summary").at(0)["ball"]["x"], 0);
+        }
+        {
+            // From the left lane, right, and right again pressed 6 frames after the first lifts, while the
+            // first lane change is still under way.
+            testrun::Folder dir;
+            const auto r =
+                Play(dir, "40 swipe left\n100 swipe right\n110 swipe right\n", 170, {}, {"--size", sizeArg});
+            ASSERT_EQ(r.exitCode, 0) << r.err;
+            EXPECT_EQ(testrun::OfType(r.events, "summary").at(0)["ball"]["x"], 2);
+            EXPECT_FALSE(Reached(r.events, "Revive"));
+        }
     }
 }
 

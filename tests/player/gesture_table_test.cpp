@@ -1,6 +1,6 @@
 // Gestures as a player makes them, fed through the real input queue to the real gameplay screen: taps,
 // flicks inside one frame, slow drags, drags across the screen's centre, drift, a release and a press
-// in one frame; mouse and touch; two screen sizes; on the ground and in the air.
+// in one frame, quick second swipes; mouse and touch; three screen sizes; on the ground and in the air.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -24,6 +24,7 @@ constexpr float kDt = 1.0f / 60.0f;
 struct Stroke {
     Vector2 from, to;
     int frames;
+    int after = 0;  // frames from the last stroke's release to this press; 0: in the same frame
 };
 
 // What a row expects: the lane the ball ends in and the height of the jump it made (0: none).
@@ -83,6 +84,55 @@ const Row kRows[] = {
     {"in the air: a flick up inside one frame is no swipe", {{{270, 300}, {270, 500}, 0}}, true, 0, 0},
     {"in the air: a tap", {{{270, 480}, {270, 480}, 1}}, true, 0, 0},
     {"in the air: a drag right changes lane", {{{220, 480}, {320, 480}, 4}}, true, 1, 0},
+    // What the drag looks like decides: the larger of its two parts. Drift up to 40 % of the length, on
+    // long swipes and on short ones.
+    {"drag up a third of the height drifting 35 % of its length",
+     {{{200, 250}, {311, 570}, 6}},
+     false,
+     0,
+     12.25f},
+    {"drag up 31 % of the height drifting 40 % of its length",
+     {{{200, 250}, {319, 548}, 5}},
+     false,
+     0,
+     11.0f},
+    {"drag up 16 % of the height drifting 35 % of its length",
+     {{{220, 350}, {274, 504}, 4}},
+     false,
+     0,
+     2.93f},
+    {"drag up-left 16 % of the height drifting 40 % of its length",
+     {{{300, 350}, {239, 504}, 4}},
+     false,
+     0,
+     2.93f},
+    {"drag right drifting up 60 % of its length", {{{220, 400}, {320, 460}, 4}}, false, 1, 0},
+    {"a short sideways drag that drifts up is neither", {{{270, 480}, {295, 490}, 3}}, false, 0, 0},
+    // A lane change asked for during another waits for it; one at most waits.
+    {"two right swipes, the second pressed 12 frames after the first lifts",
+     {{{300, 480}, {200, 480}, 0}, {{220, 480}, {320, 480}, 2, 30}, {{220, 480}, {320, 480}, 2, 12}},
+     false,
+     1,
+     0},
+    {"right, then left 6 frames later",
+     {{{220, 480}, {320, 480}, 3}, {{320, 480}, {220, 480}, 3, 6}},
+     false,
+     0,
+     0},
+    {"right, left, right inside one lane change: the third is dropped",
+     {{{220, 480}, {320, 480}, 0}, {{320, 480}, {220, 480}, 0, 2}, {{220, 480}, {320, 480}, 0, 2}},
+     false,
+     0,
+     0},
+    {"a flick right and at once a flick left",
+     {{{300, 480}, {400, 480}, 0}, {{300, 480}, {200, 480}, 0}},
+     false,
+     0,
+     0},
+    // The air jump's dead zone is the same share of the height on every screen: 100 px of 1920.
+    // The first past it by a frame before the release (52.8 px of 960, 5.5 %), the other never (5 %).
+    {"in the air: a swipe up just past the dead zone", {{{270, 300}, {270, 366}, 5}}, true, 0, 0.54f},
+    {"in the air: a swipe up just short of the dead zone", {{{270, 300}, {270, 348}, 8}}, true, 0, 0},
 };
 
 struct Screen {
@@ -134,6 +184,7 @@ class GestureTable : public TrackFixture {
     void Play(const std::vector<Stroke>& strokes, Vector2 scale) {
         for (std::size_t i = 0; i < strokes.size(); ++i) {
             const Vector2 from = strokes[i].from * scale, to = strokes[i].to * scale;
+            for (int f = 0; f < strokes[i].after; ++f) Frame();
             Down(from);
             if (strokes[i].frames == 0) {
                 Move(to);

@@ -41,12 +41,15 @@ class SwipeTest : public ::testing::Test {
     void SetUp() override {
         Runtime::Reset();
         Input::Reset();
+        // The screen on which the dead zone is exactly 100 px.
+        platform::Screen::SetSize(1080, 1920);
         swipe = platform::CreateObject("SwipeInput")->AddComponent<MobileInputSwipe>();
         Step();
     }
     void TearDown() override {
         Runtime::Reset();
         Input::Reset();
+        platform::Screen::SetSize(540, 960);  // the size the other suites start from
     }
     static void Step() {
         Input::BeginFrame();
@@ -116,6 +119,30 @@ TEST_F(SwipeTest, TheDeadZoneAndTheDirectionOfTheFirstFrameBeyondIt) {
             Step();
             EXPECT_EQ(Raised(), Flag::None);
             EXPECT_EQ(swipe->SwipeDelta(), Vector2(0.0f));
+            Step();
+        }
+    }
+}
+
+TEST_F(SwipeTest, TheDeadZoneIsTheSameShareOfTheHeightOnEveryScreen) {
+    const struct {
+        int width, height;
+        float deadZone;  // pixels
+    } screens[] = {{540, 960, 50.0f}, {1080, 1920, 100.0f}, {1080, 2400, 125.0f}, {1440, 3200, 166.67f}};
+    for (const auto& s : screens) {
+        platform::Screen::SetSize(s.width, s.height);
+        EXPECT_NEAR(MobileInputSwipe::DeadZone(), s.deadZone, 0.01f);
+        // Just short of the dead zone and just past it, upward as an air jump's swipe goes.
+        for (float share : {0.99f, 1.01f}) {
+            SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height) + ", " +
+                         std::to_string(share) + " of the dead zone");
+            const Vector2 start(s.width * 0.5f, s.height * 0.3f);
+            Down(Pointer::Touch, start);
+            Step();
+            Move(Pointer::Touch, start + Vector2(0.0f, s.deadZone * share));
+            Step();
+            EXPECT_EQ(Raised(), share > 1.0f ? Flag::Up : Flag::None);
+            Up(Pointer::Touch, start);
             Step();
         }
     }

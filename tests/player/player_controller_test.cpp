@@ -212,16 +212,15 @@ TEST_F(BallTest, TheHorizontalMeasureIsTheDragItselfEvenAcrossTheCentre) {
     struct Case {
         float fromX, toX;
         float endX;  // where the ball is once any lane change is over
-        bool consideredJump;
     };
     const Case cases[] = {
-        {-0.3f, 0.3f, 2.0f, false},   // across world x = 0: a drag of 0.6
-        {0.3f, -0.3f, -2.0f, false},  // the same leftward
-        {0.0f, 0.15f, 0.0f, true},    // below the threshold
-        {0.0f, 0.3f, 2.0f, false},    // right
-        {0.0f, -0.3f, -2.0f, false},  // left
-        {-0.5f, 0.0f, 2.0f, false},   // toward the middle from the left goes right
-        {-0.1f, 0.05f, 0.0f, true},   // across the centre but short
+        {-0.3f, 0.3f, 2.0f},   // across world x = 0: a drag of 0.6
+        {0.3f, -0.3f, -2.0f},  // the same leftward
+        {0.0f, 0.15f, 0.0f},   // below the threshold
+        {0.0f, 0.3f, 2.0f},    // right
+        {0.0f, -0.3f, -2.0f},  // left
+        {-0.5f, 0.0f, 2.0f},   // toward the middle from the left goes right
+        {-0.1f, 0.05f, 0.0f},  // across the centre but short
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("drag from x " + std::to_string(c.fromX) + " to " + std::to_string(c.toX));
@@ -231,8 +230,9 @@ TEST_F(BallTest, TheHorizontalMeasureIsTheDragItselfEvenAcrossTheCentre) {
         Step(3);
         const Vector2 centre = Centre();
         Drag({c.fromX, centre.y}, {c.toX, centre.y});
-        EXPECT_EQ(Logged("jumpppp"), c.consideredJump);
-        EXPECT_EQ(ball->IsMovingOnXAxis(), !c.consideredJump);
+        // A sideways drag is never a jump, not even one too short to change lane.
+        EXPECT_FALSE(Logged("jumpppp"));
+        EXPECT_EQ(ball->IsMovingOnXAxis(), c.endX != 0.0f);
         Step(30);
         EXPECT_EQ(Pos().x, c.endX);
         EXPECT_FALSE(ball->IsMovingOnXAxis());
@@ -291,7 +291,7 @@ TEST_F(BallTest, BothThresholdsAreInclusive) {
         Step();
         if (c.horizontal) {
             EXPECT_EQ(ball->IsMovingOnXAxis(), !c.justAbove);
-            EXPECT_EQ(Logged("jumpppp"), c.justAbove);
+            EXPECT_FALSE(Logged("jumpppp"));
         } else {
             EXPECT_FALSE(ball->IsMovingOnXAxis());
             EXPECT_TRUE(Logged("jumpppp"));
@@ -300,26 +300,46 @@ TEST_F(BallTest, BothThresholdsAreInclusive) {
     }
 }
 
-TEST_F(BallTest, ALaneChangeGestureDuringALaneChangeIsDropped) {
+TEST_F(BallTest, ALaneChangeAskedForDuringALaneChangeWaitsForItAndOnlyOneWaits) {
     Play();
     Step(3);
     DragBy({0.6f, 0.0f});
     ASSERT_TRUE(ball->IsMovingOnXAxis());
     log.clear();
-    // Left and up: neither a second lane change nor a jump. Both ends right of x = 0, so the measure is
-    // the plain distance.
+    // Left, then right again, both during the first lane change: the left waits, the right is dropped.
+    // Both ends right of x = 0, so the measure is the plain distance.
     const float y = Centre().y;
-    Drag({1.0f, y}, {0.4f, y + 1.5f});
-    EXPECT_TRUE(log.empty());
-    EXPECT_EQ(Pos().y, 0.0f);
-    StepUntil([&] { return !ball->IsMovingOnXAxis(); });
-    EXPECT_EQ(Pos().x, 2.0f);
-    Step(30);
-    EXPECT_EQ(Pos().x, 2.0f);
-    // Once over, a leftward gesture goes back to the middle.
-    Drag({2.6f, y}, {2.0f, y});
-    StepUntil([&] { return !ball->IsMovingOnXAxis(); });
+    Drag({1.0f, y}, {0.4f, y});
+    EXPECT_EQ(ball->WaitingLaneChange(), -1.0f);
+    Drag({0.4f, y}, {1.0f, y});
+    EXPECT_EQ(ball->WaitingLaneChange(), -1.0f);
+    EXPECT_TRUE(log.empty()) << "a sideways drag is no jump";
+    // The waiting one follows on without a pause: the ball stands in the right lane for one frame only.
+    int framesOnTheRight = 0;
+    float furthest = 0;
+    for (int i = 0; i < 60; ++i) {
+        Step();
+        framesOnTheRight += Pos().x == 2.0f;
+        furthest = std::max(furthest, Pos().x);
+    }
+    EXPECT_EQ(furthest, 2.0f);
+    EXPECT_EQ(framesOnTheRight, 1);
     EXPECT_EQ(Pos().x, 0.0f);
+    EXPECT_FALSE(ball->IsMovingOnXAxis());
+    EXPECT_EQ(ball->WaitingLaneChange(), 0.0f);
+}
+
+TEST_F(BallTest, AWaitingLaneChangeDiesWithTheBall) {
+    Play();
+    Step(3);
+    DragBy({0.6f, 0.0f});
+    const float y = Centre().y;
+    Drag({1.0f, y}, {0.4f, y});
+    ASSERT_EQ(ball->WaitingLaneChange(), -1.0f);
+    ball->PlayerDie();
+    Step(60);
+    EXPECT_EQ(Pos().x, 2.0f) << "the running change finishes its move, the waiting one never starts";
+    EXPECT_EQ(ball->WaitingLaneChange(), 0.0f);
 }
 
 TEST_F(BallTest, AVerticalDragGivesATakeOffSpeedInProportionCappedAtTheMaximum) {

@@ -302,7 +302,12 @@ TEST_F(GameFixture, BackKeyFreezesPlayUntilNoAndYesStartsTheScreenAfresh) {
     ASSERT_EQ(UI::Click("yesQuit"), "");
     Step(2);
     EXPECT_EQ(Time::timeScale(), 1.0f);
-    EXPECT_NE(PlayerController::Instance(), ball);
+    // A fresh screen: a new ball back at the start, waiting for play. (Not compared by address: the new
+    // ball may well be built where the old one was.)
+    Step();
+    ASSERT_NE(PlayerController::Instance(), nullptr);
+    EXPECT_EQ(PlayerController::Instance()->transform().position().z, 0.0f);
+    EXPECT_EQ(PlayerController::Instance()->GetPlayerState(), PlayerState::Prepare);
 }
 
 TEST_F(GameFixture, BackKeyOnTheSplashScreenQuitsThroughTheExitScreen) {
