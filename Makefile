@@ -68,7 +68,7 @@ serve: web
 # The browser version played in Debian's Chromium, headless, as a phone. Without a Chromium it says so
 # and skips.
 test-web: web
-	@node tools/web-test/web_test.mjs $(WEB_BUILD); rc=$$?; \
+	@node tools/web-test/web_test.mjs $(WEB_BUILD) --replayer $(BUILD)/tumbleron; rc=$$?; \
 	if [ $$rc -eq 77 ]; then echo "*** test-web SKIPPED: no Chromium to run the browser test in ***"; \
 	elif [ $$rc -ne 0 ]; then exit $$rc; fi
 

@@ -42,15 +42,6 @@ namespace {
 #define TUMBLERON_VERSION "dev"
 #endif
 
-// The file's bytes, or null when there is none.
-nlohmann::json FileText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return nullptr;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // What a replay takes from the recording; given again on its command line, it would be ignored.
 bool CheckReplayOptions(const Options& o, std::string& error) {
     const char* taken = o.seed                                ? "--seed"
@@ -208,41 +199,26 @@ int main(int argc, char** argv) {
             if (!out) return FailToStart("--replay: cannot write " + (dataDir / "prefs.json").string());
         }
     }
-    nlohmann::json recordHeader;
-    if (!options.recordPath.empty()) {
-        // Read before the store opens it: a damaged file is moved aside then.
-        recordHeader["prefs"] = FileText(dataDir / "prefs.json");
-    }
+    // Read before the store opens it: a damaged file is moved aside then.
+    const nlohmann::json startingPrefs =
+        options.recordPath.empty() ? nullptr : FileText(dataDir / "prefs.json");
     StartServices(options, dataDir);
-    if (!options.recordPath.empty()) {
-        recordHeader["version"] = TUMBLERON_VERSION;
-        recordHeader["seed"] = Random::CurrentSeed();
-        recordHeader["settings"] = {{"screen", firstScreen},
-                                    {"autoplay", options.autoplay},
-                                    {"explore", options.explore},
-                                    {"offline", options.offline},
-                                    {"fixedStep", options.fixedStep}};
-        recordHeader["clock"] = {{"utcTicks", Clock::UtcNow()},
-                                 {"utcOffsetSeconds", Clock::UtcOffsetSeconds()},
-                                 {"step", options.headless ? "frame" : "microseconds"}};
-        recordHeader["screenshots"] = !options.headless;
-        recordHeader["dataDir"] = dataDir.string();
-    }
     auto startRecording = [&] {
-        if (options.recordPath.empty()) return true;
-        recordHeader["width"] = Screen::width();
-        recordHeader["height"] = Screen::height();
-        return Recorder::Start(options.recordPath, recordHeader, error);
+        return options.recordPath.empty() ||
+               StartRecording(options, firstScreen, dataDir, startingPrefs, TUMBLERON_VERSION, error);
     };
     // A script's clicks, a recording's too.
     config.click = [press = config.click](const std::string& element) {
-        if (Recorder::listening()) {
-            RecordedInput in;
-            in.kind = RecordedInput::Kind::Click;
-            in.text = element;
-            Recorder::Note(std::move(in));
-        }
-        return press(element);
+        if (!Recorder::listening()) return press(element);
+        RecordedInput in;
+        in.kind = RecordedInput::Kind::Click;
+        in.text = element;
+        Recorder::Note(std::move(in));
+        // The press the click makes is the click's own: a replay's click makes it again.
+        Recorder::Listen(false, false);
+        std::string why = press(element);
+        Recorder::Listen(true, true);
+        return why;
     };
 
     std::unique_ptr<AutoplayDriver> autoplay;

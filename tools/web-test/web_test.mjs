@@ -21,6 +21,8 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const args = process.argv.slice(2);
 const buildDir = args[0];
 const shotsDir = args.includes('--shots') ? args[args.indexOf('--shots') + 1] : null;
+// The desktop binary, to replay the page's recording headless (left out: the replay is not checked).
+const replayer = args.includes('--replayer') ? args[args.indexOf('--replayer') + 1] : null;
 if (!buildDir || !fs.existsSync(path.join(buildDir, 'index.html'))) {
   console.error(`web test: no browser build in ${buildDir} (run make web)`);
   process.exit(1);
@@ -263,12 +265,40 @@ try {
   const scrolled = await page.evaluate(() => [window.scrollX, window.scrollY, window.visualViewport ? window.visualViewport.scale : 1]);
   check(scrolled[0] === 0 && scrolled[1] === 0 && scrolled[2] === 1, `the page neither scrolls nor zooms (${scrolled})`);
 
-  // The built-in player passes a level in the page.
+  // The built-in player passes a level in the page, which records the run.
   events = [];
-  await page.goto(base + '?autoplay&trace');
+  await page.goto(base + '?autoplay&trace&record');
   await until('the page starts again', started);
   check(!!(await until('the built-in player passes a level', () => seen('state', (e) => e.name === 'PassLevel'), 240)),
         'a level is passed with ?autoplay');
+  // The recording, as the page's link saves it, replays headless to the page's own trace up to where it
+  // was taken. Files of the page's data directory are named by the replay's, and only the page reports
+  // its video, its drawing scale and the pictures it drew into files.
+  check(await page.evaluate(() => !!document.getElementById('saveRecording')), 'with ?record the page offers its recording');
+  const recordingText = await page.evaluate(() => Module.ccall('tumbleron_recording', 'string', [], []));
+  await sleep(500);  // the console's last lines of the frames recorded
+  const recordedLines = recordingText.split('\n').filter((l) => l);
+  check(recordedLines.length > 60 && JSON.parse(recordedLines[0]).tumbleronRecording === 1,
+        `the page's recording has its header and its frames (${recordedLines.length} lines)`);
+  if (replayer && fs.existsSync(replayer) && recordedLines.length > 1) {
+    const work = fs.mkdtempSync(path.join(os.tmpdir(), 'tumbleron-web-replay-'));
+    fs.writeFileSync(path.join(work, 'page.rec'), recordingText);
+    const data = path.join(work, 'data');
+    const out = execFileSync(replayer, ['--replay', path.join(work, 'page.rec'), '--data-dir', data, '--trace', '-'],
+                             { encoding: 'utf8', maxBuffer: 1 << 28 });
+    const lastFrame = JSON.parse(recordedLines[recordedLines.length - 1]).f;
+    const pageOnly = (e) => e.type === 'capture' ||
+      (e.type === 'log' && (e.text.startsWith('video ') || e.text.startsWith('drawing at ')));
+    const fromPage = events.filter((e) => e.frame <= lastFrame && !pageOnly(e)).map((e) => JSON.stringify(e));
+    const replayed = out.split('\n').filter((l) => l).map((l) => JSON.parse(l.split(data).join('/data')))
+      .filter((e) => e.type !== 'summary').map((e) => JSON.stringify(e));
+    let first = -1;
+    for (let i = 0; i < Math.max(fromPage.length, replayed.length) && first < 0; ++i)
+      if (fromPage[i] !== replayed[i]) first = i;
+    check(first < 0, first < 0 ? `the page's recording replays headless to the same ${fromPage.length} trace events`
+                               : `the replay differs at event ${first}: page ${fromPage[first]}, replay ${replayed[first]}`);
+    fs.rmSync(work, { recursive: true, force: true });
+  }
   const fps = await page.evaluate(() => ({ fps: window.tumbleron.fps, scale: window.tumbleron.scale }));
   console.log(`frame rate ${fps.fps.toFixed(1)} fps, drawing at ${(fps.scale * 100).toFixed(0)}% of the screen's resolution`);
 

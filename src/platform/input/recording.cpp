@@ -8,6 +8,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/core/runtime.h"
+
 namespace platform {
 namespace {
 
@@ -25,6 +27,8 @@ struct RecorderState {
     bool haveFrame = false;
     int64_t frame = 0;
     RecordedFrame current;
+    // Input a device delivered between frames (a browser's events): the next frame's.
+    std::vector<RecordedInput> between;
     int width = -1, height = -1;
 };
 RecorderState& S() {
@@ -241,6 +245,8 @@ void Recorder::BeginFrame(float delta) {
     s.haveFrame = true;
     ++s.frame;
     s.current.delta = delta;
+    s.current.inputs.swap(s.between);
+    s.between.clear();
 }
 
 void Recorder::Listen(bool on, bool late) {
@@ -256,7 +262,7 @@ void Recorder::Note(RecordedInput input) {
     auto& s = S();
     if (!s.file || (!s.listening && input.kind != RecordedInput::Kind::Shot)) return;
     input.late = s.listening && s.late;
-    s.current.inputs.push_back(std::move(input));
+    (Runtime::Get().inFrame() ? s.current.inputs : s.between).push_back(std::move(input));
 }
 
 void Recorder::NoteSize(int width, int height) {
@@ -269,6 +275,12 @@ void Recorder::NoteSize(int width, int height) {
     in.x = static_cast<float>(width);
     in.y = static_cast<float>(height);
     Note(in);
+}
+
+std::string Recorder::Flush() {
+    auto& s = S();
+    if (s.file) std::fflush(s.file);
+    return s.path;
 }
 
 bool Recorder::Close() {

@@ -52,6 +52,8 @@ class Recorder {
     static void Note(RecordedInput input);
     // The screen's size, noted only when it changed since the last note.
     static void NoteSize(int width, int height);
+    // Flushes what is written so far, for a reader of the file; returns its path ("" when not recording).
+    static std::string Flush();
     // Writes the last frame and closes the file. False when some of it could not be written.
     static bool Close();
     static std::string path();

@@ -20,6 +20,7 @@
 #include "platform/gles/gl_util.h"
 #include "platform/gles/renderer.h"
 #include "platform/input/input.h"
+#include "platform/input/recording.h"
 #include "platform/prefs/prefs.h"
 #include "platform/share/share_sheet.h"
 #include "platform/web/web_audio.h"
@@ -328,8 +329,14 @@ bool WebBackend::Open(std::string& error) {
         return nullptr;
     });
 
+    // A recording takes what the page's events delivered between frames, not what the built-in players
+    // make of the game's state.
+    Recorder::Listen(true, false);
     Runtime::Get().SetBackend({[this] {
+                                   Recorder::NoteSize(s_->width, s_->height);
+                                   Recorder::Listen(false, false);
                                    if (config_.beforeInput) config_.beforeInput();
+                                   Recorder::Listen(true, false);
                                    Input::BeginFrame();
                                },
                                [this] {
@@ -380,6 +387,8 @@ void WebBackend::Step() {
     s_->lastFrameMs = now;
     Resize();
     Runtime& rt = Runtime::Get();
+    if (config_.clock) config_.clock->Advance(static_cast<int64_t>(delta * 1e6f), 1000000);
+    Recorder::BeginFrame(delta);
     rt.Step(delta);
     ++s_->framesRun;
     if (rt.quitRequested) {
