@@ -19,7 +19,7 @@ JOBS ?= $(shell nproc)
 WERROR ?=
 werror = $(if $(WERROR),-DTUMBLERON_WERROR=$(WERROR))
 
-.PHONY: portable-check deps configure build test test-plain test-asan release fuzz format format-check \
+.PHONY: layers-check portable-check deps configure build test test-plain test-asan release fuzz format format-check \
 	play headless bench bench-render web serve test-web clean soak kill-test
 
 deps:
@@ -45,6 +45,11 @@ format-check: deps
 portable-check: deps
 	tools/check-portable.sh
 
+# The includes of src/ keep the layers of tools/layers.txt (and the check itself catches planted faults).
+layers-check:
+	tools/check-layers.py
+	tools/check-layers-test.py
+
 # What a user builds: the optimised binary and its libraries must compile (the tests already ran on the
 # other builds, so they are not built again here).
 release: deps
@@ -52,7 +57,7 @@ release: deps
 	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target tumbleron
 
 test: WERROR = ON
-test: format-check portable-check test-plain test-asan release test-web
+test: format-check layers-check portable-check test-plain test-asan release test-web
 
 # The browser version: Emscripten (Debian's, offline), WebGL 2, the same renderer and game. Emscripten's
 # JavaScript tools look for Debian's node modules (acorn) on NODE_PATH.

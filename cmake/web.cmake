@@ -14,11 +14,8 @@ endforeach()
 # libc++ 13 has coroutines only as <experimental/coroutine>; the game throws on bad data files.
 add_compile_options(-Wno-deprecated-experimental-coroutine -fexceptions)
 
-file(GLOB_RECURSE WEB_SOURCES CONFIGURE_DEPENDS
-  src/platform/*.cpp src/game_flow/*.cpp src/player/*.cpp src/ui/*.cpp src/services/*.cpp src/ads/*.cpp
-  src/app/*.cpp)
-list(FILTER WEB_SOURCES EXCLUDE REGEX ".*/platform/(sdl|headless)/.*")
-list(FILTER WEB_SOURCES EXCLUDE REGEX ".*/app/main\\.cpp$")
+# The same parts as the desktop's (cmake/sources.cmake), with the browser's backend and entry point.
+set(WEB_SOURCES ${RUNTIME_SOURCES} ${GLES_SOURCES} ${WEB_BACKEND_SOURCES} ${GAME_SOURCES} ${WEB_MAIN})
 
 # The interface's font travels with the page: a phone has no Debian fonts to read.
 set(WEB_FONT /usr/share/fonts/truetype/quicksand/Quicksand-Bold.ttf)

@@ -164,6 +164,11 @@ bool ParseClock(std::string_view text, Options& out, std::string& why) {
     const bool east = text[19] == '+';
     const int offHours = field(20, 2), offMinutes = field(23, 2);
 
+    // The daily reward keeps its times in years 0001 to 9999; a clock outside them has no next reward.
+    if (year < 1) {
+        why = "year 0000 is not 0001..9999";
+        return false;
+    }
     if (month < 1 || month > 12) {
         why = "month " + TwoDigits(month) + " is not 01..12";
         return false;

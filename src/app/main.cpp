@@ -21,13 +21,15 @@
 #include "platform/device/clock.h"
 #include "platform/device/data_dir.h"
 #include "platform/device/debug.h"
+#include "platform/device/recording.h"
+#include "platform/device/stop_signal.h"
 #include "platform/device/trace.h"
 #include "platform/gles/renderer.h"
 #include "platform/gles/ui_pass.h"
 #include "platform/headless/headless_runner.h"
 #include "platform/headless/replay_runner.h"
 #include "platform/input/input.h"
-#include "platform/input/recording.h"
+#include "platform/lifecycle/app_focus.h"
 #include "platform/prefs/prefs.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_window.h"
@@ -120,6 +122,8 @@ int main(int argc, char** argv) {
     // A trace piped into a reader that stops early (`| head`) must end the run as a failed write
     // does, with the preferences saved, not kill the process on the spot.
     std::signal(SIGPIPE, SIG_IGN);
+    // Interrupted, hung up or told to stop, the run ends as a quit does, its record kept.
+    StopSignal::Install();
     Options options;
     std::string error;
     if (!ParseCommandLine(argc, argv, options, error))
@@ -242,6 +246,7 @@ int main(int argc, char** argv) {
             else
                 controls.OnAction(static_cast<DesktopAction>(a));
         };
+        replay.focus = [](bool focused) { AppFocus::Report(focused); };
         replay.clock = config.clock;
         replay.clockInMicroseconds = recording.header["clock"]["step"] == "microseconds";
         replay.screenshots = recording.header["screenshots"].get<bool>();
@@ -308,6 +313,8 @@ int main(int argc, char** argv) {
         frames = sdl.Run();
         Audio::SetDevice(nullptr);
     }
+    const int stopSignal = StopSignal::Received();
+    if (stopSignal) Debug::Log(std::string("stopped by ") + StopSignal::Name(stopSignal));
     // The last write comes first, so that a failure is in the trace, before its closing summary.
     Prefs::Save();
     WriteRunSummary(frames);
@@ -325,5 +332,6 @@ int main(int argc, char** argv) {
     }
     // Changes that could not be written are lost: the run did not succeed.
     if (!Prefs::Close()) exitCode = 1;
-    return exitCode;
+    // A stopped run says so in its exit code, as a shell expects of a process a signal ended.
+    return stopSignal ? 128 + stopSignal : exitCode;
 }

@@ -14,8 +14,8 @@
 #include "platform/device/data_dir.h"
 #include "platform/device/debug.h"
 #include "platform/device/reachability.h"
+#include "platform/device/recording.h"
 #include "platform/device/trace.h"
-#include "platform/input/recording.h"
 #include "platform/prefs/prefs.h"
 
 using namespace platform;

@@ -79,6 +79,9 @@ void DailyRewardManager::ResetNextRewardTime() {
 }
 
 void DailyRewardManager::SaveNextRewardTime(DateTime time) {
+    // Past the end of the calendar the time would read back as no time at all, which makes the reward
+    // due at once, claim after claim: it waits for the latest time there is instead.
+    if (time.ticks > DateTime::MaxTicks) time.ticks = DateTime::MaxTicks;
     Prefs::SetString(NextRewardTimePPK, std::to_string(EncodeLocalDateTime(time, UtcOffsetTicksAt)));
     Prefs::Save();
 }

@@ -22,8 +22,9 @@ void ShareManager::OnDestroy() {
 
 void ShareManager::CreateScreenshot() {
     screenshotPath_ = (PersistentDataPath() / screenshotName).string();
-    // Written once this frame has been drawn, not now.
-    ScreenCapture::CaptureScreenshot(screenshotPath_, 1);
+    // Written once this frame has been drawn, not now. The capture puts a bare name in the data
+    // directory itself: the full path would be joined to it a second time when it is relative.
+    ScreenCapture::CaptureScreenshot(screenshotName, 1);
 }
 
 void ShareManager::NativeShare() {

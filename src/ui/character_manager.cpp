@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/device/debug.h"
 #include "platform/prefs/prefs.h"
 #include "services/coin_manager.h"
 
@@ -23,6 +24,31 @@ int CharacterManager::SelectedIndex() const {
     return Prefs::GetInt(Selected_Character_Key, 0);
 }
 
+int CharacterManager::WornIndex() const {
+    const int stored = SelectedIndex();
+    if (characters.empty() || stored == 0) return 0;
+    const auto count = static_cast<int>(characters.size());
+    std::string problem;
+    if (stored < 0 || stored >= count) {
+        problem = "is not one of the " + std::to_string(count) + " characters";
+    } else {
+        const CharacterInfo* info =
+            characters[static_cast<std::size_t>(stored)].original()->GetComponent<CharacterInfo>();
+        if (info && IsOwned(*info)) return stored;
+        problem = "is not owned";
+    }
+    // A hand-edited preference, or one left by a longer characters.json: the ball wears the first
+    // character, and what is stored (the selection, the owned flags) stays as it is.
+    if (stored != reportedIndex_) {
+        reportedIndex_ = stored;
+        const CharacterInfo* first = characters.front().original()->GetComponent<CharacterInfo>();
+        Debug::Log("characters: the stored character " + std::to_string(stored) + " " + problem +
+                   "; wearing the first" +
+                   (first ? " (" + CharacterInfo::OwnedFlagKey(first->characterName) + ")" : std::string()));
+    }
+    return 0;
+}
+
 void CharacterManager::SetSelectedIndex(int value) {
     Prefs::SetInt(Selected_Character_Key, value);
     Prefs::Save();
@@ -30,12 +56,22 @@ void CharacterManager::SetSelectedIndex(int value) {
 
 GameObject* CharacterManager::SelectedCharacter() const {
     if (characters.empty()) return nullptr;
-    int last = static_cast<int>(characters.size()) - 1;
-    return characters[static_cast<std::size_t>(std::clamp(SelectedIndex(), 0, last))].original();
+    return characters[static_cast<std::size_t>(WornIndex())].original();
+}
+
+std::string CharacterInfo::OwnedFlagKey(const std::string& name) {
+    std::string key = name;
+    for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return key;
+}
+
+bool CharacterManager::IsOwned(const CharacterInfo& info) {
+    // A template may not have woken (its name not upper-cased yet): the key is made from the name.
+    return info.isFree || Prefs::GetInt(CharacterInfo::OwnedFlagKey(info.characterName), 0) == 1;
 }
 
 void CharacterInfo::Awake() {
-    for (char& c : characterName) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    characterName = OwnedFlagKey(characterName);
 }
 
 bool CharacterInfo::IsUnlocked() const {

@@ -7,6 +7,8 @@
 #include "platform/core/object.h"
 #include "platform/core/runtime.h"
 
+class CharacterInfo;
+
 class CharacterManager : public platform::Component {
   public:
     static inline const std::string Selected_Character_Key = "KESTROV_CURRENT_CHARACTER";
@@ -18,18 +20,25 @@ class CharacterManager : public platform::Component {
     // template's root carries the CharacterInfo, the mesh and the material the ball copies.
     std::vector<platform::Prefab> characters;
 
-    // The stored selection (0 when none is stored); writing stores and saves at once.
+    // The stored selection (0 when none is stored), where the carousel opens; writing stores and saves
+    // at once.
     int SelectedIndex() const;
     void SetSelectedIndex(int value);
-    // The template the ball wears: the stored selection, kept inside the list (a hand-edited or stale
-    // preference must not reach past its end). None when the list is empty.
+    // The character the ball wears: the stored selection when it names one the player owns, else 0, the
+    // first (a hand-edited preference, or one left by a longer characters.json); such a stored value is
+    // logged once and left as it is.
+    int WornIndex() const;
+    // The template the ball wears: that of WornIndex. None when the list is empty.
     platform::GameObject* SelectedCharacter() const;
 
     void Awake() override;
     void OnDestroy() override;
 
   private:
+    static bool IsOwned(const CharacterInfo& info);
+
     static CharacterManager* instance_;
+    mutable int reportedIndex_ = 0;  // the last stored value logged as unusable
 };
 
 class CharacterInfo : public platform::Component {
@@ -38,6 +47,9 @@ class CharacterInfo : public platform::Component {
     std::string characterName;        // upper-cased on creation: also the owned flag's key
     int characterPrice = 0;
     bool isFree = false;
+
+    // The owned flag's preference key: the name upper-cased.
+    static std::string OwnedFlagKey(const std::string& name);
 
     bool IsUnlocked() const;
     // Buys the character when it is not owned yet and the coins suffice; true when it is owned afterwards.

@@ -8,9 +8,9 @@
 
 #include "game_flow/game_manager.h"
 #include "platform/core/runtime.h"
-#include "platform/device/app_focus.h"
 #include "platform/device/debug.h"
 #include "platform/device/url.h"
+#include "platform/lifecycle/app_focus.h"
 #include "services/coin_manager.h"
 #include "services/daily_reward_manager.h"
 #include "services/share_manager.h"
@@ -167,12 +167,19 @@ void UIManager::PlayBtn() {
 }
 
 void UIManager::PauseBtn() {
-    GameManager::Instance()->PauseGame();
+    // Only a run in play pauses: paused during the revive offer or on the game-over panel, the unpause
+    // that follows would bring a finished run back to life.
+    GameManager* gm = GameManager::Instance();
+    if (!gm || gm->GetGameState() != GameState::Playing) return;
+    gm->PauseGame();
     Show(pauseBtn, false);
     Show(unPauseBtn, true);
 }
 
 void UIManager::UnPauseBtn() {
+    GameManager* gm = GameManager::Instance();
+    if (!gm || gm->GetGameState() != GameState::Pause || unPauseCounting_) return;
+    unPauseCounting_ = true;
     StartSequence(CountingDownUnPauseGame());
     Show(pauseBtn, true);
     Show(unPauseBtn, false);
@@ -307,7 +314,10 @@ Sequence UIManager::CountingDownUnPauseGame() {
     }
     Show(unPauseCountDownTxt, false);
     Show(panelImage, false);
-    GameManager::Instance()->UnPauseGame();
+    unPauseCounting_ = false;
+    // Back to play only from the pause this count began in; a run that ended meanwhile stays ended.
+    GameManager* gm = GameManager::Instance();
+    if (gm && gm->GetGameState() == GameState::Pause) gm->UnPauseGame();
 }
 
 Sequence UIManager::FadingInPanel(float time) {

@@ -92,6 +92,7 @@ class UIManager : public platform::Component {
     int ExecutionOrder() const override { return 50; }
 
   private:
+    bool unPauseCounting_ = false;  // the count before play resumes is under way
     platform::Sequence ShowReviveUI(float delay);
     platform::Sequence ShowGameOverUI(float delay);
     platform::Sequence CountingDownUnPauseGame();

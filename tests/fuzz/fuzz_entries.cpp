@@ -5,7 +5,7 @@
 
 #include "game_flow/level_table.h"
 #include "platform/device/debug.h"
-#include "platform/headless/script.h"
+#include "platform/input/script.h"
 #include "platform/prefs/prefs_file.h"
 
 namespace fuzz {

@@ -173,6 +173,9 @@ TEST(CommandLine, ClockAcceptsValidDatesAndOffsets) {
         {"2027-03-01T00:00:00+14:00", 1803859200, 840},
         {"2024-12-31T23:59:59-14:00", 1735689599, -840},
         {"1900-03-01T00:00:00+01:00", -2203891200, 60},
+        // The ends of the calendar the daily reward stores its times in.
+        {"0001-01-01T00:00:00+14:00", -62135596800, 840},
+        {"9999-12-31T23:59:59-14:00", 253402300799, -840},
     };
     for (const auto& c : cases) {
         const Parsed p = Parse({std::string("--clock=") + c.clock});
@@ -195,6 +198,7 @@ TEST(CommandLine, ClockRejectsImpossibleDatesAndOffsets) {
         {"2027-04-31T12:00:00+00:00", "day 31 is not in 2027-04 (01..30)"},
         {"2027-01-00T12:00:00+00:00", "day 00 is not in 2027-01 (01..31)"},
         {"2027-00-10T12:00:00+00:00", "month 00 is not 01..12"},
+        {"0000-12-31T23:00:00+00:00", "year 0000 is not 0001..9999"},
         {"2027-13-10T12:00:00+00:00", "month 13 is not 01..12"},
         {"2027-01-10T24:00:00+00:00", "hour 24 is not 00..23"},
         {"2027-01-10T23:60:00+00:00", "minute 60 is not 00..59"},

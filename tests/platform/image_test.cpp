@@ -34,6 +34,30 @@ TEST(Png, WrittenPicturesReadBackPixelForPixel) {
     EXPECT_GT(texture.version, version);
 }
 
+TEST(Png, APictureIsWrittenThroughAFreshPrivateFileWhateverIsPlantedBesideIt) {
+    const auto dir = Dir() / "planted";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const auto victim = dir / "victim.txt";
+    testfiles::WriteText(victim, "keep me");
+    // Links planted where a fixed temporary name would be: a write through one overwrites its target.
+    for (const char* name : {"shot.png.part", "shot.png.tmp", "shot.png~"})
+        std::filesystem::create_symlink(victim, dir / name);
+    const auto path = dir / "shot.png";
+    std::string error;
+    ASSERT_TRUE(WritePng(path.string(), Bitmap{1, 1, {1, 2, 3, 4}}, error)) << error;
+    EXPECT_EQ(testfiles::ReadText(victim), "keep me");
+    EXPECT_FALSE(std::filesystem::is_symlink(path));
+    // Private to the player, as the preferences are, and nothing left beside it.
+    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(testfiles::Names(dir), (std::vector<std::string>{"shot.png", "shot.png.part", "shot.png.tmp",
+                                                               "shot.png~", "victim.txt"}));
+    Bitmap back;
+    ASSERT_TRUE(LoadPng(path.string(), back, error)) << error;
+    EXPECT_EQ(back.pixels, (std::vector<uint8_t>{1, 2, 3, 4}));
+}
+
 TEST(Png, BadFilesAreErrorsThatNameTheFileAndChangeNothing) {
     const auto dir = Dir();
     testfiles::WriteText(dir / "text.png", "not a picture");

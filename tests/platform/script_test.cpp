@@ -1,4 +1,4 @@
-#include "platform/headless/script.h"
+#include "platform/input/script.h"
 
 #include <gtest/gtest.h>
 

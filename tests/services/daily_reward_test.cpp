@@ -105,6 +105,28 @@ TEST_F(DailyRewardTest, AStoredTimeThatIsNoCodeMakesTheRewardDueAndIsLoggedOnce)
     EXPECT_EQ(GameLog().size(), 1u);
 }
 
+TEST_F(DailyRewardTest, AClaimNearTheEndOfTheCalendarWaitsForItsLastMoment) {
+    const DateTime last{DateTime::MaxTicks};
+    struct Case {
+        DateTime claim;
+        int offsetMinutes;
+        DateTime next;
+    } cases[] = {
+        {DateTime::Of(9999, 12, 31, 17, 59, 59), 0, DateTime::Of(9999, 12, 31, 23, 59, 59)},
+        {DateTime::Of(9999, 12, 31, 18), 0, last},
+        {DateTime::Of(9999, 12, 31, 23, 59, 59), 0, last},
+        {DateTime::Of(9999, 12, 31, 20), 840, last},
+        {DateTime::Of(9999, 12, 31, 20), -840, last},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.claim.ToString() + " at " + std::to_string(c.offsetMinutes));
+        SetLocal(c.claim, c.offsetMinutes);
+        reward->ResetNextRewardTime();
+        EXPECT_EQ(reward->GetNextRewardTime().ticks, c.next.ticks);
+        EXPECT_FALSE(reward->CanRewardNow()) << "claimed just now, so not due again";
+    }
+}
+
 TEST_F(DailyRewardTest, TheRewardIsAMultipleOfFiveWithinItsBoundsBothIncluded) {
     struct Case {
         float draw;

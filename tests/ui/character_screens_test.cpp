@@ -74,6 +74,51 @@ TEST_F(CharacterScreenTest, CarouselStandsAroundTheStoredSelection) {
     }
 }
 
+TEST_F(CharacterScreenTest, AStoredCharacterOutOfRangeOrNotOwnedGivesTheFirstAndIsLoggedOnce) {
+    const auto& looks = GameAssets::Get().characters;
+    ASSERT_GE(looks.size(), 3u);
+    ASSERT_FALSE(looks[2].free);
+    const std::string ownedKey = CharacterInfo::OwnedFlagKey(looks[2].name);
+    struct Case {
+        int stored;
+        bool owned;  // the third character's owned flag is set
+        int worn;
+        std::string logged;  // empty: nothing is logged
+    } cases[] = {
+        {2, true, 2, ""},
+        {2, false, 0, "characters: the stored character 2 is not owned; wearing the first"},
+        {99, false, 0, "characters: the stored character 99 is not one of the"},
+        {-1, true, 0, "characters: the stored character -1 is not one of the"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        Restart();
+        if (c.owned) Prefs::SetInt(ownedKey, 1);
+        Prefs::SetInt(CharacterManager::Selected_Character_Key, c.stored);
+        log.clear();
+        SceneManager::LoadScene(screens::Gameplay);
+        Step(2);
+        SceneManager::LoadScene(screens::Gameplay);
+        Step(2);
+        const GameObject* look = CharacterManager::Instance()->characters[c.worn].original();
+        EXPECT_EQ(PlayerController::Instance()->meshFilter->sharedMesh,
+                  look->GetComponent<MeshFilter>()->sharedMesh);
+        std::vector<std::string> lines;
+        for (const std::string& line : log)
+            if (line.rfind("characters: ", 0) == 0) lines.push_back(line);
+        ASSERT_EQ(lines.size(), c.logged.empty() ? 0u : 1u);
+        if (!c.logged.empty()) {
+            EXPECT_EQ(lines[0].rfind(c.logged, 0), 0u) << lines[0];
+            EXPECT_NE(lines[0].find("(" + CharacterInfo::OwnedFlagKey(looks[0].name) + ")"),
+                      std::string::npos)
+                << lines[0];
+        }
+        EXPECT_EQ(Prefs::GetInt(CharacterManager::Selected_Character_Key), c.stored)
+            << "left as it was stored";
+        EXPECT_EQ(Prefs::HasKey(ownedKey), c.owned);
+    }
+}
+
 TEST_F(CharacterScreenTest, ScaleAndPushFallOffToHalfASpacing) {
     CharacterScroller* s = Open(0, 3);
     Transform& t = s->listCharacter[1]->transform();  // at x = 10
@@ -229,12 +274,12 @@ TEST_F(CharacterScreenTest, ServicesMadeOnAnyScreenSurviveAndLaterCopiesGo) {
         EXPECT_EQ(CoinManager::Instance(), wallet) << screen;
         EXPECT_EQ(first->characters.size(), GameAssets::Get().characters.size());
     }
-    // A stored selection past the end still dresses the ball.
+    // A stored selection past the end still dresses the ball, as the first character.
     Prefs::SetInt(CharacterManager::Selected_Character_Key, 99);
     SceneManager::LoadScene(screens::Gameplay);
     Step(2);
     EXPECT_EQ(PlayerController::Instance()->meshFilter->sharedMesh,
-              first->characters.back().original()->GetComponent<MeshFilter>()->sharedMesh);
+              first->characters.front().original()->GetComponent<MeshFilter>()->sharedMesh);
 }
 
 // ------------------------------------------------------------------- splash screen

@@ -4,8 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/device/app_focus.h"
 #include "platform/device/clock.h"
+#include "platform/lifecycle/app_focus.h"
 #include "services/daily_reward_manager.h"
 #include "services/sound_manager.h"
 #include "support/files.h"
@@ -98,6 +98,65 @@ TEST_F(UIManagerTest, ResumeCountsThreeTwoOneZeroOverFourSecondsOnAHalfDarkCover
     EXPECT_FALSE(Shown("panelImage"));
     EXPECT_FALSE(Shown("unPauseCountDownTxt"));
     EXPECT_TRUE(Shown("pauseBtn"));
+}
+
+TEST_F(UIManagerTest, OnlyARunInPlayPausesAndTheCountResumesOnlyThePauseItBeganIn) {
+    std::vector<GameState> raised;
+    auto watch = [&] {
+        raised.clear();
+        GameManager::GameStateChanged.Subscribe(this, [&](GameState s) { raised.push_back(s); });
+    };
+    for (GameState state :
+         {GameState::Prepare, GameState::Revive, GameState::GameOver, GameState::PassLevel}) {
+        SCOPED_TRACE(GameStateName(state));
+        Restart();
+        Enter();
+        gm->SetGameState(state);
+        watch();
+        ui->PauseBtn();
+        Step();
+        ui->UnPauseBtn();
+        Step(5 * kSecond);
+        // The revive offer runs out into the game over by itself; nothing pauses or plays.
+        for (GameState s : raised) EXPECT_TRUE(s == GameState::GameOver) << GameStateName(s);
+        EXPECT_FALSE(Shown("unPauseBtn"));
+        GameManager::GameStateChanged.Unsubscribe(this);
+    }
+
+    // The run ends while the count before play runs (offline, the death goes on to the game over): it
+    // stays ended.
+    Restart();
+    Network::SetReachability(NetworkReachability::NotReachable);
+    Enter();
+    Click("playBtn");
+    ui->PauseBtn();
+    ui->UnPauseBtn();
+    Step(kSecond);
+    watch();
+    gm->Revive();
+    Step(4 * kSecond);
+    ASSERT_GE(raised.size(), 2u);
+    EXPECT_EQ(raised[1], GameState::GameOver);
+    for (GameState s : raised) EXPECT_NE(s, GameState::Playing) << "the finished run resumed";
+    GameManager::GameStateChanged.Unsubscribe(this);
+
+    // A second press while it counts starts no second count.
+    Restart();
+    Network::SetReachability(NetworkReachability::ReachableViaLocalAreaNetwork);
+    Enter();
+    Click("playBtn");
+    ui->PauseBtn();
+    watch();
+    ui->UnPauseBtn();
+    Step(2 * kSecond);
+    ui->UnPauseBtn();
+    Step(2 * kSecond);
+    EXPECT_EQ(raised, std::vector<GameState>{GameState::Playing});
+    ui->PauseBtn();
+    Step(3 * kSecond);
+    EXPECT_EQ(raised, (std::vector<GameState>{GameState::Playing, GameState::Pause}))
+        << "the first count must not resume the second pause";
+    GameManager::GameStateChanged.Unsubscribe(this);
 }
 
 TEST_F(UIManagerTest, ADeathWithNoVideoSkipsTheReviveAndShowsTheGameOverLookASecondLater) {

@@ -88,10 +88,6 @@ bool BeginShow(Network n, AdKind k, const std::string& unit, std::function<void(
     return true;
 }
 
-const NetworkBehaviour& BehaviourOf(Network n) {
-    return n == Network::Orvane ? W().behaviour.orvane : W().behaviour.pellar;
-}
-
 }  // namespace detail
 
 using detail::W;

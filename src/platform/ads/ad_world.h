@@ -70,7 +70,6 @@ void TraceAd(Network n, AdKind k, const char* action, const std::string& unit = 
 void Post(float delaySeconds, std::function<void()> fn);
 // One fill-rate draw.
 bool Fill(const NetworkBehaviour& b);
-const NetworkBehaviour& BehaviourOf(Network n);
 // Puts a placeholder advertisement on the screen; false (traced) when one is already showing.
 // `onEnd(finished)` runs in the service step after it ends.
 bool BeginShow(Network n, AdKind k, const std::string& unit, std::function<void(bool finished)> onEnd);

@@ -37,17 +37,11 @@ void TickList(std::vector<Entry>& list) {
 void FrameServices::Add(const void* key, std::function<void()> tick) {
     AddTo(Entries(), key, std::move(tick));
 }
-void FrameServices::Remove(const void* key) {
-    std::erase_if(Entries(), [key](const Entry& e) { return e.key == key; });
-}
 void FrameServices::TickAll() {
     TickList(Entries());
 }
 void FrameServices::AddEndOfFrame(const void* key, std::function<void()> tick) {
     AddTo(EndEntries(), key, std::move(tick));
-}
-void FrameServices::RemoveEndOfFrame(const void* key) {
-    std::erase_if(EndEntries(), [key](const Entry& e) { return e.key == key; });
 }
 void FrameServices::TickEndOfFrame() {
     TickList(EndEntries());

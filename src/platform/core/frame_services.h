@@ -10,12 +10,10 @@ class FrameServices {
   public:
     // Registering the same key again replaces its tick.
     static void Add(const void* key, std::function<void()> tick);
-    static void Remove(const void* key);
     // Frame step 2, after input.
     static void TickAll();
     // Frame step 7, after the frame is drawn (screen captures are written here).
     static void AddEndOfFrame(const void* key, std::function<void()> tick);
-    static void RemoveEndOfFrame(const void* key);
     static void TickEndOfFrame();
 };
 

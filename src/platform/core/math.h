@@ -25,9 +25,6 @@ inline float Lerp(float a, float b, float t) {
 inline Vector3 Lerp(const Vector3& a, const Vector3& b, float t) {
     return a + (b - a) * Clamp01(t);
 }
-inline int RoundToInt(float v) {
-    return static_cast<int>(std::nearbyint(v));
-}  // halves go to even
 inline float Distance(const Vector3& a, const Vector3& b) {
     return glm::distance(a, b);
 }

@@ -55,7 +55,6 @@ class SceneManager {
     static void LoadScene(int index);
     static std::string activeSceneName();
     static int activeSceneIndex();
-    static int sceneCount();
     static int IndexOf(const std::string& name);  // -1 when unknown
 };
 
@@ -101,6 +100,8 @@ class Prefab {
     GameObject* original_ = nullptr;
 };
 
+// Its frame (Step), Reset and screen loads are written in platform/lifecycle/, above the services they
+// call (physics, preferences, the trace): the core includes none of them.
 class Runtime {
   public:
     // Hooks a backend plugs in.

@@ -60,7 +60,6 @@ class ManualClock : public ClockSource {
         remainder_ = 0;
     }
     void SetUtcOffsetSeconds(int seconds) { offset_ = seconds; }
-    void AdvanceTicks(int64_t ticks) { utc_ += ticks; }
     // Moves on by numerator / denominator seconds (denominator > 0).
     void Advance(int64_t numerator, int64_t denominator);
 

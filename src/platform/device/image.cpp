@@ -8,6 +8,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "platform/device/durable_file.h"
 #include "platform/scene/texture.h"
 
 #pragma GCC diagnostic push
@@ -48,29 +49,8 @@ bool WritePng(const std::string& path, const Bitmap& image, std::string& error) 
         error = path + ": could not encode the PNG";
         return false;
     }
-    const std::string temporary = path + ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            error = path + ": cannot write: " + std::strerror(errno);
-            return false;
-        }
-        out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-        if (!out.flush()) {
-            error = path + ": write failed: " + std::strerror(errno);
-            out.close();
-            std::filesystem::remove(temporary);
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) {
-        error = path + ": cannot put the file in place: " + ec.message();
-        std::filesystem::remove(temporary, ec);
-        return false;
-    }
-    return true;
+    return WriteFileDurably(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()),
+                            error);
 }
 
 bool DecodePng(const std::vector<uint8_t>& bytes, Bitmap& image, std::string& error) {

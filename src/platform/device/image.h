@@ -14,8 +14,8 @@ struct Bitmap {
     std::vector<uint8_t> pixels;
 };
 
-// Writes `image` as a PNG at `path`, through a temporary file renamed into place so a reader never
-// sees half a picture. False with `error` naming the file on failure.
+// Writes `image` as a PNG at `path` durably (see WriteFileDurably): a reader never sees half a picture.
+// False with `error` naming the file on failure.
 bool WritePng(const std::string& path, const Bitmap& image, std::string& error);
 // Decodes PNG bytes. False with `error` saying why on anything that is not a readable PNG.
 bool DecodePng(const std::vector<uint8_t>& bytes, Bitmap& image, std::string& error);

@@ -6,8 +6,8 @@
 #include "platform/core/frame_services.h"
 #include "platform/device/data_dir.h"
 #include "platform/device/debug.h"
+#include "platform/device/recording.h"
 #include "platform/device/trace.h"
-#include "platform/input/recording.h"
 
 namespace platform {
 namespace {

@@ -1,10 +1,14 @@
 #include "platform/device/url.h"
 
+#include <cerrno>
 #include <csignal>
+#include <string>
+#include <vector>
 
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include "platform/core/frame_services.h"
 #include "platform/device/debug.h"
 #include "platform/device/trace.h"
 
@@ -15,6 +19,38 @@ namespace {
 std::function<void(const std::string&)>& Opener() {
     static std::function<void(const std::string&)> opener;
     return opener;
+}
+
+// Openers started and not yet reaped. The frame thread never waits for one: xdg-open in its generic
+// mode waits for the browser it starts, which can take as long as the player keeps it open.
+struct Started {
+    pid_t pid;
+    std::string address;
+};
+std::vector<Started>& Pending() {
+    static std::vector<Started> pending;
+    return pending;
+}
+
+// Ticked in each frame once an opener has been started: reaps those that ended and logs a failure.
+void Reap() {
+    auto& pending = Pending();
+    for (std::size_t i = 0; i < pending.size();) {
+        int status = 0;
+        const pid_t done = ::waitpid(pending[i].pid, &status, WNOHANG);
+        if (done == 0 || (done < 0 && errno == EINTR)) {
+            ++i;
+            continue;
+        }
+        if (done > 0 && WIFEXITED(status) && WEXITSTATUS(status) != 0) {
+            Debug::Log("open url: xdg-open failed for " + pending[i].address + " (exit status " +
+                       std::to_string(WEXITSTATUS(status)) + ")");
+        } else if (done > 0 && WIFSIGNALED(status)) {
+            Debug::Log("open url: xdg-open for " + pending[i].address + " ended by signal " +
+                       std::to_string(WTERMSIG(status)));
+        }
+        pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(i));
+    }
 }
 
 bool Reserved(unsigned char c) {
@@ -81,10 +117,14 @@ bool Url::SpawnDesktopOpener(const std::string& address) {
         Debug::Log("open url: could not start xdg-open");
         return false;
     }
-    // xdg-open hands over to the browser and exits quickly; reap it so no zombie is left.
-    int status = 0;
-    waitpid(pid, &status, 0);
+    // Reaped from a later frame, so no zombie is left and a failure still reaches the log.
+    Pending().push_back({pid, address});
+    FrameServices::Add(&Pending(), Reap);
     return true;
+}
+
+std::size_t Url::RunningOpeners() {
+    return Pending().size();
 }
 
 std::string Url::Escape(const std::string& text) {

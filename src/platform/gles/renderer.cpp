@@ -8,6 +8,7 @@
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <unordered_map>
 
 #include "platform/core/runtime.h"
 #include "platform/gles/block_font.h"
@@ -24,7 +25,78 @@ Vector3 ToVec(const Color& c) {
 }
 }  // namespace
 
-Renderer::Renderer() {
+struct Renderer::Impl {
+    explicit Impl(Renderer& owner);
+    ~Impl();
+    bool Init(int samples, std::string& error, bool drawToWindow);
+    void RenderFrame(int width, int height);
+    void RenderEmpty(int width, int height);
+    bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);
+
+    struct MeshGpu {
+        std::shared_ptr<Mesh> mesh;  // kept alive while its buffers exist
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        GLsizei indexCount = 0;
+    };
+    struct Instance {
+        float model[16];
+        float normal[9];
+        float color[4];
+        float params[4];  // x: unlit, y: rim, z: bevel width, w: glow
+    };
+    struct Item {
+        MeshGpu* mesh;
+        bool transparent;
+        float depth;  // along the view, for drawing see-through things far to near
+        Instance instance;
+    };
+
+    void EnsureTargets(int width, int height);
+    MeshGpu* Upload(const std::shared_ptr<Mesh>& mesh);
+    void Collect();
+    void Add(MeshGpu* mesh, const glm::mat4& model, const Color& color, bool unlit, float rim,
+             float bevel = 0.0f, float glow = 0.0f);
+    void BuildTrails();
+    void DrawSky();
+    void DrawItems();
+    void DrawRange(std::size_t from, std::size_t to);
+    void Resolve(int width, int height);
+    GLuint SceneFrame() const { return drawToWindow_ ? 0 : samples_ > 0 ? msaaFbo_ : plainFbo_; }
+
+    GLuint meshProgram_ = 0, skyProgram_ = 0;
+    GLuint instanceBuffer_ = 0;
+    GLsizeiptr instanceCapacity_ = 0;
+    GLuint skyVao_ = 0;
+    GLuint msaaFbo_ = 0, msaaColor_ = 0, msaaDepth_ = 0;
+    GLuint plainFbo_ = 0, plainColor_ = 0, plainDepth_ = 0;
+    int targetWidth_ = 0, targetHeight_ = 0;
+    int samples_ = 0;
+    bool drawToWindow_ = false;
+    bool drawn_ = false;
+
+    std::unordered_map<const Mesh*, MeshGpu> meshes_;
+    MeshGpu* block_ = nullptr;  // particles and caption cells
+    MeshGpu* trail_ = nullptr;  // every trail of the frame, rebuilt each frame
+    std::vector<const TrailRenderer*> trails_;
+    std::vector<Vertex> trailVertices_;
+    std::vector<uint16_t> trailIndices_;
+    std::vector<Item> items_;
+    std::vector<Instance> upload_;
+    Renderer& owner_;  // its overlay passes and the frame's figures
+
+    glm::mat4 view_{1.0f}, projection_{1.0f};
+    Vector3 cameraPosition_{0.0f}, cameraForward_{0, 0, 1};
+
+    struct Uniforms {
+        GLint viewProj, cameraPos, lightDir, lightColor, ambientSky, ambientGround, fogColor, fog, shadow,
+            shadowStrength;
+    } u_{};
+    struct SkyUniforms {
+        GLint invViewProj, cameraPos, top, horizon, sunDir;
+    } sky_{};
+};
+
+Renderer::Impl::Impl(Renderer& owner) : owner_(owner) {
     items_.reserve(1024);
     upload_.reserve(1024);
     trails_.reserve(4);
@@ -32,7 +104,7 @@ Renderer::Renderer() {
     trailIndices_.reserve(4 * 6 * TrailRenderer::kMaxPoints);
 }
 
-Renderer::~Renderer() {
+Renderer::Impl::~Impl() {
     for (auto& [key, m] : meshes_) {
         glDeleteVertexArrays(1, &m.vao);
         glDeleteBuffers(1, &m.vbo);
@@ -48,7 +120,7 @@ Renderer::~Renderer() {
     glDeleteProgram(skyProgram_);
 }
 
-bool Renderer::Init(int samples, std::string& error, bool drawToWindow) {
+bool Renderer::Impl::Init(int samples, std::string& error, bool drawToWindow) {
     drawToWindow_ = drawToWindow;
     meshProgram_ = LinkProgram("mesh", shaders::kMeshVertex, shaders::kMeshFragment, error);
     if (!meshProgram_) return false;
@@ -80,7 +152,7 @@ bool Renderer::Init(int samples, std::string& error, bool drawToWindow) {
     return true;
 }
 
-void Renderer::EnsureTargets(int width, int height) {
+void Renderer::Impl::EnsureTargets(int width, int height) {
     if (width == targetWidth_ && height == targetHeight_ && (plainFbo_ || drawToWindow_)) return;
     targetWidth_ = width;
     targetHeight_ = height;
@@ -103,7 +175,7 @@ void Renderer::EnsureTargets(int width, int height) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-Renderer::MeshGpu* Renderer::Upload(const std::shared_ptr<Mesh>& mesh) {
+Renderer::Impl::MeshGpu* Renderer::Impl::Upload(const std::shared_ptr<Mesh>& mesh) {
     auto found = meshes_.find(mesh.get());
     if (found != meshes_.end()) return &found->second;
     MeshGpu& m = meshes_[mesh.get()];
@@ -134,8 +206,8 @@ Renderer::MeshGpu* Renderer::Upload(const std::shared_ptr<Mesh>& mesh) {
     return &m;
 }
 
-void Renderer::Add(MeshGpu* mesh, const glm::mat4& model, const Color& color, bool unlit, float rim,
-                   float bevel, float glow) {
+void Renderer::Impl::Add(MeshGpu* mesh, const glm::mat4& model, const Color& color, bool unlit, float rim,
+                         float bevel, float glow) {
     glm::mat3 linear(model);
     // A zero scale (a shrunk particle, a flattened object) has no normals and shows nothing.
     if (std::abs(glm::determinant(linear)) < 1e-12f) return;
@@ -158,7 +230,7 @@ void Renderer::Add(MeshGpu* mesh, const glm::mat4& model, const Color& color, bo
     items_.push_back(item);
 }
 
-void Renderer::Collect() {
+void Renderer::Impl::Collect() {
     items_.clear();
     trails_.clear();
     Runtime::Get().ForEachObject([&](GameObject& o) {
@@ -207,7 +279,7 @@ void Renderer::Collect() {
     });
 }
 
-void Renderer::BuildTrails() {
+void Renderer::Impl::BuildTrails() {
     trailVertices_.clear();
     trailIndices_.clear();
     for (const TrailRenderer* t : trails_) {
@@ -252,7 +324,7 @@ void Renderer::BuildTrails() {
     Add(trail_, glm::mat4(1.0f), trails_.front()->color, true, 0.0f);
 }
 
-void Renderer::DrawSky() {
+void Renderer::Impl::DrawSky() {
     const RenderSettings& s = RenderSettings::Get();
     glUseProgram(skyProgram_);
     glm::mat4 inv = glm::inverse(projection_ * view_);
@@ -268,11 +340,11 @@ void Renderer::DrawSky() {
     glDepthFunc(GL_LEQUAL);
     glBindVertexArray(skyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
-    CountDrawCall();
+    owner_.CountDrawCall();
     ResetState();
 }
 
-void Renderer::DrawItems() {
+void Renderer::Impl::DrawItems() {
     // Solids first, batched by mesh; then the sky behind them; then see-through things far to near.
     std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
         if (a.transparent != b.transparent) return !a.transparent;
@@ -302,7 +374,7 @@ void Renderer::DrawItems() {
     ResetState();
 }
 
-void Renderer::DrawRange(std::size_t from, std::size_t to) {
+void Renderer::Impl::DrawRange(std::size_t from, std::size_t to) {
     if (from >= to) return;
     const RenderSettings& s = RenderSettings::Get();
     glUseProgram(meshProgram_);
@@ -343,13 +415,13 @@ void Renderer::DrawRange(std::size_t from, std::size_t to) {
         glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, stride, offset(offsetof(Instance, params)));
         auto count = static_cast<GLsizei>(end - start);
         glDrawElementsInstanced(GL_TRIANGLES, first.mesh->indexCount, GL_UNSIGNED_SHORT, nullptr, count);
-        CountDrawCall(count);
+        owner_.CountDrawCall(count);
         start = end;
     }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
-void Renderer::Resolve(int width, int height) {
+void Renderer::Impl::Resolve(int width, int height) {
     drawn_ = true;
     if (drawToWindow_) return;
     if (samples_ > 0) {
@@ -363,8 +435,8 @@ void Renderer::Resolve(int width, int height) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void Renderer::RenderFrame(int width, int height) {
-    stats_ = {};
+void Renderer::Impl::RenderFrame(int width, int height) {
+    owner_.stats_ = {};
     if (width <= 0 || height <= 0) return;
     EnsureTargets(width, height);
     glBindFramebuffer(GL_FRAMEBUFFER, SceneFrame());
@@ -399,12 +471,12 @@ void Renderer::RenderFrame(int width, int height) {
         glClearColor(bg.r, bg.g, bg.b, 1);
         glClear(GL_COLOR_BUFFER_BIT);
     }
-    for (const OverlayPass& pass : overlays_) pass(width, height);
+    for (const OverlayPass& pass : owner_.overlays_) pass(width, height);
     Resolve(width, height);
 }
 
-void Renderer::RenderEmpty(int width, int height) {
-    stats_ = {};
+void Renderer::Impl::RenderEmpty(int width, int height) {
+    owner_.stats_ = {};
     if (width <= 0 || height <= 0) return;
     EnsureTargets(width, height);
     glBindFramebuffer(GL_FRAMEBUFFER, SceneFrame());
@@ -415,7 +487,7 @@ void Renderer::RenderEmpty(int width, int height) {
     Resolve(width, height);
 }
 
-bool Renderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
+bool Renderer::Impl::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
     if (!drawn_) return false;
     width = targetWidth_;
     height = targetHeight_;
@@ -435,6 +507,27 @@ bool Renderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
         std::memcpy(b, line.data(), row);
     }
     return true;
+}
+
+Renderer::Renderer() : impl_(std::make_unique<Impl>(*this)) {}
+Renderer::~Renderer() = default;
+bool Renderer::Init(int samples, std::string& error, bool drawToWindow) {
+    return impl_->Init(samples, error, drawToWindow);
+}
+void Renderer::RenderFrame(int width, int height) {
+    impl_->RenderFrame(width, height);
+}
+void Renderer::RenderEmpty(int width, int height) {
+    impl_->RenderEmpty(width, height);
+}
+void Renderer::Finish() {
+    glFinish();
+}
+bool Renderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
+    return impl_->ReadPixels(rgba, width, height);
+}
+int Renderer::samples() const {
+    return impl_->samples_;
 }
 
 }  // namespace platform::gles

@@ -2,8 +2,6 @@
 // Draws the UI toolkit's canvases over the 3D scene: shapes with soft edges (rounded panels, pills,
 // rings, filled timers), vector icons, raw images and text rasterised from a TrueType font at the
 // exact pixel size it is shown at, so it stays crisp on every screen.
-#include <GLES3/gl3.h>
-
 #include <memory>
 #include <string>
 #include <vector>

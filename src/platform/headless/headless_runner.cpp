@@ -1,8 +1,9 @@
 #include "platform/headless/headless_runner.h"
 
 #include "platform/core/runtime.h"
+#include "platform/device/recording.h"
+#include "platform/device/stop_signal.h"
 #include "platform/input/input.h"
-#include "platform/input/recording.h"
 
 namespace platform {
 
@@ -21,7 +22,8 @@ int64_t RunHeadless(const HeadlessConfig& config) {
     constexpr int kFramesPerSecond = 60;
     const float dt = 1.0f / kFramesPerSecond;
     int64_t ran = 0;
-    while (!script.quitRequested() && !rt.quitRequested && (!config.frames || ran < *config.frames)) {
+    while (!script.quitRequested() && !rt.quitRequested && !StopSignal::Received() &&
+           (!config.frames || ran < *config.frames)) {
         if (config.clock) config.clock->Advance(1, kFramesPerSecond);
         Recorder::BeginFrame(dt);
         rt.Step(dt);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/device/clock.h"
-#include "platform/headless/script.h"
+#include "platform/input/script.h"
 
 namespace platform {
 

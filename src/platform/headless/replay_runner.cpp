@@ -3,11 +3,10 @@
 #include <deque>
 
 #include "platform/core/runtime.h"
-#include "platform/device/app_focus.h"
 #include "platform/device/image.h"
 #include "platform/device/screen_capture.h"
-#include "platform/headless/script.h"
 #include "platform/input/input.h"
+#include "platform/input/script.h"
 
 namespace platform {
 namespace {
@@ -38,7 +37,7 @@ void Feed(const RecordedFrame& frame, bool late, const ReplayConfig& config) {
                 if (config.action) config.action(in.id);
                 break;
             case RecordedInput::Kind::Focus:
-                AppFocus::Report(in.id != 0);
+                if (config.focus) config.focus(in.id != 0);
                 break;
             case RecordedInput::Kind::Size:
                 Screen::SetSize(static_cast<int>(in.x), static_cast<int>(in.y));

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/device/clock.h"
-#include "platform/input/recording.h"
+#include "platform/device/recording.h"
 
 namespace platform {
 
@@ -20,7 +20,8 @@ struct ReplayConfig {
     // and the script's.
     std::function<void()> beforeInput;
     std::function<std::string(const std::string&)> click;
-    std::function<void(int action)> action;  // a desktop action, by its number
+    std::function<void(int action)> action;   // a desktop action, by its number
+    std::function<void(bool focused)> focus;  // the window's focus, gained or lost
     // Moved on by each frame's delta as the recording backend moved it: in microseconds of the delta
     // (a window), or by exactly 1/60 s a frame (headless).
     std::shared_ptr<ManualClock> clock;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/input/recording.h"
+#include "platform/device/recording.h"
 
 namespace platform {
 namespace {
@@ -86,17 +86,8 @@ void Input::ClaimTouch(int fingerId) {
         return;
     }
 }
-bool Input::pointerClaimed() {
-    return S().mouseClaimed;
-}
-bool Input::touchClaimed(int fingerId) {
-    return FingerClaimed(S(), fingerId);
-}
 bool Input::RawMouseButtonDown() {
     return S().down;
-}
-bool Input::RawMouseButton() {
-    return S().held;
 }
 bool Input::RawMouseButtonUp() {
     return S().up;

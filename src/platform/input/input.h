@@ -61,11 +61,8 @@ class Input {
     // included; the claim ends after the frame in which the release was seen.
     static void ClaimPointer();
     static void ClaimTouch(int fingerId);
-    static bool pointerClaimed();
-    static bool touchClaimed(int fingerId);
     // The same reads with claimed presses included: what the claimer itself looks at.
     static bool RawMouseButtonDown();
-    static bool RawMouseButton();
     static bool RawMouseButtonUp();
     static Vector2 RawPointerPosition();  // the mouse pointer's, touches left out
     static int rawTouchCount();

@@ -8,16 +8,17 @@
 #include <cstring>
 
 #include "platform/core/runtime.h"
-#include "platform/device/app_focus.h"
 #include "platform/device/debug.h"
 #include "platform/device/image.h"
+#include "platform/device/recording.h"
 #include "platform/device/screen_capture.h"
+#include "platform/device/stop_signal.h"
 #include "platform/device/trace.h"
 #include "platform/device/url.h"
 #include "platform/gles/gl_util.h"
 #include "platform/gles/renderer.h"
 #include "platform/input/input.h"
-#include "platform/input/recording.h"
+#include "platform/lifecycle/app_focus.h"
 #include "platform/prefs/prefs.h"
 
 namespace platform {
@@ -352,7 +353,7 @@ bool SdlWindow::Step() {
         double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
         if (spent < frame) SDL_Delay(static_cast<Uint32>((frame - spent) * 1000.0));
     }
-    if (s_->closed || s_->script.quitRequested() || rt.quitRequested) return false;
+    if (s_->closed || s_->script.quitRequested() || rt.quitRequested || StopSignal::Received()) return false;
     return !config_.frames || framesRun_ < *config_.frames;
 }
 

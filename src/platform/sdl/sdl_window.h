@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/device/clock.h"
-#include "platform/headless/script.h"
 #include "platform/input/desktop_action.h"
+#include "platform/input/script.h"
 
 namespace platform {
 

@@ -16,10 +16,6 @@ std::optional<Overlay>& Current() {
 }  // namespace
 
 namespace {
-std::function<std::shared_ptr<Texture>(const std::string&)>& Loader() {
-    static std::function<std::shared_ptr<Texture>(const std::string&)> loader;
-    return loader;
-}
 SystemSheet& Sheet() {
     static SystemSheet sheet;
     return sheet;
@@ -28,13 +24,9 @@ SystemSheet& Sheet() {
 
 std::shared_ptr<Texture> LoadPicture(const std::string& path) {
     if (path.empty()) return nullptr;
-    if (Loader()) return Loader()(path);
     auto picture = std::make_shared<Texture>();
     std::string error;
     return LoadPngTexture(path, *picture, error) ? picture : nullptr;
-}
-void SetPictureLoader(std::function<std::shared_ptr<Texture>(const std::string&)> loader) {
-    Loader() = std::move(loader);
 }
 
 const Overlay* Showing() {

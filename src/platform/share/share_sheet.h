@@ -36,10 +36,8 @@ class NativeShare {
     Overlay overlay_{"Share", "", "", "", false};
 };
 
-// The picture at `path` decoded for the overlay (a PNG, unless another loader is set), or null (no
-// file, not a picture).
+// The picture at `path` decoded for the overlay (a PNG), or null (no file, not a picture).
 std::shared_ptr<Texture> LoadPicture(const std::string& path);
-void SetPictureLoader(std::function<std::shared_ptr<Texture>(const std::string&)> loader);
 
 // The device's own share sheet, where it has one (a browser's Web Share): handed what would be shared,
 // true when it took it over, false to leave it to the overlay. Unset, the overlay shows.

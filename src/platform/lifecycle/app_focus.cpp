@@ -1,7 +1,7 @@
-#include "platform/device/app_focus.h"
+#include "platform/lifecycle/app_focus.h"
 
+#include "platform/device/recording.h"
 #include "platform/device/trace.h"
-#include "platform/input/recording.h"
 #include "platform/prefs/prefs.h"
 
 namespace platform {

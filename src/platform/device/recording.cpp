@@ -1,4 +1,4 @@
-#include "platform/input/recording.h"
+#include "platform/device/recording.h"
 
 #include <cerrno>
 #include <cmath>

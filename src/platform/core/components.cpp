@@ -1,0 +1,54 @@
+#include "platform/core/runtime.h"
+
+namespace platform {
+
+Transform& Component::transform() const {
+    return owner_->transform();
+}
+
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && !destroyed_ && owner_->activeInHierarchy();
+}
+
+void Component::SetEnabled(bool e) {
+    if (enabled_ == e) return;
+    enabled_ = e;
+    Runtime::Get().OnEnabledChanged(*this);
+}
+
+SequenceHandle Component::StartSequence(Sequence s) {
+    return Runtime::Get().StartSequence(*this, std::move(s));
+}
+void Component::StopSequence(SequenceHandle h) {
+    Runtime::Get().StopSequence(h);
+}
+void Component::StopAllSequences() {
+    Runtime::Get().StopSequencesOf(owner_, this);
+}
+
+bool GameObject::activeInHierarchy() const {
+    for (const Transform* t = &transform_; t; t = t->parent())
+        if (!t->gameObject().activeSelf_) return false;
+    return true;
+}
+
+void GameObject::SetActive(bool active) {
+    if (activeSelf_ == active || destroyed_) return;
+    bool was = activeInHierarchy();
+    activeSelf_ = active;
+    Runtime::Get().OnActiveChanged(*this, was);
+}
+
+void GameObject::Attach(std::unique_ptr<Component> c) {
+    Component* raw = c.get();
+    raw->owner_ = this;
+    components_.push_back(std::move(c));
+    // Added to an object on its way out: it goes with the object and never runs a hook.
+    if (destroyed_ || destroying_) {
+        raw->destroyed_ = true;
+        return;
+    }
+    Runtime::Get().OnComponentAttached(raw);
+}
+
+}  // namespace platform

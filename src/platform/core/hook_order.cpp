@@ -1,0 +1,35 @@
+#include "platform/core/runtime.h"
+
+#include <algorithm>
+
+namespace platform {
+
+void Runtime::MergeNewComponents() {
+    if (newComponents_.empty()) return;
+    for (Component* c : newComponents_)
+        if (!c->destroyed_) ordered_.push_back(c);
+    newComponents_.clear();
+    std::sort(ordered_.begin(), ordered_.end(), [](const Component* a, const Component* b) {
+        int oa = a->ExecutionOrder(), ob = b->ExecutionOrder();
+        return oa != ob ? oa < ob : a->creationId_ < b->creationId_;
+    });
+}
+
+void Runtime::RunPendingStarts() {
+    for (std::size_t i = 0; i < ordered_.size(); ++i) {
+        Component* c = ordered_[i];
+        if (c->started_ || c->destroyed_ || !c->isActiveAndEnabled()) continue;
+        c->started_ = true;
+        c->Start();
+    }
+}
+
+void Runtime::RunUpdates() {
+    for (std::size_t i = 0; i < ordered_.size(); ++i) {
+        Component* c = ordered_[i];
+        if (!c->started_ || c->destroyed_ || !c->isActiveAndEnabled()) continue;
+        c->Update();
+    }
+}
+
+}  // namespace platform
