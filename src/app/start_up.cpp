@@ -51,11 +51,7 @@ bool OpenRun(const Options& options, std::string& firstScreen, std::string& erro
     return true;
 }
 
-void StartServices(const Options& options, const std::filesystem::path& givenDataDir) {
-    // Absolute, so that a file named inside it (the death screenshot) is not taken as relative to it again.
-    std::error_code ec;
-    std::filesystem::path dataDir = std::filesystem::absolute(givenDataDir, ec);
-    if (ec) dataDir = givenDataDir;
+void StartServices(const Options& options, const std::filesystem::path& dataDir) {
     if (options.seed)
         Random::Seed(*options.seed);
     else
