@@ -1,12 +1,15 @@
 # make play     - install packages, build, open the game window
 # make test     - install packages, build, run every test (plain and sanitized)
 # make headless - install packages, build, watch the built-in player in a headless run
-# make web      - install packages, build the browser version into build-web/; make serve serves it
+# make web      - install packages, build the browser version into build-web/
+# make dist     - the browser version as shipped (dist/web/); make serve serves it
+# make deb      - the Debian package (build-release/tumbleron_<version>_<arch>.deb)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 RELEASE_BUILD ?= build-release
 FUZZ_BUILD ?= build-fuzz
 WEB_BUILD ?= build-web
+DIST ?= dist
 # make serve: loopback only unless asked (HOST=0.0.0.0 lets a phone on the same network in).
 HOST ?= 127.0.0.1
 PORT ?= 8080
@@ -20,7 +23,7 @@ WERROR ?=
 werror = $(if $(WERROR),-DTUMBLERON_WERROR=$(WERROR))
 
 .PHONY: layers-check portable-check deps configure build test test-plain test-asan release fuzz format format-check \
-	play headless bench bench-render web serve test-web clean soak kill-test
+	play headless bench bench-render web dist serve test-web deb test-deb clean soak kill-test
 
 deps:
 	tools/deps.sh
@@ -56,8 +59,18 @@ release: deps
 	cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTUMBLERON_BENCH=OFF $(werror)
 	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target tumbleron
 
+# The Debian package (CPack): $(RELEASE_BUILD)/tumbleron_<version>_<arch>.deb.
+deb: release
+	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target tumbleron_package_files
+	cd $(RELEASE_BUILD) && cpack -G DEB
+
+# The package unpacked into a scratch root: its menu entry and metadata validate, and the installed
+# program plays from an unrelated folder, finding its data beside itself.
+test-deb: deb
+	tools/deb-test.sh $(RELEASE_BUILD)
+
 test: WERROR = ON
-test: format-check layers-check portable-check test-plain test-asan release test-web
+test: format-check layers-check portable-check test-plain test-asan release test-deb test-web
 
 # The browser version: Emscripten (Debian's, offline), WebGL 2, the same renderer and game. Emscripten's
 # JavaScript tools look for Debian's node modules (acorn) on NODE_PATH.
@@ -66,14 +79,20 @@ web: deps
 	emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release $(werror)
 	cmake --build $(WEB_BUILD) -j $(JOBS)
 
-serve: web
-	@echo "Tumbleron on http://$(HOST):$(PORT)/ (Ctrl-C stops it)"
-	python3 -m http.server $(PORT) --bind $(HOST) --directory $(WEB_BUILD)
+# What a static HTTPS host serves: the page, its code and data named by content, the manifest, the icons
+# (drawn by the game's renderer), the service worker, and gzip and Brotli copies ($(DIST)/web/).
+dist: web configure
+	cmake --build $(BUILD) -j $(JOBS) --target tumbleron_icons
+	$(BUILD)/tumbleron_icons $(BUILD)/icons
+	node tools/web/dist.mjs $(WEB_BUILD) $(BUILD)/icons $(DIST)/web
+
+serve: dist
+	node tools/web/serve.mjs $(DIST)/web --host $(HOST) --port $(PORT)
 
 # The browser version played in Debian's Chromium, headless, as a phone. Without a Chromium it says so
 # and skips.
-test-web: web
-	@node tools/web-test/web_test.mjs $(WEB_BUILD) --replayer $(BUILD)/tumbleron; rc=$$?; \
+test-web: dist
+	@node tools/web-test/web_test.mjs $(DIST)/web --replayer $(BUILD)/tumbleron; rc=$$?; \
 	if [ $$rc -eq 77 ]; then echo "*** test-web SKIPPED: no Chromium to run the browser test in ***"; \
 	elif [ $$rc -ne 0 ]; then exit $$rc; fi
 
@@ -115,4 +134,4 @@ format:
 	find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(RELEASE_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(RELEASE_BUILD) $(FUZZ_BUILD) $(WEB_BUILD) $(DIST)

@@ -9,9 +9,11 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-quicksand fonts-dejavu-core
   xvfb xauth xdotool python3
-  emscripten chromium
+  emscripten chromium brotli
+  help2man desktop-file-utils appstream dpkg-dev file
 )
-# The browser test drives Chromium through playwright-core, installed with npm under tools/web-test/.
+# The browser test drives Chromium through playwright-core and audits the page with Lighthouse, both
+# installed with npm under tools/web-test/.
 command -v npm >/dev/null || packages+=(npm)
 missing=()
 for p in "${packages[@]}"; do
@@ -24,8 +26,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo apt-get update -qq
   $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
-# The version in the lock file, and never a browser of its own: the test uses the system's Chromium.
+# The versions in the lock file (playwright-core drives the browser, Lighthouse audits the page), and
+# never a browser of their own: the test uses the system's Chromium.
 web_test="$(dirname "$0")/web-test"
-if [ ! -f "$web_test/node_modules/playwright-core/package.json" ]; then
-  (cd "$web_test" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --silent)
+if [ ! -f "$web_test/node_modules/playwright-core/package.json" ] ||
+   [ ! -f "$web_test/node_modules/lighthouse/package.json" ]; then
+  (cd "$web_test" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 PUPPETEER_SKIP_DOWNLOAD=1 \
+    npm ci --no-audit --no-fund --silent)
 fi

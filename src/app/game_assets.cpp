@@ -1,10 +1,12 @@
 #include "app/game_assets.h"
 
 #include "app/service_settings.h"
+#include "platform/device/install_dir.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
 using namespace platform;
 
@@ -58,5 +60,10 @@ bool GameAssets::Loaded() {
 
 std::string GameAssets::DefaultAssetDir() {
     if (const char* env = std::getenv("TUMBLERON_ASSETS"); env && *env) return env;
+    // An installed game's data sits beside its binary's folder; a build tree's is the source's.
+    if (const auto installed = platform::InstalledDataDir(); !installed.empty()) {
+        std::error_code ec;
+        if (std::filesystem::is_directory(installed / "assets", ec)) return (installed / "assets").string();
+    }
     return TUMBLERON_ASSET_DIR;
 }

@@ -33,6 +33,9 @@ std::string PrefsFile(const uint8_t* data, std::size_t size) {
     const platform::PrefsFile file = platform::ParsePrefsFile(Text(data, size));
     if (!file.damage.empty()) {
         if (!file.values.empty() || !file.unreadable.empty()) return "a damaged file still gave entries";
+        // The note goes into a log line: it quotes the file by an excerpt only.
+        if (file.damage.size() > kMaxMessageBytes)
+            return "the damage note is " + std::to_string(file.damage.size()) + " bytes long";
         return "";
     }
     // What was read must come back unchanged from the text a save writes: nothing the player had, or a

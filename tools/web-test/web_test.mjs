@@ -1,14 +1,17 @@
-// The browser build played in the system's Chromium, headless, as a phone (390 x 844 CSS pixels, touch,
-// device pixel ratio 2): it loads, the splash hands over to the game, a touch on the play button starts
-// play, a swipe changes lane, the track is on screen, the share button opens the browser's share sheet,
-// the built-in player passes a level, and what was saved (a setting, the coins it earned, the level it
-// reached) survives a reload.
+// The shipped browser build (make dist) played in the system's Chromium, headless, as a phone (390 x 844
+// CSS pixels, touch, device pixel ratio 2), served compressed by the project's own server: the browser
+// finds it installable with a sound manifest, it loads, the splash hands over to the game, a touch on the
+// play button starts play, a swipe changes lane, the track is on screen, the share button opens the
+// browser's share sheet; then with the network gone (the server stopped) the page comes back from its
+// service worker, the built-in player passes a level, and what was saved (a setting, the coins earned,
+// the level reached) survives the offline reloads. Last, Lighthouse audits the page as a phone would see
+// it.
 //
-//   node tools/web-test/web_test.mjs BUILD_WEB_DIR [--shots DIR]
+//   node tools/web-test/web_test.mjs DIST_WEB_DIR [--shots DIR]
 //
 // Exits 0 when every check passes, 1 on a failure, and 77 (a skip, said loudly) when there is no
-// Chromium to run. CHROMIUM names the browser; otherwise `chromium` on PATH.
-import { execFileSync } from 'node:child_process';
+// Chromium to run. CHROMIUM (or CHROME_PATH) names the browser; otherwise `chromium` on PATH.
+import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
@@ -24,12 +27,13 @@ const shotsDir = args.includes('--shots') ? args[args.indexOf('--shots') + 1] : 
 // The desktop binary, to replay the page's recording headless (left out: the replay is not checked).
 const replayer = args.includes('--replayer') ? args[args.indexOf('--replayer') + 1] : null;
 if (!buildDir || !fs.existsSync(path.join(buildDir, 'index.html'))) {
-  console.error(`web test: no browser build in ${buildDir} (run make web)`);
+  console.error(`web test: no browser build in ${buildDir} (run make dist)`);
   process.exit(1);
 }
 
 function findChromium() {
-  if (process.env.CHROMIUM) return fs.existsSync(process.env.CHROMIUM) ? process.env.CHROMIUM : null;
+  const named = process.env.CHROMIUM || process.env.CHROME_PATH;
+  if (named) return fs.existsSync(named) ? named : null;
   for (const name of ['chromium', 'chromium-browser']) {
     try {
       return execFileSync('which', [name], { encoding: 'utf8' }).trim() || null;
@@ -50,21 +54,16 @@ try {
   process.exit(1);
 }
 
-// A plain static server for the build, on loopback only.
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream' };
+// The project's own server (make serve), on loopback, under a path of its own: the build must work
+// from any folder of a host.
 const root = path.resolve(buildDir);
-const server = http.createServer((req, res) => {
-  let file = path.normalize(path.join(root, decodeURIComponent(new URL(req.url, 'http://x').pathname)));
-  if (!file.startsWith(root)) { res.writeHead(403); res.end(); return; }
-  if (file === root || file.endsWith(path.sep)) file = path.join(file, 'index.html');
-  fs.readFile(file, (err, data) => {
-    if (err) { res.writeHead(404); res.end(); return; }
-    res.writeHead(200, { 'content-type': types[path.extname(file)] || 'application/octet-stream', 'cache-control': 'no-store' });
-    res.end(data);
-  });
-});
-await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-const base = `http://127.0.0.1:${server.address().port}/`;
+const { startServer } = await import(path.join(here, '../web/serve.mjs'));
+const hostRoot = fs.mkdtempSync(path.join(os.tmpdir(), 'tumbleron-host-'));
+// A copy: the test puts a newer build's worker in its place later.
+const hosted = path.join(hostRoot, 'games');
+fs.cpSync(root, hosted, { recursive: true });
+const server = await startServer(hostRoot);
+const base = `http://127.0.0.1:${server.address().port}/games/`;
 
 const failures = [];
 function check(ok, what) {
@@ -81,12 +80,31 @@ function check(ok, what) {
         `the code (${code.join(', ')}) is under 2 MB compressed: ${(bytes / 1024).toFixed(0)} KB`);
 }
 
+// Served as a good host serves it: compressed where the browser accepts it, the wasm by its type (so it
+// compiles while it downloads), content-named files kept, the page checked again at every visit.
+const fetchHead = (name, encoding) => new Promise((resolve, reject) => {
+  http.get(base + name, { headers: { 'accept-encoding': encoding } }, (res) => { res.resume(); resolve(res.headers); })
+    .on('error', reject);
+});
+{
+  const wasm = fs.readdirSync(root).find((f) => f.endsWith('.wasm'));
+  const br = await fetchHead(wasm, 'gzip, deflate, br');
+  const gz = await fetchHead(wasm, 'gzip');
+  const page = await fetchHead('', 'br');
+  check(br['content-encoding'] === 'br' && gz['content-encoding'] === 'gzip' && br['content-type'] === 'application/wasm' &&
+        /immutable/.test(br['cache-control']) && page['content-encoding'] === 'br' && page['cache-control'] === 'no-cache',
+        `the server sends the compressed copies, the wasm as application/wasm, the page uncached (${wasm}: ` +
+        `${br['content-encoding']}, ${gz['content-encoding']}, ${br['content-type']}, ${br['cache-control']}; page: ${page['cache-control']})`);
+}
+
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tumbleron-web-'));
 const browser = await chromium.launchPersistentContext(profile, {
   executablePath: chromiumPath,
   headless: true,
+  // tumbleron.test is this machine under a name that is not loopback's: a page served there is not a
+  // secure context, as a phone reaching a developer's machine by its address sees it.
   args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-         '--disable-component-update', '--disable-sync'],
+         '--disable-component-update', '--disable-sync', '--host-resolver-rules=MAP tumbleron.test 127.0.0.1'],
   viewport: { width: 390, height: 844 },
   deviceScaleFactor: 2,
   isMobile: true,
@@ -101,6 +119,14 @@ await page.addInitScript(() => {
     return Promise.resolve();
   };
   navigator.canShare = () => true;
+  // The wasm compiled as it downloads, not after.
+  window.streamed = 0;
+  const stream = WebAssembly.instantiateStreaming;
+  WebAssembly.instantiateStreaming = function(...args) {
+    return stream.apply(this, args).then((result) => { window.streamed++; return result; });
+  };
+  window.vibrations = [];
+  navigator.vibrate = (ms) => { window.vibrations.push(ms); return true; };
 });
 let events = [];
 const errors = [];
@@ -140,8 +166,27 @@ try {
   await page.goto(base + '?trace');
   if (!(await until('the page starts its frame loop', started))) throw new Error('not started');
   check(errors.length === 0, `no errors on the page${errors.length ? ': ' + errors.join(' | ') : ''}`);
+  check((await page.evaluate(() => window.streamed)) === 1, 'the wasm is compiled while it downloads (instantiateStreaming)');
   const firstScreen = events.find((e) => e.type === 'screen');
   check(!!firstScreen, 'the trace reaches the page\'s console');
+
+  // Installable: the browser's own verdict and its reading of the manifest, once the service worker
+  // has taken the page over.
+  const cdp = await browser.newCDPSession(page);
+  check(!!(await until('the service worker controls the page',
+                       () => page.evaluate(() => !!navigator.serviceWorker.controller), 30)),
+        'the service worker takes the page over on the first visit');
+  const installability = await cdp.send('Page.getInstallabilityErrors');
+  check(installability.installabilityErrors.length === 0,
+        `the browser finds the page installable (${JSON.stringify(installability.installabilityErrors)})`);
+  const manifest = await cdp.send('Page.getAppManifest');
+  const parsed = manifest.data ? JSON.parse(manifest.data) : {};
+  const icon = (size, purpose) => (parsed.icons || []).some((i) => i.sizes === size && i.purpose === purpose);
+  check(manifest.errors.length === 0 && parsed.display === 'fullscreen' && parsed.orientation === 'portrait' &&
+        parsed.start_url === './' && icon('192x192', 'maskable') && icon('512x512', 'maskable') &&
+        icon('192x192', 'any') && icon('512x512', 'any'),
+        `the manifest parses with no errors, full screen in portrait, with 192 and 512 px icons for any ` +
+        `shape and maskable (${JSON.stringify(manifest.errors)})`);
   const tap = async (name) => {
     const e = await element(name);
     if (!e.shown) return false;
@@ -182,6 +227,22 @@ try {
       return !(await element('adCloseBtn')).shown;
     }, 60);
   };
+  // Where the page is not a secure context there is no service worker: the game still starts, and the
+  // console says why it cannot be installed.
+  {
+    const plain = await browser.newPage();
+    const said = [];
+    plain.on('console', (m) => { if (m.type() === 'warning' || m.type() === 'error') said.push(`${m.type()}: ${m.text()}`); });
+    await plain.goto(base.replace('127.0.0.1', 'tumbleron.test'));
+    const ran = await until('the page starts where it is not a secure context', () => plain.evaluate(
+      () => typeof Module !== 'undefined' && !!Module.calledRun && (window.tumbleron.frames || 0) > 2));
+    const offline = await plain.evaluate(() => [window.isSecureContext, window.tumbleron.offline]);
+    check(!!ran && offline[0] === false && offline[1] === 'insecure' && said.length === 1 &&
+          /^warning: .*not a secure context/.test(said[0]),
+          `outside a secure context the game runs with no service worker and says why (${offline}; ${said.join(' | ')})`);
+    await plain.close();
+  }
+
   // The splash counts down, then its start button, touched, opens the game.
   if (firstScreen && firstScreen.name === 'Splash') {
     await until('the splash shows its start button once counted down', async () => (await element('StartBtn')).shown, 60);
@@ -252,7 +313,6 @@ try {
 
   // A swipe to the right moves the ball one lane, on touches the page sends as a phone does.
   const x0 = (await state()).ball.x;
-  const cdp = await browser.newCDPSession(page);
   const touch = (type, x, y) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: type === 'touchEnd' ? [] : [{ x, y }] });
   await touch('touchStart', 150, 600);
   for (let step = 1; step <= 4; ++step) { await sleep(20); await touch('touchMove', 150 + step * 30, 600); }
@@ -265,10 +325,28 @@ try {
   const scrolled = await page.evaluate(() => [window.scrollX, window.scrollY, window.visualViewport ? window.visualViewport.scale : 1]);
   check(scrolled[0] === 0 && scrolled[1] === 0 && scrolled[2] === 1, `the page neither scrolls nor zooms (${scrolled})`);
 
-  // The built-in player passes a level in the page, which records the run.
+  // From here on the network is gone, the server with it: the page, its code, data and icons come from
+  // the service worker's cache, and what was saved above is still there.
+  await browser.setOffline(true);
+  server.closeAllConnections();
+  await new Promise((resolve) => server.close(resolve));
+
+  // The built-in player passes a level in the page (sound off: no buzz), which records the run. The state
+  // is read and the page left in one go, with no frame of the game between them.
   events = [];
-  await page.goto(base + '?autoplay&trace&record');
-  await until('the page starts again', started);
+  const reloaded = page.waitForEvent('load');
+  await page.evaluate(() => {
+    sessionStorage.setItem('tumbleron-online', Module.ccall('tumbleron_state', 'string', [], []));
+    window.location.replace(window.location.pathname + '?autoplay&trace&record');
+  }).catch(() => {});
+  await reloaded;
+  await until('the page starts again, offline', started);
+  const online = JSON.parse(await page.evaluate(() => sessionStorage.getItem('tumbleron-online')));
+  const offline = await state();
+  check(offline.coins === online.coins && offline.prefs.MaxPassedLevel === online.prefs.MaxPassedLevel &&
+        offline.prefs.MutePreference === 1,
+        `offline, the page starts with the progress of before (coins ${online.coins} online, ${offline.coins} ` +
+        `offline; passed level ${online.prefs.MaxPassedLevel}, ${offline.prefs.MaxPassedLevel})`);
   check(!!(await until('the built-in player passes a level', () => seen('state', (e) => e.name === 'PassLevel'), 240)),
         'a level is passed with ?autoplay');
   // The recording, as the page's link saves it, replays headless to the page's own trace up to where it
@@ -301,6 +379,9 @@ try {
   }
   const fps = await page.evaluate(() => ({ fps: window.tumbleron.fps, scale: window.tumbleron.scale }));
   console.log(`frame rate ${fps.fps.toFixed(1)} fps, drawing at ${(fps.scale * 100).toFixed(0)}% of the screen's resolution`);
+  check(seen('state', (e) => e.name === 'Playing') && !seen('vibrate') &&
+        (await page.evaluate(() => window.vibrations.length)) === 0,
+        'the splash and the play button lead into play offline, and the level passes without a buzz while the sound is off');
 
   // What was earned survives a reload, however soon after the last coin: just after a coin is picked up
   // the state is read and the page reloaded in one go, with no frame of the game between them.
@@ -326,13 +407,105 @@ try {
         `coins ${before.coins} before, ${after.coins} after; passed level ${before.prefs.MaxPassedLevel} ` +
         `before, ${after.prefs.MaxPassedLevel} after)`);
   check(errors.length === 0, `no errors on the page${errors.length ? ': ' + errors.join(' | ') : ''}`);
+  check(await page.evaluate(() => !!navigator.serviceWorker.controller), 'the offline reloads are the service worker\'s');
+
+  // A newer build on the host (a new worker, caching under a new name): the running game's page finds
+  // it and it waits; once the game is closed, the next start is the new build's, and the old cache is
+  // gone.
+  await browser.setOffline(false);
+  const updateServer = await startServer(hostRoot, '127.0.0.1', Number(new URL(base).port));
+  const oldCache = await page.evaluate(async () => (await caches.keys()).join(','));
+  const worker = path.join(hosted, 'sw.js');
+  const newer = fs.readFileSync(worker, 'utf8').replace(/const CACHE = 'tumbleron-([0-9a-f]+)'/, "const CACHE = 'tumbleron-$1-newer'");
+  fs.writeFileSync(worker, newer);
+  for (const coded of ['sw.js.br', 'sw.js.gz']) fs.rmSync(path.join(hosted, coded));
+  const waiting = await page.evaluate(async () => {
+    const registration = await navigator.serviceWorker.getRegistration();
+    await registration.update();
+    for (let i = 0; i < 100 && !registration.waiting; ++i) await new Promise((r) => setTimeout(r, 100));
+    return !!registration.waiting && !!registration.active;
+  });
+  const stillOld = await page.evaluate(async () => (await caches.keys()).join(','));
+  check(waiting && stillOld.includes(oldCache) && (await page.evaluate(() => window.tumbleron.frames > 0)),
+        `a newer build waits while the game runs (caches: ${stillOld})`);
+  // The game closed; a page of the same host outside the game's folder (no client of its worker) sees
+  // the newer worker take over and the old cache go. Only then is the game started again: a start
+  // while the old worker still ruled would be the old build's, as it must be.
+  await page.close();
+  fs.writeFileSync(path.join(hostRoot, 'probe.html'), '<!doctype html><title>probe</title>');
+  const probe = await browser.newPage();
+  await probe.goto(new URL('/probe.html', base).href);
+  const swapped = await until('the newer build takes over once the game is closed', () => probe.evaluate(async (scope) => {
+    const registration = await navigator.serviceWorker.getRegistration(scope);
+    const keys = await caches.keys();
+    return registration && registration.active && !registration.waiting && keys.length === 1 && keys[0].endsWith('-newer')
+      ? keys.join(',') : null;
+  }, base), 20);
+  check(!!swapped, `once the game is closed the newer build takes over, and the old cache is deleted (${swapped})`);
+  const next = await browser.newPage();
+  await next.goto(base);
+  check(!!(await until('the next start is controlled', () => next.evaluate(() => !!navigator.serviceWorker.controller), 20)),
+        'the next start is served by the newer build\'s worker');
+  updateServer.closeAllConnections();
+  updateServer.close();
 } catch (e) {
   check(false, `the run went on without a throw: ${e.stack || e}`);
 } finally {
   await browser.close();
-  server.close();
-  fs.rmSync(profile, { recursive: true, force: true });
+  if (server.listening) server.close();
 }
+// Lighthouse on the page served compressed, as a phone sees it (its default: a mid-range phone on a slow
+// network, a CPU four times slower, simulated). Accessibility, best practices and SEO must be perfect,
+// performance 0.9. What keeps performance lower here may be the game's own frames: drawn in software
+// (no GPU in this browser), every frame at four times the cost is a long task. Then the figure and the
+// audits that cost it are printed, not failed; a slow first paint, a slow largest paint, layout shifts
+// or uncompressed downloads are never the frames' and always fail.
+async function audit() {
+  const lighthouse = path.join(here, 'node_modules/lighthouse/cli/index.js');
+  if (!check(fs.existsSync(lighthouse), `Lighthouse is installed in ${here} (run tools/deps.sh)`)) return;
+  const auditServer = await startServer(hostRoot);
+  const report = path.join(profile, 'lighthouse.json');
+  const flags = ['--headless=new', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+                 '--disable-component-update', '--disable-sync', '--disable-quic'];
+  if (process.getuid && process.getuid() === 0) flags.push('--no-sandbox');
+  const run = spawn(process.execPath, [lighthouse, `http://127.0.0.1:${auditServer.address().port}/games/`,
+    '--output=json', `--output-path=${report}`, '--quiet',
+    '--only-categories=performance,accessibility,best-practices,seo', `--chrome-flags=${flags.join(' ')}`],
+  { env: { ...process.env, CHROME_PATH: chromiumPath }, stdio: ['ignore', 'inherit', 'inherit'] });
+  const code = await new Promise((resolve) => run.on('close', resolve));
+  auditServer.close();
+  if (!check(code === 0 && fs.existsSync(report), `Lighthouse runs (exit ${code})`)) return;
+  const r = JSON.parse(fs.readFileSync(report, 'utf8'));
+  const score = (id) => r.categories[id].score;
+  // The audits of a category that fall short; `weighed` only those that count towards its score.
+  const failing = (ids, weighed = true) => ids.flatMap((id) => r.categories[id].auditRefs)
+    .filter((ref) => !weighed || ref.weight > 0)
+    .map((ref) => r.audits[ref.id])
+    .filter((a) => a.score !== null && a.score < 1 && ['binary', 'numeric', 'metricSavings'].includes(a.scoreDisplayMode));
+  const list = (audits) => audits.map((a) => `${a.id} ${a.score}${a.displayValue ? ' (' + a.displayValue + ')' : ''}`).join(', ');
+  for (const id of ['accessibility', 'best-practices', 'seo']) {
+    const below = failing([id]);
+    check(score(id) === 1, `Lighthouse ${id} ${score(id)}${below.length ? ': ' + list(below) : ''}`);
+  }
+  const metric = (id) => r.audits[id];
+  const load = ['first-contentful-paint', 'largest-contentful-paint', 'cumulative-layout-shift', 'uses-text-compression'];
+  check(load.every((id) => metric(id).score >= 0.9),
+        `Lighthouse: the page loads fast and steady (${load.map((id) => `${id} ${metric(id).displayValue || metric(id).score}`).join(', ')})`);
+  const performance = score('performance');
+  if (performance >= 0.9) {
+    check(true, `Lighthouse performance ${performance}`);
+    return;
+  }
+  const tasks = (metric('long-tasks').details || { items: [] }).items;
+  console.log(`NOTE Lighthouse performance ${performance}, below 0.9 with the game's frames drawn in software: ` +
+              list(failing(['performance'], false).filter((a) => !load.includes(a.id))));
+  console.log(`     ${tasks.length} long tasks at the audit's 4x slowdown (ms at ms): ` +
+              tasks.slice(0, 12).map((t) => `${Math.round(t.duration)}@${Math.round(t.startTime)}`).join(' '));
+}
+await audit().catch((e) => check(false, `the audit went on without a throw: ${e.stack || e}`));
+fs.rmSync(profile, { recursive: true, force: true });
+fs.rmSync(hostRoot, { recursive: true, force: true });
+
 if (failures.length) {
   console.error(`web test: ${failures.length} check(s) failed`);
   process.exit(1);

@@ -11,6 +11,7 @@
 #include "app/desktop_controls.h"
 #include "app/run_summary.h"
 #include "app/start_up.h"
+#include "app/vibration.h"
 #include "platform/core/runtime.h"
 #include "platform/device/clock.h"
 #include "platform/device/recording.h"
@@ -25,6 +26,13 @@ using namespace platform;
 #ifndef TUMBLERON_VERSION
 #define TUMBLERON_VERSION "dev"
 #endif
+
+// A short buzz where the device has one (navigator.vibrate; desktop browsers and iOS have none).
+// clang-format off
+EM_JS(void, tumbleron_vibrate, (int milliseconds), {
+    if (navigator.vibrate) navigator.vibrate(milliseconds);
+});
+// clang-format on
 
 // For the page and the tools that drive it: where an interface element is, in drawing-buffer pixels
 // from the bottom left, as JSON ({"shown":false} when it is not on screen).
@@ -58,6 +66,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tumbleron_recording() {
 }
 
 int main(int argc, char** argv) {
+    WebBackend::LogToConsole();
     Options options;
     std::string error;
     if (!ParseCommandLine(argc, argv, options, error)) return FailToStart(error);
@@ -75,6 +84,7 @@ int main(int argc, char** argv) {
     const nlohmann::json startingPrefs =
         recording ? FileText(std::string(kWebDataDir) + "/prefs.json") : nullptr;
     StartServices(options, kWebDataDir);
+    FollowGameForVibration(tumbleron_vibrate);
 
     // Everything below lives as long as the page: the browser's loop keeps calling into it after main.
     static std::unique_ptr<AutoplayDriver> autoplay;

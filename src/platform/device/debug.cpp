@@ -14,10 +14,13 @@ bool& Echo() {
     static bool echo = true;
     return echo;
 }
+void (*gEchoWriter)(std::string_view) = nullptr;
 }  // namespace
 
 void Debug::Log(std::string_view line) {
-    if (Echo()) {
+    if (Echo() && gEchoWriter) {
+        gEchoWriter(line);
+    } else if (Echo()) {
         // One locked write, so lines from elsewhere on stderr never land inside this one.
         ::flockfile(stderr);
         std::fwrite(line.data(), 1, line.size(), stderr);
@@ -32,6 +35,9 @@ void Debug::SetSink(std::function<void(const std::string&)> sink) {
 }
 void Debug::SetEcho(bool echo) {
     Echo() = echo;
+}
+void Debug::SetEchoWriter(void (*write)(std::string_view line)) {
+    gEchoWriter = write;
 }
 
 }  // namespace platform

@@ -15,6 +15,9 @@ class Debug {
     static void SetSink(std::function<void(const std::string&)> sink);
     // Stop echoing to stderr (tests and quiet headless runs).
     static void SetEcho(bool echo);
+    // Where the echo goes in place of stderr (a browser's console, at the level of ordinary lines);
+    // nullptr for stderr again.
+    static void SetEchoWriter(void (*write)(std::string_view line));
 };
 
 }  // namespace platform

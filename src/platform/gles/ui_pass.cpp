@@ -1,8 +1,5 @@
 #include "platform/gles/ui_pass.h"
 
-#define STB_TRUETYPE_IMPLEMENTATION
-#include <stb/stb_truetype.h>
-
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -11,6 +8,8 @@
 #include <unordered_map>
 
 #include "platform/device/debug.h"
+#include "platform/device/font_file.h"
+#include "platform/device/install_dir.h"
 #include "platform/gles/gl_util.h"
 #include "platform/gles/renderer.h"
 
@@ -166,8 +165,7 @@ struct UIPass::Impl {
     GLuint boundTexture = 0;
     Renderer* renderer = nullptr;
 
-    std::string fontData;
-    stbtt_fontinfo font{};
+    FontFace font;
     std::unordered_map<uint64_t, Glyph> glyphs;
     std::vector<uint8_t> scratch;
     std::vector<int> codepoints;
@@ -268,13 +266,17 @@ struct UIPass::Impl {
         uint64_t key = (static_cast<uint64_t>(px) << 32) | static_cast<uint32_t>(codepoint);
         auto it = glyphs.find(key);
         if (it != glyphs.end()) return it->second;
-        float scale = stbtt_ScaleForPixelHeight(&font, static_cast<float>(px));
+        float scale = font.ScaleForPixelHeight(static_cast<float>(px));
+        const int glyph = font.GlyphIndex(codepoint);
         int advance = 0, lsb = 0;
-        stbtt_GetCodepointHMetrics(&font, codepoint, &advance, &lsb);
+        font.HMetrics(glyph, advance, lsb);
         Glyph g{};
         g.advance = advance * scale;
-        stbtt_GetCodepointBitmapBox(&font, codepoint, scale, scale, &g.x0, &g.y0, &g.x1, &g.y1);
+        font.BitmapBox(glyph, scale, g.x0, g.y0, g.x1, g.y1);
         int w = g.x1 - g.x0, h = g.y1 - g.y0;
+        // A glyph larger than the whole atlas (a font with a wild outline) is left undrawn: no room
+        // could ever be made for it.
+        if (w >= kAtlas || h >= kAtlas) w = h = 0;
         if (w > 0 && h > 0) {
             if (shelfX + w + 1 > kAtlas) {
                 shelfX = 0;
@@ -289,7 +291,7 @@ struct UIPass::Impl {
                 return GlyphFor(px, codepoint);
             }
             scratch.assign(static_cast<std::size_t>(w) * h, 0);
-            stbtt_MakeCodepointBitmap(&font, scratch.data(), w, h, w, scale, scale, codepoint);
+            font.MakeBitmap(glyph, scratch.data(), w, h, w, scale);
             Flush();  // the atlas changes under glyphs already queued only where they are not
             glBindTexture(GL_TEXTURE_2D, atlas);
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -331,9 +333,9 @@ struct UIPass::Impl {
             width = 0;
             for (int ch : codepoints) width += Advance(px, ch, digit);
         }
-        float scale = stbtt_ScaleForPixelHeight(&font, static_cast<float>(px));
+        float scale = font.ScaleForPixelHeight(static_cast<float>(px));
         int ascent = 0, descent = 0, gap = 0;
-        stbtt_GetFontVMetrics(&font, &ascent, &descent, &gap);
+        font.VMetrics(ascent, descent, gap);
         float baseline = r.y + r.height * 0.5f - (ascent + descent) * 0.5f * scale;
         float x = r.x;
         if (align == Text::Align::Center) x = r.x + (r.width - width) * 0.5f;
@@ -518,21 +520,30 @@ UIPass::UIPass() : impl_(std::make_unique<Impl>()) {}
 UIPass::~UIPass() = default;
 
 std::vector<std::string> UIPass::DefaultFonts() {
-    return {"/usr/share/fonts/truetype/quicksand/Quicksand-Bold.ttf",
-            "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"};
+    std::vector<std::string> fonts;
+    // An installed game carries its own copy of the interface's font.
+    if (const auto installed = InstalledDataDir(); !installed.empty())
+        fonts.push_back((installed / "fonts" / "Quicksand-Bold.ttf").string());
+    fonts.push_back("/usr/share/fonts/truetype/quicksand/Quicksand-Bold.ttf");
+    fonts.push_back("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
+    return fonts;
 }
 
 bool UIPass::Init(const std::vector<std::string>& fontFiles, std::string& error) {
     Impl& m = *impl_;
+    std::string refused;
     for (const std::string& path : fontFiles) {
-        m.fontData = ReadFile(path);
-        if (m.fontData.empty()) continue;
-        const auto* bytes = reinterpret_cast<const unsigned char*>(m.fontData.data());
-        if (stbtt_InitFont(&m.font, bytes, stbtt_GetFontOffsetForIndex(bytes, 0))) break;
-        m.fontData.clear();
+        std::string bytes = ReadFile(path);
+        if (bytes.empty()) continue;
+        // A damaged font is passed over for the next one, and named.
+        std::string why;
+        if (m.font.Load(std::move(bytes), why)) break;
+        Debug::Log("interface: the font " + path + " " + why + "; trying the next");
+        refused += (refused.empty() ? "" : ", ") + path + " " + why;
     }
-    if (m.fontData.empty()) {
+    if (!m.font.loaded()) {
         error = "no font for the interface (install fonts-quicksand or fonts-dejavu-core)";
+        if (!refused.empty()) error += "; refused: " + refused;
         return false;
     }
     m.program = LinkProgram("ui", kVertex, kFragment, error);

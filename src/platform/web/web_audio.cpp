@@ -3,29 +3,48 @@
 #include <emscripten.h>
 
 // clang-format off
+// The audio context is made at the player's first gesture, not at the start: browsers let it play
+// only from one, and making it costs the start a good part of a frame (the browser's audio service
+// starts with it). Sounds are kept as buffers until then; the music asked for earlier starts with it.
 EM_JS(void, tumbleron_audio_open, (), {
-    var A = Module['tumbleronAudio'] = {buffers: [], music: null};
+    var A = Module['tumbleronAudio'] = {buffers: [], music: null, ctx: null, master: null, muted: false, onRunning: []};
     var Context = window.AudioContext || window.webkitAudioContext;
-    if (!Context) { console.error('tumbleron: no Web Audio in this browser, playing silently'); return; }
-    A.ctx = new Context();
-    A.master = A.ctx.createGain();
-    A.master.connect(A.ctx.destination);
-    // Browsers start the context only from a player's gesture.
-    var unlock = function() { if (A.ctx.state !== 'running') A.ctx.resume(); };
+    if (!Context) { console.warn('tumbleron: no Web Audio in this browser, playing silently'); return; }
+    A.context = function() {
+        if (A.ctx) return A.ctx;
+        A.ctx = new Context();
+        A.master = A.ctx.createGain();
+        A.master.gain.value = A.muted ? 0 : 1;
+        A.master.connect(A.ctx.destination);
+        A.ctx.addEventListener('statechange', function() {
+            if (A.ctx.state !== 'running') return;
+            var waiting = A.onRunning;
+            A.onRunning = [];
+            waiting.forEach(function(f) { f(); });
+        });
+        return A.ctx;
+    };
+    A.wake = function() {
+        var ctx = A.context();
+        if (ctx.state !== 'running') ctx.resume();
+    };
     ['touchend', 'pointerup', 'mousedown', 'keydown'].forEach(function(type) {
-        document.addEventListener(type, unlock, {capture: true, passive: true});
+        document.addEventListener(type, A.wake, {capture: true, passive: true});
     });
 });
 
 EM_JS(void, tumbleron_audio_unlock, (), {
     var A = Module['tumbleronAudio'];
-    if (A && A.ctx && A.ctx.state !== 'running') A.ctx.resume();
+    if (A && A.wake) A.wake();
 });
 
 EM_JS(int, tumbleron_audio_buffer, (const short* samples, int frames, int rate), {
     var A = Module['tumbleronAudio'];
-    if (!A || !A.ctx || frames <= 0) return -1;
-    var buffer = A.ctx.createBuffer(1, frames, rate);
+    if (!A || !A.wake || frames <= 0) return -1;
+    // A buffer needs no context where the browser has the AudioBuffer constructor.
+    var buffer;
+    try { buffer = new AudioBuffer({numberOfChannels: 1, length: frames, sampleRate: rate}); }
+    catch (e) { buffer = A.context().createBuffer(1, frames, rate); }
     var data = buffer.getChannelData(0);
     var from = samples >> 1;
     for (var i = 0; i < frames; ++i) data[i] = HEAP16[from + i] / 32768;
@@ -60,7 +79,7 @@ EM_JS(void, tumbleron_music_stop, (), {
 // Starts the music `offset` seconds in; remembers where it started so a pause knows where it was.
 EM_JS(void, tumbleron_music_start, (int id, int loop, double offset), {
     var A = Module['tumbleronAudio'];
-    if (!A || !A.ctx || !A.buffers[id]) return;
+    if (!A || !A.wake || !A.buffers[id]) return;
     var buffer = A.buffers[id];
     var music = A.music = {id: id, loop: !!loop, offset: offset, source: null, startedAt: 0};
     var begin = function() {
@@ -74,12 +93,8 @@ EM_JS(void, tumbleron_music_start, (int id, int loop, double offset), {
         source.start(0, music.offset % buffer.duration);
     };
     // Music asked for before the first touch starts with it, from the beginning.
-    if (A.ctx.state === 'running') begin();
-    else A.ctx.addEventListener('statechange', function once() {
-        if (A.ctx.state !== 'running') return;
-        A.ctx.removeEventListener('statechange', once);
-        begin();
-    });
+    if (A.ctx && A.ctx.state === 'running') begin();
+    else A.onRunning.push(begin);
 });
 
 EM_JS(void, tumbleron_music_pause, (), {
@@ -102,7 +117,9 @@ EM_JS(void, tumbleron_music_resume, (), {
 
 EM_JS(void, tumbleron_audio_mute, (int muted), {
     var A = Module['tumbleronAudio'];
-    if (A && A.master) A.master.gain.value = muted ? 0 : 1;
+    if (!A) return;
+    A.muted = !!muted;
+    if (A.master) A.master.gain.value = muted ? 0 : 1;
 });
 // clang-format on
 

@@ -115,6 +115,12 @@ EM_JS(int, tumbleron_web_share, (const char* title, const char* text, const char
     return 1;
 });
 
+// A log line is an ordinary message, not an error: the console's info level. Errors go to stderr,
+// which the page shows as errors.
+EM_JS(void, tumbleron_console_info, (const char* text, int length), {
+    console.info(UTF8ToString(text, length));
+});
+
 // Counters the page and its tests read.
 EM_JS(void, tumbleron_report_frame, (double frames, double fps, double scale), {
     var page = window['tumbleron'] || (window['tumbleron'] = {});
@@ -187,6 +193,11 @@ struct WebBackend::State {
 };
 
 WebBackend::WebBackend(WebConfig config) : config_(std::move(config)), s_(std::make_unique<State>()) {}
+
+void WebBackend::LogToConsole() {
+    Debug::SetEchoWriter(
+        [](std::string_view line) { tumbleron_console_info(line.data(), static_cast<int>(line.size())); });
+}
 
 WebBackend::~WebBackend() {
     ScreenCapture::SetWriter({});

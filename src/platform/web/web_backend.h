@@ -31,6 +31,10 @@ class WebBackend {
     WebBackend(const WebBackend&) = delete;
     WebBackend& operator=(const WebBackend&) = delete;
 
+    // The debug log's lines to the browser's console as ordinary messages (console.info), from the
+    // first line on; stderr, which the page shows as errors, is left to errors.
+    static void LogToConsole();
+
     // Creates the WebGL 2 context on the page's canvas, the renderer, the input handlers and the
     // browser's services. False with `error` set when the browser cannot draw.
     bool Open(std::string& error);
