@@ -66,7 +66,15 @@ class SteadyPlay {
         SceneManager::LoadScene(screens::Gameplay);
         GameManager* gm = GameManager::Instance();
         gm->testingLevel = driver == Driver::None ? kPlainLevel : kGapLevel;
-        for (LevelData& row : gm->levelsData) row.MinPlatformNumber = row.MaxPlatformNumber = kEndlessTiles;
+        for (LevelData& row : gm->levelsData) {
+            row.MinPlatformNumber = row.MaxPlatformNumber = kEndlessTiles;
+            // With nobody steering, the track must be one the ball survives untouched: whatever the level
+            // table lays on its plain level, the bench lays no obstacles and no gaps there.
+            if (driver == Driver::None) {
+                row.ObstacleData.ObstacleFrequency = 0;
+                row.PlatformSpaceData.SpacingPlatformFrequency = 0;
+            }
+        }
         Runtime::Get().SetBackend({[this] {
                                        if (driver_ != Driver::None) autoplay_.Tick();
                                        Input::BeginFrame();

@@ -5,8 +5,9 @@ Each round starts the built-in player headless on one data directory, kept from 
 its trace as it comes, and kills the process with SIGKILL after a random time. Then prefs.json must be
 whole JSON (never missing once written, never empty), must hold a state the run really had, and must be
 behind the last state the trace showed by no more than about a second of play (the store writes about a
-second after the first unsaved change). A temporary file a kill leaves behind must be gone once the next
-run has started. Exit status 0 only when every round held.
+second after the first unsaved change), or, for a write still under way off the frame thread while a
+headless run raced on, by no more than a quarter of a second of wall time. A temporary file a kill
+leaves behind must be gone once the next run has started. Exit status 0 only when every round held.
 """
 import argparse
 import json
@@ -53,13 +54,15 @@ def main():
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--min-life", type=float, default=0.05, help="shortest time before a kill, seconds")
     ap.add_argument("--max-life", type=float, default=0.5, help="longest time before a kill, seconds")
-    # About a second of play (60 frames), and a few frames that may run while a write is under way.
+    # About a second of play (60 frames) and a few more; or, however many frames that was, this much wall time.
     ap.add_argument("--max-lost-frames", type=int, default=75)
+    ap.add_argument("--max-lost-seconds", type=float, default=0.25)
     args = ap.parse_args()
     rng = random.Random(args.seed)
     data = tempfile.mkdtemp(prefix="tumbleron-kill-")
     failures = []
     worst_lost = 0
+    worst_lost_seconds = 0.0
     rounds_with_temp = 0
     written_once = False
     round_no = 0
@@ -78,7 +81,7 @@ def main():
                    str(rng.randrange(1, 1 << 30)), "--data-dir", data, "--trace", "-"]
             proc = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
             state = dict(before or {})
-            history = [(0, dict(state))]  # (frame, state after it)
+            history = [(0, dict(state), time.monotonic())]  # (frame, state after it, when it was read)
             last_frame = [0]
             started = threading.Event()
 
@@ -96,7 +99,7 @@ def main():
                             state.pop(e["key"], None)
                         else:
                             state[e["key"]] = e["value"]
-                        history.append((e["frame"], dict(state)))
+                        history.append((e["frame"], dict(state), time.monotonic()))
 
             t = threading.Thread(target=reader)
             t.start()
@@ -105,6 +108,7 @@ def main():
                 failures.append(f"round {round_no}: a leftover temporary file survived the start: "
                                 f"{sorted(leftovers & temps(data))}")
             time.sleep(rng.uniform(args.min_life, args.max_life))
+            killed_at = time.monotonic()
             proc.send_signal(signal.SIGKILL)
             proc.wait()
             t.join()
@@ -119,19 +123,21 @@ def main():
                 after = {}
             else:
                 written_once = True
-            matches = [i for i, (_, s) in enumerate(history) if s == after]
+            matches = [i for i, (_, s, _) in enumerate(history) if s == after]
             if not matches:
                 failures.append(f"round {round_no}: prefs.json holds a state the run never had: {after}")
                 break
             k = matches[-1]
             lost = 0 if k == len(history) - 1 else last_frame[0] - history[k + 1][0]
+            lost_seconds = 0.0 if k == len(history) - 1 else killed_at - history[k + 1][2]
             worst_lost = max(worst_lost, lost)
-            if lost > args.max_lost_frames:
-                failures.append(f"round {round_no}: prefs.json is {lost} frames behind the run")
+            worst_lost_seconds = max(worst_lost_seconds, lost_seconds)
+            if lost > args.max_lost_frames and lost_seconds > args.max_lost_seconds:
+                failures.append(f"round {round_no}: prefs.json is {lost} frames ({lost_seconds:.3f} s) behind the run")
     finally:
         shutil.rmtree(data, ignore_errors=True)
     print(f"kill test: {round_no} of {args.kills} kills, {len(failures)} torn or stale files, "
-          f"worst progress lost {worst_lost} frames, temporary files left by {rounds_with_temp} kills "
+          f"worst progress lost {worst_lost} frames ({worst_lost_seconds * 1000:.0f} ms), temporary files left by {rounds_with_temp} kills "
           "(each cleaned at the next start)")
     for f in failures:
         print("kill test: " + f, file=sys.stderr)

@@ -188,6 +188,19 @@ float AutoplayPlanner::Settle(float lane, float value, int& end) const {
     return value;
 }
 
+AutoplayPlanner::AutoplayPlanner() {
+    // Far more than a level lays ahead of the ball at once.
+    constexpr std::size_t kMostThings = 256, kMostSliding = 64;
+    ground_.reserve(kMostThings);
+    obstacles_.reserve(kMostThings);
+    items_.reserve(kMostThings);
+    slides_.reserve(kMostSliding * (kHorizon + kMostJumpFrames + 2));
+    jumps_.resize(std::size(kJumpSpeeds) * 3);
+    for (auto& heights : jumps_) heights.reserve(kMostJumpFrames);
+    value_.reserve(static_cast<std::size_t>(kHorizon) * 3);
+    best_.reserve(static_cast<std::size_t>(kHorizon) * 3);
+}
+
 AutoplayPlanner::Decision AutoplayPlanner::Plan(int releaseDelay, int laterDelay) {
     Decision none;
     PlayerController* pc = PlayerController::Instance();
@@ -213,7 +226,7 @@ AutoplayPlanner::Decision AutoplayPlanner::Plan(int releaseDelay, int laterDelay
                 v = v > ball.gravity ? v + ball.gravity * dt : ball.gravity;
                 h = std::max(0.0f, h + v * dt + 0.5f * ball.gravity * dt * dt);
                 heights.push_back(h);
-            } while (h > 0.0f && heights.size() < 600);
+            } while (h > 0.0f && heights.size() < kMostJumpFrames);
             longest = std::max(longest, static_cast<int>(heights.size()));
         }
     const int frames = kHorizon + longest + 1;

@@ -28,7 +28,12 @@ class AutoplayPlanner {
     // drags of later moves.
     Decision Plan(int releaseDelay, int laterDelay);
 
+    // Sized for the longest stretch of track it will ever look at, so a busier stretch later in the run
+    // allocates nothing either.
+    AutoplayPlanner();
+
   private:
+    static constexpr std::size_t kMostJumpFrames = 600;
     struct Box {
         platform::Vector3 lo, hi;
     };

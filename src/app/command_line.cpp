@@ -12,6 +12,7 @@ namespace {
 constexpr int kMinSize = 64;
 constexpr int kMaxSize = 8192;
 constexpr int kMaxOffsetMinutes = 14 * 60;
+constexpr int kMaxFrameRate = 1000;
 constexpr const char* kClockFormat = "YYYY-MM-DDTHH:MM:SS\u00b1HH:MM";
 
 bool IsDigit(char c) {
@@ -79,6 +80,21 @@ bool ParseFrames(std::string_view text, Options& out, std::string& why) {
         return false;
     }
     out.frames = static_cast<int64_t>(v);
+    return true;
+}
+
+bool ParseFrameRate(std::string_view text, Options& out, std::string& why) {
+    uint64_t v = 0;
+    bool overflow = false;
+    if (!ParseUnsigned(text, v, overflow) && !overflow) {
+        why = Quoted(text) + " is not a whole number";
+        return false;
+    }
+    if (overflow || v < 1 || v > kMaxFrameRate) {
+        why = platform::Excerpt(text) + " is outside 1.." + std::to_string(kMaxFrameRate);
+        return false;
+    }
+    out.frameRate = static_cast<int>(v);
     return true;
 }
 
@@ -227,13 +243,18 @@ struct OptionInfo {
 const OptionInfo kOptions[] = {
     {"--headless", nullptr, "no window or audio device; frames are stepped at a fixed 1/60 s",
      [](std::string_view, Options& o, std::string&) { return o.headless = true; }},
+    {"--frame-rate", "HZ",
+     "headless frames of 1/HZ s instead of 1/60 s, HZ 1..1000 (a slow or a fast device)",
+     [](std::string_view v, Options& o, std::string& why) { return ParseFrameRate(v, o, why); }},
     {"--seed", "N", "seed the random source (unsigned 64-bit) instead of entropy",
      [](std::string_view v, Options& o, std::string& why) { return ParseSeed(v, o, why); }},
     {"--data-dir", "DIR", "keep prefs and files in DIR (default $XDG_DATA_HOME/tumbleron)",
      [](std::string_view v, Options& o, std::string& why) { return TakeText(v, o.dataDir, why); }},
     {"--frames", "N", "stop after N frames (N > 0)",
      [](std::string_view v, Options& o, std::string& why) { return ParseFrames(v, o, why); }},
-    {"--script", "FILE", "play the input scripted in FILE",
+    {"--script", "FILE",
+     "play the input scripted in FILE: lines 'FRAME ACTION ARGS' with down, move, up, swipe, tap, click, "
+     "key back, capture, hitch SECONDS (that frame lasts SECONDS), quit",
      [](std::string_view v, Options& o, std::string& why) { return TakeText(v, o.scriptPath, why); }},
     {"--autoplay", nullptr, "the built-in player plays",
      [](std::string_view, Options& o, std::string&) { return o.autoplay = true; }},
@@ -314,6 +335,12 @@ bool ParseCommandLine(int argc, const char* const* argv, Options& out, std::stri
             return false;
         }
     }
+    // A window's frames follow the wall clock (or 1/60 s with --fixed-step): only a headless run can be
+    // told how long they are.
+    if (out.frameRate && !out.headless) {
+        error = "--frame-rate: only with --headless";
+        return false;
+    }
     return true;
 }
 
@@ -321,7 +348,7 @@ std::string UsageText() {
     std::string text =
         "usage: tumbleron [options]\n"
         "Tumbleron, a one-finger arcade runner. The game window opens on the splash screen;\n"
-        "with --headless it plays with no window, at a fixed 1/60 s a frame.\n";
+        "with --headless it plays with no window, at a fixed 1/60 s a frame (or --frame-rate).\n";
     for (const OptionInfo& option : kOptions) {
         std::string head = std::string("  ") + option.name;
         if (option.valueName != nullptr) head += std::string(" ") + option.valueName;

@@ -19,6 +19,7 @@ struct Options {
     std::string dataDir, scriptPath, tracePath, screen;  // empty = not given
     std::string recordPath, replayPath;                  // empty = not given
     int width = 540, height = 960;
+    std::optional<int> frameRate;  // headless frames of 1/frameRate s instead of 1/60 s
     std::optional<ClockSetting> clock;
 };
 

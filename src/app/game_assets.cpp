@@ -43,6 +43,9 @@ void GameAssets::Load(const std::string& assetDir) {
     a->endWall = std::make_shared<Material>("EndWall", Color{0.30f, 0.80f, 0.52f, 1});
     a->trail = std::make_shared<Material>("Trail", Color{0.80f, 0.92f, 1.0f, 0.4f});
     a->trail->unlit = true;
+    a->sea = std::make_shared<Material>("Sea", Color{0.1f, 0.3f, 0.5f, 1});
+    a->pillar = std::make_shared<Material>("Pillar", Color{0.3f, 0.5f, 0.7f, 1});
+    a->pillar->bevel = 0.12f;
     for (auto* block : {a->ground.get(), a->obstacle.get(), a->endFloor.get(), a->endWall.get()})
         block->bevel = 0.07f;
     a->sounds = GameSounds::Make();

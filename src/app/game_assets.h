@@ -14,6 +14,7 @@
 struct GameAssets {
     std::shared_ptr<platform::Mesh> cube, sphere, cylinder, torus;
     std::shared_ptr<platform::Material> ground, obstacle, ball, coin, magnet, endFloor, endWall, trail;
+    std::shared_ptr<platform::Material> sea, pillar;  // the scenery's; coloured with the level's sky
     LevelTable levels;
     std::vector<CharacterLook> characters;  // carousel order
     GameSounds sounds;

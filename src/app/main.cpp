@@ -56,6 +56,7 @@ bool CheckReplayOptions(const Options& o, std::string& error) {
                         : !o.recordPath.empty()               ? "--record"
                         : o.fullscreen                        ? "--fullscreen"
                         : o.fixedStep                         ? "--fixed-step"
+                        : o.frameRate                         ? "--frame-rate"
                         : (o.width != 540 || o.height != 960) ? "--size"
                                                               : nullptr;
     if (!taken) return true;
@@ -76,7 +77,6 @@ bool ReplayOptions(const nlohmann::json& h, const std::string& file, Options& o,
         o.offline = s.at("offline").get<bool>();
         h.at("clock").at("utcTicks").get<int64_t>();
         h.at("clock").at("utcOffsetSeconds").get<int>();
-        h.at("clock").at("step").get<std::string>();
         h.at("screenshots").get<bool>();
         if (!h.at("prefs").is_null()) h.at("prefs").get<std::string>();
     } catch (const std::exception& e) {
@@ -152,6 +152,7 @@ int main(int argc, char** argv) {
     if (!LoadGame(error)) return FailToStart(error);
     HeadlessConfig config;
     config.frames = options.frames;
+    if (options.frameRate) config.frameRate = *options.frameRate;
     // The placeholders that cover the game (an advertisement, the share overlay) have their own close
     // buttons, pressed by name like the interface's.
     config.click = [](const std::string& element) -> std::string {
@@ -248,7 +249,6 @@ int main(int argc, char** argv) {
         };
         replay.focus = [](bool focused) { AppFocus::Report(focused); };
         replay.clock = config.clock;
-        replay.clockInMicroseconds = recording.header["clock"]["step"] == "microseconds";
         replay.screenshots = recording.header["screenshots"].get<bool>();
         SceneManager::LoadScene(firstScreen);
         frames = RunReplay(replay);

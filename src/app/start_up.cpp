@@ -88,10 +88,7 @@ bool StartRecording(const Options& options, const std::string& firstScreen,
                           {"explore", options.explore},
                           {"offline", options.offline},
                           {"fixedStep", options.fixedStep}};
-    // Headless frames move the clock on by exactly 1/60 s; a window's and a page's by their own time.
-    header["clock"] = {{"utcTicks", Clock::UtcNow()},
-                       {"utcOffsetSeconds", Clock::UtcOffsetSeconds()},
-                       {"step", options.headless ? "frame" : "microseconds"}};
+    header["clock"] = {{"utcTicks", Clock::UtcNow()}, {"utcOffsetSeconds", Clock::UtcOffsetSeconds()}};
     header["screenshots"] = !options.headless;
     header["prefs"] = startingPrefs;
     header["dataDir"] = dataDir.string();

@@ -51,7 +51,7 @@ void GameManager::OnDestroy() {
 void GameManager::SetGameState(GameState value) {
     if (value == gameState) return;
     gameState = value;
-    Trace::Event("state", {{"name", GameStateName(value)}});
+    if (Trace::IsOpen()) Trace::Event("state", {{"name", GameStateName(value)}});
     GameStateChanged.Raise(value);
 }
 
@@ -70,6 +70,7 @@ void GameManager::Start() {
     ChooseLevelData();
     LayStartPlatforms();
     MakeCoinExplodes();
+    MakeSpares();
     if (IsRestart) PlayingGame();
 }
 

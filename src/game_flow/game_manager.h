@@ -110,8 +110,11 @@ class GameManager : public platform::Component {
     void MeasurePlatform();
     void LayStartPlatforms();
     void MakeCoinExplodes();
+    void MakeSpares();
     template <typename T>
     T* TakeFromPool(std::vector<T*>& pool, const platform::Prefab& prefab);
+    template <typename T>
+    T* TakeFromPool(std::vector<T*>& pool, std::vector<T*>& spares, const platform::Prefab& prefab);
 
     static GameManager* instance_;
 
@@ -121,6 +124,10 @@ class GameManager : public platform::Component {
     std::vector<ItemController*> listCoinControl;
     std::vector<ItemController*> listMagnetControl;
     std::vector<platform::ParticleSystem*> listCoinExplode;
+    // Inactive copies made with the level, handed to their pool in creation order when it grows, so that
+    // play itself creates nothing.
+    std::vector<ObstacleController*> spareObstacles;
+    std::vector<ItemController*> spareCoins, spareMagnets;
     platform::Vector3 nextPlatformPos{0.0f};
     float platformZSize = 0;
     int spaceCount = 0;

@@ -50,5 +50,5 @@ void GameManager::ChooseLevelData() {
             ball->SetTurnTime(row->BallTurnTime);
         }
     }
-    Trace::Event("level", {{"number", CurrentLevel}, {"platformCount", platformCount}});
+    if (Trace::IsOpen()) Trace::Event("level", {{"number", CurrentLevel}, {"platformCount", platformCount}});
 }

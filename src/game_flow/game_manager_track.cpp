@@ -1,4 +1,6 @@
 // Laying the track ahead of the ball, and the object pools it draws from.
+#include <type_traits>
+
 #include "game_flow/end_platform_controller.h"
 #include "game_flow/game_manager.h"
 #include "game_flow/platform_controller.h"
@@ -76,17 +78,53 @@ T* GameManager::TakeFromPool(std::vector<T*>& pool, const Prefab& prefab) {
     return component;
 }
 
+template <typename T>
+T* GameManager::TakeFromPool(std::vector<T*>& pool, std::vector<T*>& spares, const Prefab& prefab) {
+    for (T* entry : pool)
+        if (!entry->gameObject().activeSelf()) return entry;
+    if (spares.empty()) return TakeFromPool(pool, prefab);
+    T* component = spares.front();
+    spares.erase(spares.begin());
+    pool.push_back(component);
+    return component;
+}
+
 PlatformController* GameManager::GetPlatformControl() {
     return TakeFromPool(listPlatformControl, platformPrefab);
 }
 ObstacleController* GameManager::GetObstacleControl() {
-    return TakeFromPool(listObstacleControl, obstaclePrefab);
+    return TakeFromPool(listObstacleControl, spareObstacles, obstaclePrefab);
 }
 ItemController* GameManager::GetCoinControl() {
-    return TakeFromPool(listCoinControl, coinPrefab);
+    return TakeFromPool(listCoinControl, spareCoins, coinPrefab);
 }
 ItemController* GameManager::GetMagnetControl() {
-    return TakeFromPool(listMagnetControl, magnetPrefab);
+    return TakeFromPool(listMagnetControl, spareMagnets, magnetPrefab);
+}
+
+void GameManager::MakeSpares() {
+    // The most the track can hold at once: every cell of every laid tile taken, with a tile's worth to
+    // spare for what the recycler has not reached yet. Kinds the level never places get none.
+    GameObject* original = platformPrefab.original();
+    auto* tile = original ? original->GetComponent<PlatformController>() : nullptr;
+    const int cells = tile ? static_cast<int>(tile->grounds.size()) : 0;
+    const int most = (emptyPlatformNumber + firstPlatformNumber + 2) * cells;
+    const LevelData& d = currentLevelData;
+    auto make = [&](auto& spares, auto& pool, const Prefab& prefab, float frequency) {
+        using T = std::remove_pointer_t<typename std::decay_t<decltype(spares)>::value_type>;
+        if (!prefab || !(frequency > 0)) return;
+        const int wanted = most - static_cast<int>(pool.size());
+        for (int i = 0; i < wanted; ++i) {
+            GameObject* copy = prefab.Instantiate(Vector3(0.0f));
+            if (!copy) return;
+            copy->SetActive(false);
+            spares.push_back(copy->GetComponent<T>());
+        }
+        pool.reserve(pool.size() + spares.size());
+    };
+    make(spareObstacles, listObstacleControl, obstaclePrefab, d.ObstacleData.ObstacleFrequency);
+    make(spareCoins, listCoinControl, coinPrefab, d.CoinFrequency);
+    make(spareMagnets, listMagnetControl, magnetPrefab, d.MagnetFrequency);
 }
 
 ParticleSystem* GameManager::GetCoinExplode() {

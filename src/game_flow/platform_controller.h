@@ -20,6 +20,10 @@ class PlatformController : public platform::Component {
     float lastObstacleFrequency = 0, lastCoinFrequency = 0, lastMagnetFrequency = 0, lastObstacleZScale = 0;
     int handleCount = 0;
 
+    // The spots' storage is made with the tile: a tile first filled in play (one laid behind a gap at the
+    // start) allocates nothing then.
+    void Awake() override { listGroundPos.reserve(grounds.size()); }
+
   private:
     platform::Sequence HandlingPlatform(float obstacleFrequency, float coinFrequency, float magnetFrequency,
                                         float obstacleZScale);

@@ -1,5 +1,6 @@
 #include "player/player_controller.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -94,7 +95,7 @@ void PlayerController::Start() {
 void PlayerController::SetPlayerState(PlayerState value) {
     if (value == playerState) return;
     playerState = value;
-    Trace::Event("player", {{"name", PlayerStateName(value)}});
+    if (Trace::IsOpen()) Trace::Event("player", {{"name", PlayerStateName(value)}});
     PlayerStateChanged.Raise(value);
 }
 
@@ -179,16 +180,23 @@ void PlayerController::Update() {
             }
         }
     }
-    // 4. Vertical speed: gravity down to a terminal speed equal to it.
-    if (currentJumpVelocity > fallingSpeed)
-        currentJumpVelocity += fallingSpeed * dt;
-    else
-        currentJumpVelocity = fallingSpeed;
-    // 5. Move.
+    // 4-5. Vertical speed and height, in whole steps of the same length at every frame rate; then
+    // forward, by the frame's whole time.
     const Vector3 pos = t.position();
-    float h = pos.y + currentJumpVelocity * dt + 0.5f * fallingSpeed * dt * dt;
-    if (h <= 0.0f) h = 0.0f;
+    if (pos.y != placedHeight) {
+        // Put elsewhere since the last frame (a death's sequence, the revive): the motion goes on from
+        // there.
+        fall.state.height = pos.y;
+        fall.carried = 0;
+        airborne = false;
+    }
+    fall.state.speed = currentJumpVelocity;
+    fall.Advance(fallingSpeed, dt);
+    currentJumpVelocity = fall.state.speed;
+    const float h = fall.Height(fallingSpeed);
+    placedHeight = h;
     t.SetPosition({pos.x, h, pos.z + movingSpeed * dt});
+    NoteFlight(h, dt);
     // 6. Rolling look: 20 degrees per unit travelled.
     modelAngles.x += movingSpeed * 20.0f * dt;
     if (meshRender) meshRender->transform().SetEulerAngles(modelAngles);
@@ -217,6 +225,22 @@ void PlayerController::Update() {
         DieByObstacle();
     } else if (tag == "EndWall" && gm->GetGameState() == GameState::Playing) {
         gm->PassLevel();
+    }
+}
+
+void PlayerController::NoteFlight(float h, float dt) {
+    if (h > 0.0f) {
+        if (!airborne) {
+            airborne = true;
+            flightPeak = flightSeconds = 0.0f;
+        }
+        flightPeak = std::max(flightPeak, h);
+        flightSeconds += dt;
+    } else if (airborne) {
+        airborne = false;
+        flightSeconds += dt;
+        // How high and how long, for whoever checks that a jump is the same on every device.
+        if (Trace::IsOpen()) Trace::Event("landing", {{"peak", flightPeak}, {"seconds", flightSeconds}});
     }
 }
 

@@ -6,6 +6,7 @@
 #include "platform/core/object.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/scene.h"
+#include "player/ball_motion.h"
 #include "player/player_state.h"
 
 class CameraController;
@@ -79,6 +80,8 @@ class PlayerController : public platform::Component {
     // Starts a lane change, or keeps it for when the running one ends (one at most waits).
     void RequestLaneChange(platform::Vector3 dir);
     void StartWaitingLaneChange();
+    // Keeps the current flight's peak and length; a landing is traced with them.
+    void NoteFlight(float h, float dt);
     void DieByFalling();
     void DieByObstacle();
 
@@ -91,6 +94,10 @@ class PlayerController : public platform::Component {
     float movingSpeed = 0;
     float turnTime = 0;
     float currentJumpVelocity = 0;
+    ball_motion::Fall fall;  // the height's own steps; its speed is currentJumpVelocity
+    float placedHeight = 0;  // the height this controller last gave the ball
+    bool airborne = false;
+    float flightPeak = 0, flightSeconds = 0;
     bool isTouchDown = false;
     bool isMovingOnXAxis = false;
     float waitingLaneChange = 0;

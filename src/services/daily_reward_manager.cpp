@@ -83,7 +83,7 @@ void DailyRewardManager::SaveNextRewardTime(DateTime time) {
     // due at once, claim after claim: it waits for the latest time there is instead.
     if (time.ticks > DateTime::MaxTicks) time.ticks = DateTime::MaxTicks;
     Prefs::SetString(NextRewardTimePPK, std::to_string(EncodeLocalDateTime(time, UtcOffsetTicksAt)));
-    Prefs::Save();
+    Prefs::StartSave();
 }
 
 }  // namespace KestrovGames

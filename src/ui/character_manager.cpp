@@ -51,7 +51,7 @@ int CharacterManager::WornIndex() const {
 
 void CharacterManager::SetSelectedIndex(int value) {
     Prefs::SetInt(Selected_Character_Key, value);
-    Prefs::Save();
+    Prefs::StartSave();
 }
 
 GameObject* CharacterManager::SelectedCharacter() const {
@@ -85,7 +85,7 @@ bool CharacterInfo::Unlock() {
     if (!wallet || wallet->Coins() < characterPrice) return false;
     // The owned flag is on disk before the coins go: a crash in between never takes coins for nothing.
     Prefs::SetInt(characterName, 1);
-    Prefs::Save();
+    Prefs::StartSave();
     wallet->RemoveCoins(characterPrice);
     return true;
 }

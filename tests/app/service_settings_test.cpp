@@ -34,7 +34,7 @@ TEST(AdsSettings, TheShippedFileLoads) {
 }
 
 TEST(AdsSettings, EnumerationsTakeTheirNamesOrTheirNumbers) {
-    AdsFile f = ParseAdsSettings(AdsWith("\"bannerAdType\": \"NONE\"", "\"bannerAdType\": 2"));
+    AdsFile f = ParseAdsSettings(AdsWith("\"bannerAdType\": \"ORVANE\"", "\"bannerAdType\": 2"));
     EXPECT_EQ(f.game.bannerAdType, BannerAdType::PELLAR);
     f = ParseAdsSettings(AdsWith("[\"PELLAR\", \"ORVANE\"]", "[1, 0]"));
     EXPECT_EQ(f.game.listRewardedAdType,

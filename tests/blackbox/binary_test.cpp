@@ -791,9 +791,9 @@ TEST_F(BinaryTest, AScriptPlaysThroughTheInterfaceAndTheTraceFollowsIt) {
     const auto sounds = OfType(events, "sound");
     ASSERT_EQ(sounds.size(), 3u) << "one click sound per pressed button";
     EXPECT_EQ(sounds[0]["name"], "button");
-    // The banners at the bottom came in while playing.
+    // The one banner at the bottom came in while playing.
     EXPECT_EQ(SummaryOf(events)["ui"],
-              json({"coinsTxt", "gameplayUI", "levelTxt", "orvaneBanner", "pauseBtn", "pellarBanner"}));
+              json({"coinsTxt", "gameplayUI", "levelTxt", "orvaneBanner", "pauseBtn"}));
 }
 
 TEST_F(BinaryTest, TheSoundSwitchesAreStoredAndComeBackOnTheNextRun) {

@@ -103,6 +103,43 @@ TEST(GestureRun, OnEveryScreenADriftingUpSwipeJumpsAndTwoQuickSwipesMoveTwoLanes
     }
 }
 
+TEST(GestureRun, TheSameSwipeJumpsAlikeAtThirtyAndAHundredAndFortyFourFramesASecond) {
+    // A second into play, the script's swipe up; the landing says how high the ball rose.
+    auto peak = [](int hz) {
+        SCOPED_TRACE(std::to_string(hz) + " frames a second");
+        testrun::Folder dir;
+        const auto r = Play(dir, std::to_string(hz) + " swipe up 200\n", 4 * hz, {},
+                            {"--frame-rate", std::to_string(hz)});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        const auto landings = testrun::OfType(r.events, "landing");
+        EXPECT_EQ(landings.size(), 1u);
+        return landings.empty() ? 0.0 : landings[0]["peak"].get<double>();
+    };
+    const double usual = peak(60);
+    EXPECT_GT(usual, 1.0);
+    for (int hz : {30, 144}) EXPECT_NEAR(peak(hz), usual, 0.02 * usual) << hz << " frames a second";
+}
+
+TEST(GestureRun, FramesLastWhatTheFrameRateSaysAndAHitchMovesTheGameOnByATenthAtMost) {
+    // Twenty frames a second for 60 frames, with and without a 3 s stall at frame 50 (the first obstacle
+    // comes later).
+    auto run = [](const std::string& hitch) {
+        testrun::Folder dir;
+        const auto r = Play(dir, hitch, 60, {}, {"--frame-rate", "20"});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_FALSE(Reached(r.events, "Revive"));
+        return testrun::OfType(r.events, "summary").at(0);
+    };
+    const json steady = run(""), stalled = run("50 hitch 3\n");
+    // The device clock moves on by whole frames, and by the whole stall: 3 s, then 5.95 s.
+    EXPECT_EQ(steady["clock"], "2025-01-01T00:00:03+00:00");
+    EXPECT_EQ(stalled["clock"], "2025-01-01T00:00:05+00:00");
+    // The game by 0.1 s in the stalled frame instead of 0.05: the ball rolls 8 to 8.5 units a second.
+    const double further = stalled["ball"]["z"].get<double>() - steady["ball"]["z"].get<double>();
+    EXPECT_GE(further, 0.05 * 8.0 - 1e-3);
+    EXPECT_LE(further, 0.05 * 8.5 + 1e-3);
+}
+
 TEST(GestureRun, AnUpSwipeRecognisedInTheAirJumpsAtItsRelease) {
     testrun::Folder dir;
     // A jump, then, high in the air, the script's swipe up: pressed at 80, past the dead zone at 82,

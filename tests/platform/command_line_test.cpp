@@ -38,7 +38,7 @@ TEST(CommandLine, NoArgumentsLeavesDefaults) {
     ASSERT_TRUE(p.ok) << p.error;
     const Options& o = p.options;
     EXPECT_FALSE(o.headless || o.autoplay || o.help);
-    EXPECT_FALSE(o.seed || o.frames || o.clock);
+    EXPECT_FALSE(o.seed || o.frames || o.clock || o.frameRate);
     EXPECT_TRUE(o.dataDir.empty() && o.scriptPath.empty() && o.tracePath.empty() && o.screen.empty());
     EXPECT_EQ(o.width, 540);
     EXPECT_EQ(o.height, 960);
@@ -52,6 +52,7 @@ void ExpectEveryOption(const Parsed& p) {
     EXPECT_TRUE(o.help);
     EXPECT_EQ(o.seed, std::optional<uint64_t>(18446744073709551615ull));
     EXPECT_EQ(o.frames, std::optional<int64_t>(600));
+    EXPECT_EQ(o.frameRate, std::optional<int>(144));
     EXPECT_EQ(o.dataDir, "/tmp/tumble data");
     EXPECT_EQ(o.scriptPath, "runs/a=b.txt");  // only the first '=' splits
     EXPECT_EQ(o.tracePath, "-");
@@ -64,16 +65,33 @@ void ExpectEveryOption(const Parsed& p) {
 }
 
 TEST(CommandLine, EveryOptionWithSeparateValues) {
-    ExpectEveryOption(
-        Parse({"--headless", "--seed", "18446744073709551615", "--data-dir", "/tmp/tumble data", "--frames",
-               "600", "--script", "runs/a=b.txt", "--autoplay", "--trace", "-", "--screen", "Game", "--size",
-               "1080x1920", "--clock", "2028-02-29T23:59:59+05:30", "--help"}));
+    ExpectEveryOption(Parse({"--headless",
+                             "--seed",
+                             "18446744073709551615",
+                             "--data-dir",
+                             "/tmp/tumble data",
+                             "--frames",
+                             "600",
+                             "--script",
+                             "runs/a=b.txt",
+                             "--autoplay",
+                             "--trace",
+                             "-",
+                             "--screen",
+                             "Game",
+                             "--size",
+                             "1080x1920",
+                             "--clock",
+                             "2028-02-29T23:59:59+05:30",
+                             "--frame-rate",
+                             "144",
+                             "--help"}));
 }
 
 TEST(CommandLine, EveryOptionWithEqualsForm) {
     ExpectEveryOption(
-        Parse({"--help", "--clock=2028-02-29T23:59:59+05:30", "--size=1080x1920", "--screen=Game",
-               "--trace=-", "--autoplay", "--script=runs/a=b.txt", "--frames=600",
+        Parse({"--help", "--frame-rate=144", "--clock=2028-02-29T23:59:59+05:30", "--size=1080x1920",
+               "--screen=Game", "--trace=-", "--autoplay", "--script=runs/a=b.txt", "--frames=600",
                "--data-dir=/tmp/tumble data", "--seed=18446744073709551615", "--headless"}));
 }
 
@@ -119,6 +137,13 @@ TEST(CommandLine, ErrorsNameTheOptionAndWhy) {
         {{"--seed", "-1"}, "--seed: '-1' is not a whole number"},
         {{"--seed", " 7"}, "--seed: ' 7' is not a whole number"},
         {{"--seed", "18446744073709551616"}, "--seed: '18446744073709551616' does not fit in 64 bits"},
+        // frame rates, and only headless
+        {{"--headless", "--frame-rate", "0"}, "--frame-rate: 0 is outside 1..1000"},
+        {{"--headless", "--frame-rate", "1001"}, "--frame-rate: 1001 is outside 1..1000"},
+        {{"--headless", "--frame-rate", "29.97"}, "--frame-rate: '29.97' is not a whole number"},
+        {{"--headless", "--frame-rate", "-30"}, "--frame-rate: '-30' is not a whole number"},
+        {{"--frame-rate", "30"}, "--frame-rate: only with --headless"},
+        {{"--frame-rate", "30", "--fixed-step"}, "--frame-rate: only with --headless"},
         // sizes
         {{"--size", "540"}, "--size: '540' is not WIDTHxHEIGHT"},
         {{"--size", "540X960"}, "--size: '540X960' is not WIDTHxHEIGHT"},
@@ -222,9 +247,9 @@ TEST(CommandLine, ClockRejectsImpossibleDatesAndOffsets) {
 
 TEST(CommandLine, UsageListsEachOptionOnceAndOnlyRealOnes) {
     const std::set<std::string> expected = {
-        "--headless",   "--seed",       "--data-dir", "--frames", "--script",  "--autoplay",
-        "--trace",      "--screen",     "--size",     "--clock",  "--offline", "--help",
-        "--fullscreen", "--fixed-step", "--explore",  "--record", "--replay"};
+        "--headless",   "--seed",       "--data-dir",   "--frames",  "--script",  "--autoplay",
+        "--trace",      "--screen",     "--size",       "--clock",   "--offline", "--help",
+        "--fullscreen", "--fixed-step", "--frame-rate", "--explore", "--record",  "--replay"};
     std::multiset<std::string> listed;
     std::istringstream lines(UsageText());
     std::string line;

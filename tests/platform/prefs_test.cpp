@@ -106,6 +106,11 @@ class PrefsTest : public ::testing::Test {
     }
 
     fs::path File() const { return data_ / "prefs.json"; }
+    // A frame's tick, and then as long as a frame takes for the write it hands over to end.
+    static void TickAndWait(float seconds) {
+        Prefs::Tick(seconds);
+        Prefs::WaitForWrites();
+    }
     bool Logged(const std::string& fragment) const {
         return std::any_of(logs_.begin(), logs_.end(),
                            [&](const std::string& line) { return line.find(fragment) != std::string::npos; });
@@ -395,22 +400,22 @@ TEST_F(PrefsTest, SavesLeaveNoTemporaryFiles) {
 
 TEST_F(PrefsTest, TickFlushesAboutOneSecondAfterTheFirstUnsavedChange) {
     Prefs::Open(data_);
-    Prefs::Tick(5);
+    TickAndWait(5);
     EXPECT_FALSE(fs::exists(File()));  // nothing to write yet
 
     Prefs::SetInt("KESTROV_COINS", 10);
-    Prefs::Tick(0.5f);
+    TickAndWait(0.5f);
     EXPECT_FALSE(fs::exists(File()));
     Prefs::SetInt("KESTROV_COINS", 11);  // a further change does not put the write off
-    Prefs::Tick(0.4f);
+    TickAndWait(0.4f);
     EXPECT_FALSE(fs::exists(File()));
-    Prefs::Tick(0.1f);
+    TickAndWait(0.1f);
     ASSERT_TRUE(fs::exists(File()));
     EXPECT_EQ(json::parse(ReadText(File())), json::parse(R"({"KESTROV_COINS": 11})"));
 
     // Once written, further ticks write nothing.
     const FileId written = IdOf(File());
-    Prefs::Tick(5);
+    TickAndWait(5);
     EXPECT_EQ(IdOf(File()).inode, written.inode);
 }
 
@@ -421,7 +426,7 @@ TEST_F(PrefsTest, AValueChangedEveryFrameIsWrittenEverySixtyFrames) {
     int lastSeen = -1;
     for (int frame = 1; frame <= 180; ++frame) {
         Prefs::SetInt("KESTROV_COINS", frame);
-        Prefs::Tick(1.0f / 60);
+        TickAndWait(1.0f / 60);
         if (!fs::exists(File())) continue;
         const int stored = json::parse(ReadText(File()))["KESTROV_COINS"];
         if (stored != lastSeen) writtenAt.push_back(frame);
@@ -575,8 +580,8 @@ TEST_P(WriteFailureTest, KeepsTheOldFileAndTheChangesUntilAWriteWorks) {
     EXPECT_FALSE(Prefs::Save());
     EXPECT_TRUE(Prefs::SaveFailed());
     // Retries from Tick don't repeat the same line every second.
-    Prefs::Tick(1.5f);
-    Prefs::Tick(1.5f);
+    TickAndWait(1.5f);
+    TickAndWait(1.5f);
     repair_();
     repair_ = nullptr;
 
@@ -587,7 +592,7 @@ TEST_P(WriteFailureTest, KeepsTheOldFileAndTheChangesUntilAWriteWorks) {
     EXPECT_EQ(Names(data_), std::vector<std::string>{"prefs.json"});
     EXPECT_EQ(Prefs::GetInt("KESTROV_COINS"), 55);
 
-    Prefs::Tick(1.5f);  // the pending change goes out on the next try
+    TickAndWait(1.5f);  // the pending change goes out on the next try
     EXPECT_EQ(json::parse(ReadText(File())), json::parse(R"({"KESTROV_COINS": 55})"));
     EXPECT_EQ(Names(data_), std::vector<std::string>{"prefs.json"});
     EXPECT_FALSE(Prefs::SaveFailed());
@@ -610,5 +615,98 @@ INSTANTIATE_TEST_SUITE_P(Prefs, WriteFailureTest,
                          [](const ::testing::TestParamInfo<WriteFailure>& info) {
                              return std::string(info.param.name);
                          });
+
+}  // namespace
+
+namespace {
+
+// The file a save writes is byte for byte what json writes for the same entries (the layout a person,
+// a diff or an older version of the game reads), however awkward the keys and values.
+TEST(PrefsFileTextTest, IsJsonsOwnLayout) {
+    const Prefs::Values cases[] = {
+        {},
+        {{"KESTROV_COINS", 40}},
+        {{"MaxPassedLevel", INT_MAX}, {"a", INT_MIN}, {"b", -1}, {"c", 0}},
+        {{"", ""}, {"q\"uote", "back\\slash"}, {"ctrl\x01\x1f", "tab\t\nnew\r\b\f"}, {"\x7f", "del"}},
+        {{"caf\xc3\xa9", "\xe2\x82\xac \xf0\x9f\x8e\xb2"},
+         {"broken",
+          "a\xff"
+          "b\xc3"}},
+        {{"zz", "last"}, {"AA", "first"}, {"mid", 5}},
+    };
+    for (const auto& values : cases) {
+        json root = json::object();
+        for (const auto& [key, value] : values) {
+            if (const int* n = std::get_if<int>(&value))
+                root[key] = *n;
+            else
+                root[key] = std::get<std::string>(value);
+        }
+        const std::string expected = root.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+        std::string out = "left over";
+        ASSERT_TRUE(platform::BuildPrefsFileText(values, json::object(), out));
+        EXPECT_EQ(out, expected);
+        EXPECT_EQ(platform::PrefsFileText(values, json::object()), expected);
+    }
+}
+
+// A run killed at any moment, while its store writes the file again and again off the frame thread,
+// leaves a whole file: the last one written or the one before, never a part of one, and the next
+// start reads it and clears what the write in flight left.
+TEST(PrefsKillTest, AKilledRunLeavesAWholeFile) {
+    const fs::path dir = fs::path(TUMBLERON_TEST_TMP) / "prefs" / ("kill-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::string program = TUMBLERON_BINARY;
+    int lastCoins = -1;
+    // Headless frames run far faster than real time, so once play has begun the coins change the file
+    // many times a second of wall time; kills land in every step of a write.
+    auto written = [&] {
+        struct stat info;
+        return ::stat((dir / "prefs.json").c_str(), &info) == 0
+                   ? info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec
+                   : 0LL;
+    };
+    for (int round = 0; round < 10; ++round) {
+        const long long before = written();
+        const std::string data = dir.string();
+        std::vector<std::string> args = {"--headless", "--autoplay", "--seed", std::to_string(round + 1),
+                                         "--data-dir", data};
+        std::vector<char*> argv{program.data()};
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            const int null = ::open("/dev/null", O_RDWR);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            ::execv(program.c_str(), argv.data());
+            ::_exit(127);
+        }
+        // Killed once this run has written the file at least once (a slow build takes a while to get into
+        // play), a little later each round.
+        for (int waited = 0; waited < 60000 && written() == before; waited += 5) ::usleep(5000);
+        ::usleep(static_cast<useconds_t>(round * 13'000));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round << ": the run ended before it was killed";
+        if (!fs::exists(dir / "prefs.json")) continue;  // killed before the first write
+        const platform::PrefsFile file = platform::ParsePrefsFile(ReadText(dir / "prefs.json"));
+        ASSERT_TRUE(file.damage.empty()) << "round " << round << ": " << file.damage;
+        const auto coins = file.values.find("KESTROV_COINS");
+        if (coins == file.values.end()) continue;
+        const int now = std::get<int>(coins->second);
+        EXPECT_GE(now, lastCoins) << "round " << round << ": coins already saved were lost";
+        lastCoins = now;
+    }
+    EXPECT_GT(lastCoins, 0) << "no run got as far as saving its coins";
+    // The next start sweeps up a temporary file a killed write left.
+    Prefs::Open(dir);
+    Prefs::Close();
+    EXPECT_EQ(Names(dir), std::vector<std::string>{"prefs.json"});
+    fs::remove_all(dir);
+}
 
 }  // namespace

@@ -37,6 +37,8 @@ const char* KindName(ScriptKind kind) {
             return "capture";
         case ScriptKind::Quit:
             return "quit";
+        case ScriptKind::Hitch:
+            return "hitch";
     }
     return "?";
 }
@@ -50,6 +52,11 @@ std::string Show(const ScriptEvent& e) {
         s += xy;
     }
     if (!e.text.empty()) s += " [" + e.text + "]";
+    if (e.kind == ScriptKind::Hitch) {
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, " %gs", e.seconds);
+        s += seconds;
+    }
     return s + " @" + std::to_string(e.line);
 }
 
@@ -89,6 +96,9 @@ TEST(Script, GoodLines) {
         {"2 key back", {"2 key-back @1"}},
         {"9 capture ../shots/over.png", {"9 capture [../shots/over.png] @1"}},
         {"12 quit", {"12 quit @1"}},
+        {"30 hitch 0.1", {"30 hitch 0.1s @1"}},
+        {"30 hitch 60", {"30 hitch 60s @1"}},
+        {"0 hitch .25", {"1 hitch 0.25s @1"}},
         {"  4\tdown   1 2\t ", {"4 down 1 2 @1"}},
         {"4 down 1 2\r", {"4 down 1 2 @1"}},  // CRLF scripts
         {"4 down 1 2 # press", {"4 down 1 2 @1"}},
@@ -145,6 +155,12 @@ TEST(Script, BadLinesNameTheLineAndTheFault) {
         {"5 capture # over.png", "capture: missing FILE"},
         {"5 capture a.png b.png", "capture: unexpected 'b.png' after FILE"},
         {"5 quit now", "quit: unexpected 'now'"},
+        {"5 hitch", "hitch: missing SECONDS"},
+        {"5 hitch 0", "hitch: seconds '0' is not above 0 and at most 60"},
+        {"5 hitch -0.1", "hitch: seconds '-0.1' is not above 0 and at most 60"},
+        {"5 hitch 60.01", "hitch: seconds '60.01' is not above 0 and at most 60"},
+        {"5 hitch 1e-3", "hitch: seconds '1e-3' is not a number"},
+        {"5 hitch 0.1 0.2", "hitch: unexpected '0.2' after SECONDS"},
     };
     for (const auto& c : cases) {
         // Two lines ahead of the bad one: a comment and a blank line still count.

@@ -3,6 +3,7 @@
 
 #include "platform/ads/ad_networks.h"
 #include "platform/ads/orvane_sdk.h"
+#include "platform/ads/pellar_sdk.h"
 #include "platform/share/share_sheet.h"
 #include "platform/ui/ui.h"
 #include "support/game_fixture.h"
@@ -52,6 +53,10 @@ TEST_F(StandInOverlayTest, TheAdCoversTheScreenCountsDownAndItsCloseButtonEndsIt
 }
 
 TEST_F(StandInOverlayTest, BannersSitAtTheBottomCentreInsideTheScreen) {
+    // The game shows one network's banner; the other's is asked for here, so both are up at once.
+    ads::pellar::Initialize("test", true);
+    StepUntil([] { return ads::pellar::IsReady(ads::pellar::kBannerPlacement); }, 900);
+    ads::pellar::Banner::Show(ads::pellar::kBannerPlacement);
     StepUntil([&] { return Shown("orvaneBanner") && Shown("pellarBanner"); }, 900);
     const float width = static_cast<float>(Screen::width());
     for (const char* name : {"orvaneBanner", "pellarBanner"}) {

@@ -50,7 +50,7 @@ TEST_F(CameraTest, TheOffsetsAreTakenAtTheFirstUpdate) {
         float zDistance, yDistance;
     };
     const Case cases[] = {
-        {{0, 5, -8}, {0, 0, 0}, 8, 5},      // as the screen places them
+        {{0, 5, -8}, {0, 0, 0}, 8, 5},      // behind and above
         {{0, 6, -10}, {0, 0, 3}, 7, 6},     // the difference of the absolute z values
         {{1, 4, 2}, {0, 1, -5}, 3, 3},      //
         {{0, 2, -8}, {0, 3, 0}, 8, -1},     // below the ball
@@ -111,10 +111,11 @@ TEST_F(CameraTest, WhilePlayingItKeepsTheStartingDistanceBehindTheBall) {
     Play();
     Step(60);
     // Behind by the starting distance and the smoothing's lag at this speed.
-    EXPECT_GE(Ball().z - Cam().z, 8.0f);
-    EXPECT_LE(Ball().z - Cam().z, 8.0f + ball->MovingSpeed() * camera->smoothTime + 0.05f);
+    const float behind = camera->OriginalZDistance();
+    EXPECT_GE(Ball().z - Cam().z, behind);
+    EXPECT_LE(Ball().z - Cam().z, behind + ball->MovingSpeed() * camera->smoothTime + 0.05f);
     EXPECT_EQ(Cam().x, 0.0f);
-    EXPECT_EQ(Cam().y, 5.0f);
+    EXPECT_EQ(Cam().y, camera->OriginalYDistance());
 }
 
 TEST_F(CameraTest, ALaneChangeIsFollowedWithALagAndEndsOverTheBall) {
@@ -148,10 +149,11 @@ TEST_F(CameraTest, AJumpIsFollowedUpAndDownKeepingTheHeightAboveTheBall) {
         Step();
     }
     EXPECT_GT(ballPeak, 5.0f);
-    EXPECT_GT(camPeak - 5.0f, 0.8f * ballPeak);
+    const float height = camera->OriginalYDistance();  // the ball starts on the ground
+    EXPECT_GT(camPeak - height, 0.8f * ballPeak);
     Step(60);
-    EXPECT_NEAR(Cam().y - Ball().y, camera->OriginalYDistance(), 1e-4f);
-    EXPECT_NEAR(Cam().y, 5.0f, 1e-4f);
+    EXPECT_NEAR(Cam().y - Ball().y, height, 1e-4f);
+    EXPECT_NEAR(Cam().y, height, 1e-4f);
 }
 
 TEST_F(CameraTest, TheCameraNeverMovesBackward) {
@@ -182,17 +184,18 @@ TEST_F(CameraTest, TheCameraNeverMovesBackward) {
 
 TEST_F(CameraTest, MoveBringsTheCameraOverTheMiddleLaneAtItsStartingHeight) {
     Begin();
+    const float start = Cam().y;
     camera->transform().SetPosition({3.0f, 9.0f, -2.0f});
     // The first step runs at once with the last frame's time.
     camera->Move(0.5f);
     Step(14);
     EXPECT_NEAR(Cam().x, 1.5f, 1e-4f);
-    EXPECT_NEAR(Cam().y, 7.0f, 1e-4f);
+    EXPECT_NEAR(Cam().y, (9.0f + start) * 0.5f, 1e-4f);
     EXPECT_EQ(Cam().z, -2.0f);
     Step(16);
-    EXPECT_EQ(Cam(), Vector3(0.0f, 5.0f, -2.0f));
+    EXPECT_EQ(Cam(), Vector3(0.0f, start, -2.0f));
     Step(10);
-    EXPECT_EQ(Cam(), Vector3(0.0f, 5.0f, -2.0f));
+    EXPECT_EQ(Cam(), Vector3(0.0f, start, -2.0f));
 }
 
 }  // namespace

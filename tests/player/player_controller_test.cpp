@@ -385,6 +385,80 @@ TEST_F(BallTest, AVerticalDragGivesATakeOffSpeedInProportionCappedAtTheMaximum) 
     }
 }
 
+// ---------------------------------------------------------------- frame rates
+
+// One jump from the ground at `hz` frames a second: how high the ball's centre rose, how long it was in
+// the air, and each frame's height from the take-off on.
+struct Flight {
+    float peak = 0;
+    float seconds = 0;
+    std::vector<float> heights, speeds;
+};
+
+TEST_F(BallTest, TheSameDragJumpsAsHighAndAsLongAtEveryFrameRate) {
+    auto fly = [&](int hz, float dy) {
+        Restart();
+        Play();
+        frameSeconds = 1.0f / static_cast<float>(hz);
+        Step(hz);  // the vertical speed has settled
+        DragBy({0.0f, dy});
+        Flight f;
+        while (Pos().y > 0.0f && f.seconds < 5.0f) {
+            f.heights.push_back(Pos().y);
+            f.speeds.push_back(ball->CurrentJumpVelocity());
+            f.peak = std::max(f.peak, Pos().y);
+            f.seconds += frameSeconds;
+            Step();
+        }
+        EXPECT_EQ(Pos().y, 0.0f) << "landed";
+        return f;
+    };
+    for (float dy : {1.5f, 3.5f}) {
+        SCOPED_TRACE("a drag of " + std::to_string(dy));
+        const Flight usual = fly(60, dy);
+        // At 60 frames a second every frame is one step: each frame's speed and height exactly what the
+        // one-frame rule makes of the last.
+        const float g = ball->fallingSpeed;
+        for (std::size_t i = 1; i < usual.heights.size(); ++i) {
+            float v = usual.speeds[i - 1];
+            v = v > g ? v + g * kDt : g;
+            const float y = std::max(0.0f, usual.heights[i - 1] + v * kDt + 0.5f * g * kDt * kDt);
+            ASSERT_EQ(usual.speeds[i], v) << "frame " << i;
+            ASSERT_EQ(usual.heights[i], y) << "frame " << i;
+        }
+        // Elsewhere the peak is within 2 % and the time in the air within a step and a frame. At 10 frames a
+        // second the highest frame may fall up to a twentieth of a second from the top: 3 % more.
+        for (int hz : {10, 20, 30, 120, 144}) {
+            SCOPED_TRACE(std::to_string(hz) + " frames a second");
+            const Flight f = fly(hz, dy);
+            const float tolerance = hz == 10 ? 0.05f : 0.02f;
+            EXPECT_NEAR(f.peak, usual.peak, tolerance * usual.peak);
+            EXPECT_NEAR(f.seconds, usual.seconds, kDt + 1.0f / static_cast<float>(hz));
+        }
+    }
+}
+
+TEST_F(BallTest, ALaneChangeAndTheRollCoverTheSameGroundAtEveryFrameRate) {
+    for (int hz : {30, 60, 144}) {
+        SCOPED_TRACE(std::to_string(hz) + " frames a second");
+        Restart();
+        Play();
+        frameSeconds = 1.0f / static_cast<float>(hz);
+        Step(hz / 2);
+        const float z0 = Pos().z;
+        const double t0 = platform::Time::time();
+        DragBy({0.6f, 0.0f});
+        ASSERT_TRUE(ball->IsMovingOnXAxis());
+        const double started = platform::Time::time();
+        StepUntil([&] { return !ball->IsMovingOnXAxis(); });
+        // Over in the turn time, give or take a frame, and exactly in the next lane.
+        EXPECT_NEAR(platform::Time::time() - started, ball->TurnTime(), 1.5 / hz);
+        EXPECT_EQ(Pos().x, 2.0f);
+        Step(hz);
+        EXPECT_NEAR(Pos().z - z0, ball->MovingSpeed() * (platform::Time::time() - t0), 1e-3);
+    }
+}
+
 TEST_F(BallTest, TheLargestJumpPeaksNearTwelveUnitsAndLandsAtExactlyZero) {
     Play();
     Step(3);

@@ -58,9 +58,11 @@ class GameFixture : public ::testing::Test {
     void Step(int frames = 1) {
         for (int i = 0; i < frames; ++i) {
             platform::Input::BeginFrame();
-            platform::Runtime::Get().Step(1.0f / 60.0f);
+            platform::Runtime::Get().Step(frameSeconds);
         }
     }
+    // How long each Step() frame is: a faster or a slower device than the usual 60 frames a second.
+    float frameSeconds = 1.0f / 60.0f;
     // Tests of the ball answer the revive offer themselves: without its UI manager, Revive stays until
     // they do (the interface would end it at once, as no rewarded video is ever loaded here).
     void WithoutInterface() {
@@ -79,6 +81,7 @@ class GameFixture : public ::testing::Test {
     void Restart() {
         TearDown();
         SetUp();
+        frameSeconds = 1.0f / 60.0f;
         log.clear();
     }
     bool Logged(const std::string& line) const {

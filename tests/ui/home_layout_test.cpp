@@ -1,6 +1,6 @@
-// Where the home menu puts its buttons on phones of three shapes, with both ad banners up: the resting
-// ball in full view above play, play big and low, the secondary buttons in one row along the bottom edge,
-// clear of the banners and of each other.
+// Where the home menu puts its buttons on phones of three shapes, with the ad banner up: one banner at a
+// time, the resting ball in full view above play, play big and low, the secondary buttons in one row along
+// the bottom edge, clear of the banner and of each other.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -62,7 +62,11 @@ TEST_F(HomeLayoutTest, TheBallStaysInViewAbovePlayAndTheRowBelowClearsTheBanners
         Screen::SetSize(s.width, s.height);
         LoadGameplay();
         Step(5 * 60);  // the banners load and show
-        for (const char* name : {"playBtn", "orvaneBanner", "pellarBanner"}) ASSERT_TRUE(Shown(name)) << name;
+        ASSERT_TRUE(Shown("playBtn"));
+        // One banner on screen, never both networks' stacked.
+        int banners = 0;
+        for (const char* banner : kBanners) banners += Shown(banner) ? 1 : 0;
+        ASSERT_EQ(banners, 1);
         // Reference units (a 1080 x 1920 design) to pixels.
         const float k = std::min(s.width / 1080.0f, s.height / 1920.0f);
         const float w = static_cast<float>(s.width), h = static_cast<float>(s.height);
@@ -84,7 +88,8 @@ TEST_F(HomeLayoutTest, TheBallStaysInViewAbovePlayAndTheRowBelowClearsTheBanners
         // each other and above both banners.
         const float margin = 0.04f * std::min(w, h);
         float bannersTop = 0;
-        for (const char* banner : kBanners) bannersTop = std::max(bannersTop, Top(RectOf(banner)));
+        for (const char* banner : kBanners)
+            if (Shown(banner)) bannersTop = std::max(bannersTop, Top(RectOf(banner)));
         const Rect first = RectOf(kSecondary[0]);
         float lastRight = 0;
         for (const char* name : kSecondary) {
@@ -99,7 +104,7 @@ TEST_F(HomeLayoutTest, TheBallStaysInViewAbovePlayAndTheRowBelowClearsTheBanners
             EXPECT_GE(r.x - lastRight, 20.0f * k);
             lastRight = r.x + r.width;
             EXPECT_GE(play.y - Top(r), 20.0f * k) << "under play, not touching it";
-            EXPECT_GE(r.y - bannersTop, 20.0f * k) << "over the banners, not touching them";
+            EXPECT_GE(r.y - bannersTop, 20.0f * k) << "over the banner, not touching it";
         }
     }
 }

@@ -259,6 +259,7 @@ TEST_F(UIManagerTest, LosingFocusWhilePlayingPausesAndWritesThePreferences) {
     AppFocus::Report(false);
     EXPECT_EQ(gm->GetGameState(), GameState::Pause);
     EXPECT_TRUE(Shown("unPauseBtn"));
+    Prefs::WaitForWrites();  // written off the frame thread, at once
     EXPECT_EQ(nlohmann::json::parse(testfiles::ReadText(dir / "prefs.json"))["KESTROV_COINS"], 12);
     AppFocus::Report(true);
     Step(kSecond);

@@ -1,5 +1,6 @@
 // The gameplay screen: controller, ball, camera, track templates, finishing platform, recycler and
 // the interface.
+#include <algorithm>
 #include <cmath>
 
 #include "app/game_assets.h"
@@ -32,6 +33,10 @@ constexpr float kTileDepth = 6.0f;
 constexpr float kCellWidth = 1.9f;
 constexpr float kCellHeight = 0.5f;
 constexpr float kBallLift = 0.5f;  // the ball's picture above its centre, so it rests on the ground
+// The camera's place from the ball's picture at 9:16, and its downward angle (the drags the ball reads are
+// measured through the camera, so the angle is also part of how a swipe feels).
+const Vector3 kCameraFromBall{0.0f, 5.2f, -8.0f};
+constexpr float kCameraPitch = 22.0f;
 
 // The least sideways drag that changes lane, as a fraction of the screen's width: a deliberate swipe of
 // about 8 % of the width changes lane, while the natural drift of a vertical swipe (up to about a fifth
@@ -180,10 +185,17 @@ void screens::BuildGameplay() {
     pc->meshFilter = model->GetComponent<MeshFilter>();
     pc->sphereCollider = sphere;
 
-    // The camera, behind and above the ball.
+    // The camera, behind and above the ball, looking down the track: the ball sits in the lower third of
+    // a portrait screen and the track ahead fills the picture up to the horizon. On a screen narrower than
+    // 9:16 it stands further back along the same line of sight, so the ball keeps its place on the screen
+    // and the three lanes still fit across it.
     GameObject* cam = CreateObject("Main Camera");
-    cam->transform().SetPosition({0.0f, 5.0f, -8.0f});
-    cam->transform().SetEulerAngles({22.0f, 0.0f, 0.0f});
+    const float aspect =
+        static_cast<float>(Screen::width()) / static_cast<float>(std::max(1, Screen::height()));
+    const float stepBack = std::max(1.0f, (9.0f / 16.0f) / std::max(aspect, 0.1f));
+    const Vector3 eye = Vector3(0.0f, kBallLift, 0.0f) + kCameraFromBall * stepBack;
+    cam->transform().SetPosition(eye);
+    cam->transform().SetEulerAngles({kCameraPitch, 0.0f, 0.0f});
     cam->AddComponent<Camera>();
     pc->cameraControl = cam->AddComponent<CameraController>();
     // The ball measures drags in world units at depth 10. Their vertical scale is a fixed share of the
@@ -247,11 +259,26 @@ void screens::BuildGameplay() {
     gm->obstacleMaterial = a.obstacle;
     gm->player = &ball->transform();
 
-    // Sky, fog and the ball's shadow follow the level's colours and the ball.
+    // Sky, fog and the ball's shadow follow the level's colours and the ball; the sea and the pillars
+    // follow the camera.
     auto* look = CreateObject("SceneLook")->AddComponent<SceneLook>();
     look->ground = a.ground.get();
     look->ball = &model->transform();
     look->ballRenderer = model->GetComponent<MeshRenderer>();
+    look->view = &cam->transform();
+    look->seaMaterial = a.sea.get();
+    look->pillarMaterial = a.pillar.get();
+    look->fogStart = 20.0f + 10.0f * stepBack;
+    look->fogEnd = 44.0f + 10.0f * stepBack;
+    GameObject* scenery = CreateObject("Scenery");
+    for (int i = 0; i < SceneLook::kSeaColumns * 10; ++i)
+        look->sea.push_back(&Visual("Sea", &scenery->transform(), a.cube, a.sea, Vector3(0.0f),
+                                    {SceneLook::kSeaCell, 1.0f, SceneLook::kSeaCell})
+                                 ->transform());
+    for (int i = 0; i < 20; ++i)
+        look->pillars.push_back(
+            &Visual("Pillar", &scenery->transform(), a.cube, a.pillar, Vector3(0.0f), Vector3(1.0f))
+                 ->transform());
 
     BuildGameplayAds();
     UIManager* ui = BuildGameplayUI();

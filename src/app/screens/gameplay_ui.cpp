@@ -20,17 +20,17 @@ namespace {
 // track stays in view behind the pause, the revive offer and the coin reward.
 constexpr Color kSceneDim{0.04f, 0.05f, 0.10f, 0.55f};
 
-// The bottom band the ad banners stack up in (both at once, about 255 high from the screen's edge): every
-// button sits above it.
-constexpr float kBannerBand = 236.0f;
+// The bottom band one ad banner takes (about 120 high from the screen's edge, whichever network shows
+// it): every button sits above it.
+constexpr float kBannerBand = 136.0f;
 // Between a button and the next one up: a thumb on one misses the other.
 constexpr float kGap = 24.0f;
 // Above the band, bottom up: the services row, then on the home menu play; on the game-over panel the row
 // of share, gift and free coins, then restart.
 constexpr float kServicesY = kMargin + kBannerBand;
 // Play is wide and a little less tall than restart, so the ball resting above it stays in full view on a
-// 9:16 screen with both banners up; on taller screens the ball sits higher still.
-constexpr float kPlayWidth = 660.0f, kPlayHeight = 170.0f;
+// 9:16 screen with the banner up; on taller screens the ball sits higher still.
+constexpr float kPlayWidth = 660.0f, kPlayHeight = 160.0f;
 constexpr float kPlayY = kServicesY + kSmall + kGap + kPlayHeight * 0.5f;
 constexpr float kRowY = kServicesY + kSmall + 50.0f + kSmall * 0.5f;
 constexpr float kRestartY = kRowY + kSmall * 0.5f + 50.0f + kBig * 0.5f;

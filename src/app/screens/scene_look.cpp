@@ -2,69 +2,111 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+
+#include "app/screens/colour.h"
 
 using namespace platform;
+using colour::FromHsv;
+using colour::ToHsv;
 
-namespace {
-struct Hsv {
-    float h, s, v;  // h in turns
-};
-
-Hsv ToHsv(const Color& c) {
-    float hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b}), d = hi - lo;
-    float h = 0;
-    if (d > 1e-6f) {
-        if (hi == c.r)
-            h = (c.g - c.b) / d;
-        else if (hi == c.g)
-            h = 2.0f + (c.b - c.r) / d;
-        else
-            h = 4.0f + (c.r - c.g) / d;
-        h /= 6.0f;
-        if (h < 0) h += 1.0f;
+SceneLook::Sky SceneLook::SkyFor(const Color& ground) {
+    colour::Hsv g = ToHsv(ground);
+    // Grey grounds get a calm blue sky; warm ones (peach, yellow, pink) a deep blue one opposite them;
+    // greens and cyans an azure one; blues and violets a sky a little further round the wheel.
+    float hue;
+    if (g.s < 0.08f)
+        hue = 0.6f;
+    else if (g.h < 0.17f || g.h > 0.9f)
+        hue = 0.64f;
+    else if (g.h < 0.53f)
+        hue = 0.6f;
+    else
+        hue = std::min(g.h + 0.08f, 0.8f);
+    // The horizon (and the fog) is as bright as it can be while the track still stands clear of it.
+    const bool lightGround = colour::Luminance(ground) > 0.18f;
+    float s = 0.55f, v = lightGround ? 0.86f : 0.6f;
+    Color horizon = FromHsv({hue, s, v});
+    for (int i = 0; i < 80 && colour::Contrast(ground, horizon) < kTrackContrast; ++i) {
+        if (lightGround) {
+            v = std::max(0.05f, v - 0.01f);
+        } else {
+            v = std::min(1.0f, v + 0.01f);
+            if (v >= 1.0f) s = std::max(0.0f, s - 0.02f);
+        }
+        horizon = FromHsv({hue, s, v});
     }
-    return {h, hi > 0 ? d / hi : 0.0f, hi};
+    Sky sky;
+    sky.horizon = horizon;
+    // Deeper overhead above a light ground, paler above a dark one: away from the track either way.
+    sky.top = lightGround ? FromHsv({hue + 0.02f, 0.8f, v * 0.62f})
+                          : FromHsv({hue + 0.02f, s, std::min(1.0f, v + 0.1f)});
+    sky.sea = FromHsv({hue + 0.03f, 0.7f, v * 0.5f});
+    sky.pillar = FromHsv({hue - 0.01f, 0.42f, v * 0.74f});
+    return sky;
 }
 
-Color FromHsv(Hsv c) {
-    float h = c.h - std::floor(c.h);
-    float f = h * 6.0f;
-    int i = static_cast<int>(f) % 6;
-    float p = c.v * (1 - c.s), q = c.v * (1 - c.s * (f - std::floor(f))),
-          t = c.v * (1 - c.s * (1 - (f - std::floor(f))));
-    switch (i) {
-        case 0:
-            return {c.v, t, p, 1};
-        case 1:
-            return {q, c.v, p, 1};
-        case 2:
-            return {p, c.v, t, 1};
-        case 3:
-            return {p, q, c.v, 1};
-        case 4:
-            return {t, p, c.v, 1};
-        default:
-            return {c.v, p, q, 1};
-    }
+namespace {
+// A fixed scatter from a number: the scenery never draws from the game's random source.
+float Scatter(uint32_t n) {
+    n ^= n >> 16;
+    n *= 0x7feb352dU;
+    n ^= n >> 15;
+    n *= 0x846ca68bU;
+    n ^= n >> 16;
+    return static_cast<float>(n & 0xFFFFFF) / static_cast<float>(0xFFFFFF);
 }
 }  // namespace
 
-SceneLook::Sky SceneLook::SkyFor(const Color& ground) {
-    Hsv g = ToHsv(ground);
-    // Grey grounds get a calm blue sky; coloured ones a sky a little further round the colour wheel.
-    float hue = g.s < 0.08f ? 0.6f : g.h + 0.06f;
-    Color top = FromHsv({hue, std::clamp(g.s * 0.9f + 0.25f, 0.35f, 0.6f), 0.86f});
-    Color horizon = FromHsv({hue - 0.02f, std::clamp(g.s * 0.3f, 0.06f, 0.16f), 0.97f});
-    return {top, horizon};
+void SceneLook::PlacePillar(int index, float z) {
+    Transform* p = pillars[static_cast<std::size_t>(index)];
+    // Which pillar this is along the whole run, so the scatter does not repeat as they come round.
+    const auto slot = static_cast<uint32_t>(static_cast<int64_t>(std::floor(z / kPillarSpacing)) * 2 +
+                                            (index % 2) + (1u << 20));
+    const float side = index % 2 == 0 ? -1.0f : 1.0f;
+    const float width = 1.6f + 2.4f * Scatter(slot * 3 + 1);
+    const float top = -5.0f + 6.5f * Scatter(slot * 3 + 2);
+    const float x = side * (6.0f + width * 0.5f + 14.0f * Scatter(slot * 3 + 3));
+    const float height = top - kSeaLevel + 1.0f;
+    p->SetPosition({x, top - height * 0.5f, z});
+    p->SetLocalScale({width, height, width});
+}
+
+void SceneLook::Start() {
+    // Pillars stand in pairs of slots along z from just behind the camera.
+    const float z0 = view ? view->position().z : 0.0f;
+    for (std::size_t i = 0; i < pillars.size(); ++i)
+        PlacePillar(static_cast<int>(i), std::floor(z0 / kPillarSpacing) * kPillarSpacing +
+                                             static_cast<float>(i / 2) * kPillarSpacing +
+                                             (i % 2) * kPillarSpacing * 0.5f);
 }
 
 void SceneLook::Update() {
     RenderSettings& s = RenderSettings::Get();
-    if (ground) {
+    s.fogStart = fogStart;
+    s.fogEnd = fogEnd;
+    if (ground && !(ground->color == seen_)) {
+        seen_ = ground->color;
         Sky sky = SkyFor(ground->color);
         s.skyTop = sky.top;
         s.skyHorizon = sky.horizon;
+        if (seaMaterial) seaMaterial->color = sky.sea;
+        if (pillarMaterial) pillarMaterial->color = sky.pillar;
     }
     s.shadow = ball && ball->gameObject().activeInHierarchy() && (!ballRenderer || ballRenderer->enabled());
     if (s.shadow) s.shadowCenter = ball->position();
+    if (!view) return;
+    const Vector3 eye = view->position();
+    // The sea is a grid of flat blocks moving with the camera (one colour, so nothing seems to swim); the
+    // fog, worked out at each block's corners, takes it into the horizon.
+    for (std::size_t i = 0; i < sea.size(); ++i) {
+        float col = static_cast<float>(i % kSeaColumns) - (kSeaColumns - 1) * 0.5f;
+        float row = static_cast<float>(i / kSeaColumns);
+        sea[i]->SetPosition({eye.x + col * kSeaCell, kSeaLevel - 0.5f, eye.z - kSeaCell + row * kSeaCell});
+    }
+    // A pillar left behind the camera comes round to the front of its side.
+    const float span = static_cast<float>(pillars.size() / 2) * kPillarSpacing;
+    for (std::size_t i = 0; i < pillars.size(); ++i)
+        if (pillars[i]->position().z < eye.z - 4.0f)
+            PlacePillar(static_cast<int>(i), pillars[i]->position().z + span);
 }

@@ -1,6 +1,9 @@
 #pragma once
-// The gameplay screen's look: a sky and fog matched to the level's ground colour, and the ball's blob
-// shadow. Reads the shared materials the level recoloured; changes nothing the game rules read.
+// The gameplay screen's look: a saturated sky and fog matched to the level's ground colour, a sea far
+// below the track and pillars standing in it beside the track (they pass by, so the speed shows), and the
+// ball's blob shadow. Reads the shared materials the level recoloured; changes nothing the game rules read.
+#include <vector>
+
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 #include "platform/scene/scene.h"
@@ -10,12 +13,34 @@ class SceneLook : public platform::Component {
     const platform::Material* ground = nullptr;
     platform::Transform* ball = nullptr;
     platform::MeshRenderer* ballRenderer = nullptr;  // no shadow while the ball is hidden
+    platform::Transform* view = nullptr;             // the camera: the scenery is laid around it
+    // Recoloured with the level; shared with every renderer of the sea and the pillars.
+    platform::Material* seaMaterial = nullptr;
+    platform::Material* pillarMaterial = nullptr;
+    std::vector<platform::Transform*> sea;      // flat blocks tiling the sea, kSeaColumns a row
+    std::vector<platform::Transform*> pillars;  // half on each side
+    // From the camera: the track melts into the horizon before its far end shows.
+    float fogStart = 22.0f, fogEnd = 50.0f;
 
+    static constexpr int kSeaColumns = 12;
+    static constexpr float kSeaCell = 10.0f;
+    static constexpr float kSeaLevel = -9.0f;      // the sea's top, far enough below that a fall is a fall
+    static constexpr float kPillarSpacing = 7.0f;  // along z, on each side
+
+    void Start() override;
     void Update() override;
 
     struct Sky {
-        platform::Color top, horizon;
+        platform::Color top, horizon;  // the horizon is also the fog's colour
+        platform::Color sea, pillar;
     };
-    // Analogous to the ground: a pale horizon that the fog shares and a deeper top, never saturated.
+    // A sky deeper and more saturated than the pastel grounds, so the track always stands clear of it:
+    // the horizon keeps at least kTrackContrast from the ground (darker than a light ground, lighter than a
+    // dark one); the sea is darker still, the pillars between sea and horizon.
     static Sky SkyFor(const platform::Color& ground);
+    static constexpr float kTrackContrast = 2.2f;
+
+  private:
+    void PlacePillar(int index, float z);
+    platform::Color seen_{-1, -1, -1, -1};
 };

@@ -18,8 +18,9 @@ class Silence : public AudioDevice {
     void SetMuted(bool) override {}
 };
 
+// The output set by the backend; none means silence, which needs nothing made for it.
 std::unique_ptr<AudioDevice>& Device() {
-    static std::unique_ptr<AudioDevice> device = std::make_unique<Silence>();
+    static std::unique_ptr<AudioDevice> device;
     return device;
 }
 
@@ -29,11 +30,12 @@ const char* ClipName(const std::shared_ptr<AudioClip>& c) {
 }  // namespace
 
 void Audio::SetDevice(std::unique_ptr<AudioDevice> device) {
-    Device() = device ? std::move(device) : std::make_unique<Silence>();
+    Device() = std::move(device);
 }
 
 AudioDevice& Audio::device() {
-    return *Device();
+    static Silence silence;
+    return Device() ? *Device() : silence;
 }
 
 void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& oneShot, float volumeScale) {
@@ -49,26 +51,30 @@ void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& oneShot, float v
     Audio::device().PlayOneShot(oneShot, volumeScale);
 }
 
+// The music's events are built only for an open trace: every level starts and stops the tune in play.
 void AudioSource::Play() {
     if (!clip) return;
     playing_ = true;
     paused_ = false;
     time_ = 0.0f;
-    Trace::Event("music", {{"action", "play"}, {"clip", ClipName(clip)}, {"loop", loop}});
+    if (Trace::IsOpen())
+        Trace::Event("music", {{"action", "play"}, {"clip", ClipName(clip)}, {"loop", loop}});
     Audio::device().PlayMusic(clip, loop);
 }
 
 void AudioSource::Pause() {
     if (!playing_ || paused_) return;
     paused_ = true;
-    Trace::Event("music", {{"action", "pause"}, {"clip", ClipName(clip)}, {"time", time_}});
+    if (Trace::IsOpen())
+        Trace::Event("music", {{"action", "pause"}, {"clip", ClipName(clip)}, {"time", time_}});
     Audio::device().PauseMusic();
 }
 
 void AudioSource::UnPause() {
     if (!paused_) return;
     paused_ = false;
-    Trace::Event("music", {{"action", "resume"}, {"clip", ClipName(clip)}, {"time", time_}});
+    if (Trace::IsOpen())
+        Trace::Event("music", {{"action", "resume"}, {"clip", ClipName(clip)}, {"time", time_}});
     Audio::device().ResumeMusic();
 }
 
@@ -77,14 +83,14 @@ void AudioSource::Stop() {
     playing_ = paused_ = false;
     time_ = 0.0f;
     if (!was) return;
-    Trace::Event("music", {{"action", "stop"}, {"clip", ClipName(clip)}});
+    if (Trace::IsOpen()) Trace::Event("music", {{"action", "stop"}, {"clip", ClipName(clip)}});
     Audio::device().StopMusic();
 }
 
 void AudioSource::SetMute(bool m) {
     if (m == mute_) return;
     mute_ = m;
-    Trace::Event("music", {{"action", "mute"}, {"muted", m}});
+    if (Trace::IsOpen()) Trace::Event("music", {{"action", "mute"}, {"muted", m}});
     Audio::device().SetMuted(m);
 }
 

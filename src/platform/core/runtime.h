@@ -152,6 +152,8 @@ class Runtime {
     };
     std::vector<ScreenEntry> screens;
     int activeScreen = -1;
+    // Screens built so far: a frame that loads one (and the new screen's first frame) may allocate.
+    int64_t screensLoaded = 0;
 
     // Time state.
     float deltaTime = 0, unscaledDeltaTime = 0, timeScale = 1;

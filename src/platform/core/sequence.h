@@ -15,6 +15,9 @@ enum class WaitKind : uint8_t { None, NextFrame, EndOfFrame, GameSeconds, RealSe
 // Frames are recycled through size-class free lists so steady play allocates nothing.
 void* AllocateSequenceFrame(std::size_t size);
 void FreeSequenceFrame(void* p, std::size_t size);
+// Fills the free lists at a screen load: every size class to the most it ever had in use plus a margin,
+// and small classes never used yet to a few, so that the frames of play find theirs made.
+void StockSequenceFrames();
 
 class Sequence {
   public:

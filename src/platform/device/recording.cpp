@@ -80,6 +80,7 @@ void WriteFrame(RecorderState& s) {
     json line = json::object();
     line["f"] = s.frame;
     line["dt"] = s.current.delta;
+    line["clock"] = {s.current.clockNumerator, s.current.clockDenominator};
     json inputs = json::array();
     for (const RecordedInput& in : s.current.inputs) inputs.push_back(InputJson(in));
     line["in"] = std::move(inputs);
@@ -197,6 +198,14 @@ Recording ParseRecording(const std::string& text, const std::string& fileName) {
         if (f == j.end() || !f->is_number_integer() || f->get<int64_t>() != expected)
             Fail(fileName, line, "expected frame " + std::to_string(expected));
         frame.delta = Number(j, "dt", fileName, line);
+        auto clock = j.find("clock");
+        if (clock == j.end() || !clock->is_array() || clock->size() != 2 ||
+            !(*clock)[0].is_number_integer() || !(*clock)[1].is_number_integer() ||
+            (*clock)[0].get<int64_t>() < 0 || (*clock)[1].get<int64_t>() <= 0 ||
+            (*clock)[0].get<int64_t>() > int64_t{1} << 40 || (*clock)[1].get<int64_t>() > int64_t{1} << 40)
+            Fail(fileName, line, "'clock' is not [NUMERATOR, DENOMINATOR] of a step");
+        frame.clockNumerator = (*clock)[0].get<int64_t>();
+        frame.clockDenominator = (*clock)[1].get<int64_t>();
         auto in = j.find("in");
         if (in == j.end() || !in->is_array()) Fail(fileName, line, "'in' is not a list");
         for (const json& e : *in) frame.inputs.push_back(ParseInput(e, fileName, line));
@@ -238,13 +247,15 @@ std::string Recorder::path() {
     return S().path;
 }
 
-void Recorder::BeginFrame(float delta) {
+void Recorder::BeginFrame(float delta, int64_t clockNumerator, int64_t clockDenominator) {
     auto& s = S();
     if (!s.file) return;
     if (s.haveFrame) WriteFrame(s);
     s.haveFrame = true;
     ++s.frame;
     s.current.delta = delta;
+    s.current.clockNumerator = clockNumerator;
+    s.current.clockDenominator = clockDenominator > 0 ? clockDenominator : 1;
     s.current.inputs.swap(s.between);
     s.between.clear();
 }

@@ -26,6 +26,8 @@ struct RecordedInput {
 
 struct RecordedFrame {
     float delta = 0;  // the unscaled delta the backend stepped the frame with, before the runtime's cap
+    // What the backend moved its clock on by before the frame: numerator / denominator seconds.
+    int64_t clockNumerator = 0, clockDenominator = 1;
     std::vector<RecordedInput> inputs;
 };
 
@@ -44,8 +46,9 @@ class Recorder {
     // Opens the file and writes the header. False with `error` naming the file.
     static bool Start(const std::string& path, const nlohmann::json& header, std::string& error);
     static bool active();
-    // Before each frame's step, with the delta it is stepped with: the frame before it is written then.
-    static void BeginFrame(float delta);
+    // Before each frame's step, with the delta it is stepped with and what the clock moved on by (none when
+    // the backend has no clock of its own): the frame before it is written then.
+    static void BeginFrame(float delta, int64_t clockNumerator = 0, int64_t clockDenominator = 1);
     static void Listen(bool on, bool late);
     static bool listening();
     // While listening (Shot: always, while active).

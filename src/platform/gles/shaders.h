@@ -127,7 +127,10 @@ uniform vec3 uSunDir;  // towards the light
 out vec4 fragColor;
 void main() {
     vec3 dir = normalize(vRay);
-    vec3 color = mix(uHorizon, uTop, smoothstep(0.0, 0.24, dir.y));
+    // The camera looks down the track, so only the first few degrees above the horizon show: the whole
+    // gradient lies in them, with a bright band just over the horizon.
+    vec3 color = mix(uHorizon, uTop, smoothstep(0.0, 0.15, dir.y));
+    color += uHorizon * 0.18 * (1.0 - smoothstep(0.0, 0.03, abs(dir.y)));
     float sun = clamp(dot(dir, uSunDir), 0.0, 1.0);
     sun *= sun;
     sun *= sun;

@@ -1,5 +1,6 @@
 #pragma once
-// The headless backend: frames stepped at exactly 1/60 s as fast as possible, input from a script.
+// The headless backend: frames stepped at exactly 1/60 s (or another fixed rate) as fast as possible,
+// input from a script.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,11 +20,12 @@ constexpr int64_t kHeadlessClockStart = kUnixEpochTicks + int64_t{1'735'689'600}
 struct HeadlessConfig {
     std::vector<ScriptEvent> script;
     std::optional<int64_t> frames;  // stop after this many; otherwise run until quit
+    int frameRate = 60;             // frames of exactly 1/frameRate s, but for a script's hitches
     // Called at the start of each frame's input step, before the script: the autoplay player feeds here.
     std::function<void()> beforeInput;
     // A `click ELEMENT` line: presses the element, returning "", or returns why nothing happens.
     std::function<std::string(const std::string&)> click;
-    // The device clock, when the run owns it: moved on by exactly one frame, 1/60 s, before each frame.
+    // The device clock, when the run owns it: moved on by exactly one frame before each frame.
     std::shared_ptr<ManualClock> clock;
 };
 

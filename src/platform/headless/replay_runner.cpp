@@ -81,12 +81,7 @@ int64_t RunReplay(const ReplayConfig& config) {
         const RecordedFrame& frame = recording.frames[index];
         for (const RecordedInput& in : frame.inputs)
             if (in.kind == RecordedInput::Kind::Shot) shots.push_back(in.id != 0);
-        if (config.clock) {
-            if (config.clockInMicroseconds)
-                config.clock->Advance(static_cast<int64_t>(frame.delta * 1e6f), 1000000);
-            else
-                config.clock->Advance(1, 60);
-        }
+        if (config.clock) config.clock->Advance(frame.clockNumerator, frame.clockDenominator);
         rt.Step(frame.delta);
         ++ran;
         ++index;

@@ -22,10 +22,8 @@ struct ReplayConfig {
     std::function<std::string(const std::string&)> click;
     std::function<void(int action)> action;   // a desktop action, by its number
     std::function<void(bool focused)> focus;  // the window's focus, gained or lost
-    // Moved on by each frame's delta as the recording backend moved it: in microseconds of the delta
-    // (a window), or by exactly 1/60 s a frame (headless).
+    // Moved on before each frame as the recording backend moved its clock.
     std::shared_ptr<ManualClock> clock;
-    bool clockInMicroseconds = false;
     // The recording backend could capture the screen: its captures are answered as it answered them,
     // with a stand-in picture where one was written.
     bool screenshots = false;

@@ -22,6 +22,9 @@ constexpr int64_t kSwipeFrames = 4;
 // Frames up to here leave room for the frames a swipe or tap adds after its own.
 constexpr int64_t kMaxFrame = std::numeric_limits<int64_t>::max() - kSwipeFrames;
 
+// A hitch longer than this is no stall but a stop; the runtime counts at most 0.1 s of any frame anyway.
+constexpr double kMaxHitchSeconds = 60.0;
+
 bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
 }
@@ -104,6 +107,13 @@ class LineParser {
         } else if (action_ == "capture") {
             Arguments({"FILE"}, 1);
             Emit(frame_, ScriptKind::Capture, 0, 0, Word(2));
+        } else if (action_ == "hitch") {
+            Arguments({"SECONDS"}, 1);
+            const double seconds = Number(2, "seconds");
+            if (!(seconds > 0) || seconds > kMaxHitchSeconds)
+                Fail("hitch: seconds " + Quoted(Word(2)) + " is not above 0 and at most 60");
+            Emit(frame_, ScriptKind::Hitch, 0, 0);
+            out_.back().seconds = seconds;
         } else if (action_ == "quit") {
             Arguments({}, 0);
             Emit(frame_, ScriptKind::Quit, 0, 0);
@@ -254,6 +264,13 @@ std::vector<ScriptEvent> LoadScript(const std::string& path, int screenWidth, in
     return ParseScript(text, path, screenWidth, screenHeight);
 }
 
+double ScriptPlayer::FrameSeconds(int64_t frame, double usual) const {
+    double seconds = usual;
+    for (std::size_t i = next_; i < script_.size() && script_[i].frame <= frame; ++i)
+        if (script_[i].kind == ScriptKind::Hitch && script_[i].frame == frame) seconds = script_[i].seconds;
+    return seconds;
+}
+
 void ScriptPlayer::Feed(int64_t frame) {
     while (next_ < script_.size() && script_[next_].frame <= frame) {
         const ScriptEvent& e = script_[next_++];
@@ -274,6 +291,8 @@ void ScriptPlayer::Feed(int64_t frame) {
             case ScriptKind::Quit:
                 quit_ = true;
                 break;
+            case ScriptKind::Hitch:
+                break;  // the backend took it before the frame began
             case ScriptKind::Capture:
                 if (capture) {
                     capture(e.text);

@@ -8,7 +8,7 @@
 
 namespace platform {
 
-enum class ScriptKind { Down, Move, Up, Tap, Click, KeyBack, Capture, Quit };
+enum class ScriptKind { Down, Move, Up, Tap, Click, KeyBack, Capture, Quit, Hitch };
 
 struct ScriptEvent {
     int64_t frame;  // the frame whose input step takes it: 1 or more (a line for frame 0 starts in frame 1)
@@ -16,6 +16,7 @@ struct ScriptEvent {
     float x = 0, y = 0;  // pixels, origin bottom-left, y up
     std::string text;    // Click: the element's name; Capture: the file, as written
     int line = 0;        // the script line it came from
+    double seconds = 0;  // Hitch: how long that frame lasts
 };
 
 // what() is "FILE:LINE: what is wrong", or "FILE: ..." when the file itself can't be read.
@@ -48,6 +49,9 @@ class ScriptPlayer {
     // Queues the input of every line due by `frame` (a line for frame 0 takes effect in the first).
     void Feed(int64_t frame);
     bool quitRequested() const { return quit_; }
+    // How long `frame` lasts when a `hitch` line is due in it (the last such line wins), or `usual`. Asked
+    // before that frame starts: its time comes first, before its input.
+    double FrameSeconds(int64_t frame, double usual) const;
 
   private:
     std::vector<ScriptEvent> script_;

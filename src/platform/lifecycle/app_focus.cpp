@@ -28,7 +28,7 @@ void AppFocus::Report(bool focused) {
     if (focused == gFocused) return;
     gFocused = focused;
     Trace::Event("focus", {{"focused", focused}});
-    if (!focused) Prefs::Save();
+    if (!focused) Prefs::StartSave();
     Changed().Raise(focused);
 }
 

@@ -63,10 +63,13 @@ void Runtime::LoadNow(int index) {
     for (GameObject* o : roots) DestroyNow(o);
     ReclaimDestroyed();
     activeScreen = index;
+    ++screensLoaded;
     Trace::Event("screen", {{"name", screens[index].name}});
     BeginConstruction();
     screens[index].builder();
     EndConstruction();
+    // Play on the new screen starts the same routines as the last one did, and as many at once.
+    StockSequenceFrames();
 }
 
 void Runtime::DoPendingLoad() {

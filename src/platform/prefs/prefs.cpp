@@ -1,12 +1,19 @@
 #include "platform/prefs/prefs.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <climits>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <system_error>
 #include <utility>
+#if !defined(__EMSCRIPTEN__)
+#include <thread>
+#endif
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -35,11 +42,16 @@ struct Store {
     json unreadable = json::object();
     fs::path dir;
     bool open = false;
-    bool dirty = false;      // changed since the last successful write
-    bool writable = true;    // false when a damaged file could not be moved aside
-    bool failing = false;    // the last write of the pending changes failed
-    double sinceChange = 0;  // unscaled seconds since the first unsaved change (or the last failed write)
+    // Every change moves `version` on; `saved` is the last version known to be in the file, `handed`
+    // the last one given to the writer.
+    uint64_t version = 0, saved = 0, handed = 0;
+    bool writable = true;     // false when a damaged file could not be moved aside
+    bool failing = false;     // the last write of the pending changes failed
+    bool loudFailure = true;  // the write in flight logs its failure even when it is the same as before
+    double sinceChange = 0;   // unscaled seconds since the first unsaved change (or the last hand-over)
     std::string lastFailure;
+    std::string text;  // the file's next bytes, built here and handed over; its storage is reused
+    bool dirty() const { return version != saved; }
 };
 
 Store& S() {
@@ -90,8 +102,8 @@ void Changed(const std::string& key, json value) {
     s.unreadable.erase(key);
     // The wait runs from the first unsaved change: a value that changes every frame is still
     // written about once a second.
-    if (!s.dirty) s.sinceChange = 0;
-    s.dirty = true;
+    if (!s.dirty()) s.sinceChange = 0;
+    ++s.version;
     // Built only for an open trace: a coin collected in play stores its balance, and must not allocate.
     if (Trace::IsOpen()) Trace::Event("prefs", {{"key", key}, {"value", std::move(value)}});
 }
@@ -235,13 +247,27 @@ void RemoveStaleTemps(const fs::path& dir) {
     }
 }
 
+// Where a write goes, spelled out once when the store opens, so a write builds no paths.
+struct FilePaths {
+    std::string dir, target, tempPattern;
+};
+
+FilePaths PathsIn(const fs::path& dir) {
+    return {dir.string(), (dir / kFileName).string(), (dir / (std::string(kTempPrefix) + "XXXXXX")).string()};
+}
+
+// Opens a new, uniquely named file from `pattern` (ending in XXXXXX, replaced in place), closed on exec.
+int OpenTempFile(std::string& pattern) {
+    return ::mkostemp(pattern.data(), O_CLOEXEC);
+}
+
 // Returns an empty string on success, else which step failed and why. prefs.json is only ever
-// replaced by rename, so a failure at any step leaves the old file as it was.
-std::string WriteAtomically(const fs::path& dir, const std::string& text) {
-    const fs::path target = dir / kFileName;
-    std::string temp;
-    int fd = CreatePrefsTempFile(dir, temp);
-    if (fd < 0) return "create a temporary file in " + dir.string() + ": " + ErrnoText(errno);
+// replaced by rename, so a failure at any step leaves the old file as it was. `temp` is working
+// storage for the temporary file's name; nothing is allocated unless a step fails.
+std::string WriteAtomically(const FilePaths& paths, const std::string& text, std::string& temp) {
+    temp.assign(paths.tempPattern);
+    int fd = OpenTempFile(temp);
+    if (fd < 0) return "create a temporary file in " + paths.dir + ": " + ErrnoText(errno);
     auto fail = [&](const std::string& step) {
         const std::string why = step + ": " + ErrnoText(errno);
         if (fd >= 0) ::close(fd);
@@ -250,7 +276,7 @@ std::string WriteAtomically(const fs::path& dir, const std::string& text) {
     };
     // Keep whatever permissions the user gave the file (mkstemp makes it private).
     struct stat old;
-    if (::stat(target.c_str(), &old) == 0 && ::fchmod(fd, old.st_mode & 07777) != 0) {
+    if (::stat(paths.target.c_str(), &old) == 0 && ::fchmod(fd, old.st_mode & 07777) != 0) {
         return fail("chmod the temporary file");
     }
     size_t done = 0;
@@ -266,17 +292,131 @@ std::string WriteAtomically(const fs::path& dir, const std::string& text) {
     const int closed = ::close(fd);
     fd = -1;
     if (closed != 0) return fail("close the temporary file");
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
+    if (::rename(temp.c_str(), paths.target.c_str()) != 0) {
         return fail(std::string("rename the temporary file over ") + kFileName);
     }
     // The rename is only durable once the directory entry is on disk.
-    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0) return "open " + dir.string() + " to sync it: " + ErrnoText(errno);
+    const int dirFd = ::open(paths.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return "open " + paths.dir + " to sync it: " + ErrnoText(errno);
     const int synced = ::fsync(dirFd);
     const int syncError = errno;
     ::close(dirFd);
-    if (synced != 0) return "fsync " + dir.string() + ": " + ErrnoText(syncError);
+    if (synced != 0) return "fsync " + paths.dir + ": " + ErrnoText(syncError);
     return "";
+}
+
+// Writes the file off the frame thread: a frame hands over the bytes of a version and goes on; two
+// fsyncs can take longer than a frame. A version handed over while another is being written replaces
+// any that waits, so only the newest is written next. The browser has no threads here: its writes
+// go to memory and are made at once.
+class Writer {
+  public:
+    struct Outcome {
+        uint64_t version = 0;
+        std::string why;  // empty: written
+    };
+
+    // While no write is in flight (the store opens after Close waited for the last one).
+    void Start(const FilePaths& paths, std::size_t textBytes) {
+        paths_ = paths;
+        temp_.reserve(paths_.tempPattern.size() + 1);
+#if !defined(__EMSCRIPTEN__)
+        // The buffers pass from hand to hand; each holds a whole file from the start.
+        pending_.reserve(textBytes);
+        writing_.reserve(textBytes);
+        if (!thread_.joinable()) {
+            stop_ = false;
+            thread_ = std::thread([this] { Run(); });
+        }
+#endif
+#if defined(__EMSCRIPTEN__)
+        (void)textBytes;  // written at once, from the caller's buffer
+#endif
+    }
+    // Ends the thread once what is pending is written.
+    void Stop() {
+#if !defined(__EMSCRIPTEN__)
+        if (!thread_.joinable()) return;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+#endif
+    }
+    // Takes `text` (its storage comes back as the buffer it replaces, for the next version).
+    void Hand(uint64_t version, std::string& text) {
+#if defined(__EMSCRIPTEN__)
+        finished_ = true;
+        outcome_.version = version;
+        outcome_.why = WriteAtomically(paths_, text, temp_);
+#else
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            pending_.swap(text);
+            pendingVersion_ = version;
+            hasPending_ = true;
+        }
+        wake_.notify_all();
+#endif
+    }
+    // The latest outcome not yet taken, if any; never waits for the disk.
+    bool Take(Outcome& out) {
+#if !defined(__EMSCRIPTEN__)
+        std::lock_guard<std::mutex> lock(mutex_);
+#endif
+        if (!finished_) return false;
+        finished_ = false;
+        out.version = outcome_.version;
+        out.why.swap(outcome_.why);
+        return true;
+    }
+    // Waits until nothing is pending or being written (an explicit save, and quit).
+    void Wait() {
+#if !defined(__EMSCRIPTEN__)
+        std::unique_lock<std::mutex> lock(mutex_);
+        idle_.wait(lock, [this] { return !hasPending_ && !busy_; });
+#endif
+    }
+
+  private:
+#if !defined(__EMSCRIPTEN__)
+    void Run() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return hasPending_ || stop_; });
+            if (!hasPending_) return;
+            writing_.swap(pending_);
+            const uint64_t version = pendingVersion_;
+            hasPending_ = false;
+            busy_ = true;
+            lock.unlock();
+            std::string why = WriteAtomically(paths_, writing_, temp_);
+            lock.lock();
+            busy_ = false;
+            finished_ = true;
+            outcome_.version = version;
+            outcome_.why.swap(why);
+            idle_.notify_all();
+        }
+    }
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable wake_, idle_;
+    std::string pending_, writing_;
+    uint64_t pendingVersion_ = 0;
+    bool hasPending_ = false, busy_ = false, stop_ = false;
+#endif
+    FilePaths paths_;
+    std::string temp_;
+    bool finished_ = false;
+    Outcome outcome_;
+};
+
+Writer& W() {
+    static Writer writer;
+    return writer;
 }
 
 std::function<void()>& OnWritten() {
@@ -284,30 +424,60 @@ std::function<void()>& OnWritten() {
     return onWritten;
 }
 
-// Writes pending changes. `alwaysLog` is false for the retries from Tick and the last try at Close,
-// which log an identical failure only once instead of every time.
-bool Flush(bool alwaysLog) {
+void Failed(const std::string& why, bool loud) {
     Store& s = S();
-    if (!s.open || !s.dirty) return true;
-    if (!s.writable) return false;
-    const std::string text = PrefsFileText(s.values, s.unreadable);
-    const std::string why =
-        text.empty() ? "they would make the file larger than " + std::to_string(kMaxPrefsFileBytes) + " bytes"
-                     : WriteAtomically(s.dir, text);
-    s.sinceChange = 0;
-    if (why.empty()) {
-        s.dirty = false;
-        s.failing = false;
-        s.lastFailure.clear();
-        if (OnWritten()) OnWritten()();
-        return true;
-    }
     s.failing = true;
     const std::string line = (s.dir / kFileName).string() + ": could not save (" + why +
                              "); the changes are kept in memory and saving will be retried";
-    if (alwaysLog || line != s.lastFailure) Debug::Log(line);
+    if (loud || line != s.lastFailure) Debug::Log(line);
     s.lastFailure = line;
-    return false;
+}
+
+// Takes in what the writer finished since the last look.
+void Collect() {
+    Store& s = S();
+    static Writer::Outcome outcome;
+    if (!s.open || !W().Take(outcome)) return;
+    if (outcome.why.empty()) {
+        if (outcome.version > s.saved) s.saved = outcome.version;
+        s.failing = false;
+        s.lastFailure.clear();
+        if (OnWritten()) OnWritten()();
+        return;
+    }
+    Failed(outcome.why, s.loudFailure);
+    // Retried by the next Save, or by Tick a second from now, unless a newer version is on its way.
+    if (s.handed == outcome.version) s.handed = s.saved;
+    s.sinceChange = 0;
+}
+
+// Hands the pending changes to the writer. `loud` is false for the retries from Tick and the last try
+// at Close, which log an identical failure only once instead of every time.
+bool Flush(bool loud) {
+    Store& s = S();
+    Collect();
+    if (!s.open || !s.dirty()) return true;
+    if (!s.writable) return false;
+    s.sinceChange = 0;
+    if (s.handed == s.version) return true;
+    if (!BuildPrefsFileText(s.values, s.unreadable, s.text)) {
+        Failed("they would make the file larger than " + std::to_string(kMaxPrefsFileBytes) + " bytes", loud);
+        return false;
+    }
+    s.loudFailure = loud;
+    s.handed = s.version;
+    W().Hand(s.version, s.text);
+    return true;
+}
+
+// Hands over what is pending, waits for the writer and takes in how it went. False when changes are
+// left unsaved.
+bool FlushAndWait(bool loud) {
+    Store& s = S();
+    if (!Flush(loud)) return false;
+    W().Wait();
+    Collect();
+    return !(s.open && s.dirty());
 }
 
 }  // namespace
@@ -353,7 +523,16 @@ void Prefs::DeleteKey(const std::string& rawKey) {
 }
 
 bool Prefs::Save() {
-    return Flush(true);
+    return FlushAndWait(true);
+}
+
+void Prefs::StartSave() {
+    Flush(true);
+}
+
+void Prefs::WaitForWrites() {
+    W().Wait();
+    Collect();
 }
 
 void Prefs::SetOnWritten(std::function<void()> onWritten) {
@@ -361,8 +540,9 @@ void Prefs::SetOnWritten(std::function<void()> onWritten) {
 }
 
 bool Prefs::SaveFailed() {
+    Collect();
     const Store& s = S();
-    return s.open && s.dirty && (s.failing || !s.writable);
+    return s.open && s.dirty() && (s.failing || !s.writable);
 }
 
 void Prefs::Open(const fs::path& dataDir) {
@@ -386,13 +566,21 @@ void Prefs::Open(const fs::path& dataDir) {
         if (it != s.values.end() && it->second == value) continue;
         s.unreadable.erase(key);
         s.values[key] = std::move(value);
-        s.dirty = true;
+        s.version = 1;
     }
+    // Room for the file to grow well past its size now, so that saving in play allocates nothing.
+    BuildPrefsFileText(s.values, s.unreadable, s.text);
+    const std::size_t room = std::min(kMaxPrefsFileBytes, std::max<std::size_t>(4096, 2 * s.text.size()));
+    s.text.reserve(room);
+    W().Start(PathsIn(s.dir), room);
 }
 
 void Prefs::Tick(float unscaledDeltaTime) {
+    Collect();
     Store& s = S();
-    if (!s.open || !s.dirty || !s.writable) return;
+    if (!s.open || !s.dirty() || !s.writable) return;
+    // A write in flight holds every change so far; the next comes once it is done.
+    if (s.handed == s.version) return;
     if (!(unscaledDeltaTime > 0)) return;  // also ignores NaN
     s.sinceChange += unscaledDeltaTime;
     // Sixty frames of 1/60 s add up to a hair under one second in floating point.
@@ -403,10 +591,11 @@ bool Prefs::Close() {
     Store& s = S();
     bool saved = true;
     // A failure the last Save already logged is not logged twice.
-    if (s.open && s.dirty && !Flush(false)) {
+    if (s.open && !FlushAndWait(false)) {
         Debug::Log((s.dir / kFileName).string() + ": closing with unsaved changes; they are lost");
         saved = false;
     }
+    W().Stop();
     s = Store{};
     return saved;
 }
@@ -496,21 +685,67 @@ PrefsFile ParsePrefsFile(std::string_view bytes) {
     return file;
 }
 
+namespace {
+
+// The same bytes as json's dump(indent) of an object of these entries (sorted keys, ", " and ": "
+// only when indented), without building a json value.
+void AppendEntries(const Prefs::Values& values, bool indented, std::string& out) {
+    out += '{';
+    bool first = true;
+    for (const auto& [key, value] : values) {
+        if (!first) out += ',';
+        first = false;
+        if (indented) out += "\n  ";
+        AppendJsonString(out, key);
+        out += indented ? ": " : ":";
+        if (const int* number = std::get_if<int>(&value)) {
+            char digits[16];
+            const auto end = std::to_chars(digits, digits + sizeof digits, *number).ptr;
+            out.append(digits, end);
+        } else {
+            AppendJsonString(out, std::get<std::string>(value));
+        }
+    }
+    if (indented && !values.empty()) out += '\n';
+    out += "}\n";
+}
+
+}  // namespace
+
+bool BuildPrefsFileText(const Prefs::Values& values, const json& unreadable, std::string& out) {
+    out.clear();
+    if (unreadable.empty()) {
+        // Indented, so a person can read and diff it; should that grow a file near the cap past it, on
+        // one line instead.
+        AppendEntries(values, true, out);
+        if (out.size() > kMaxPrefsFileBytes) {
+            out.clear();
+            AppendEntries(values, false, out);
+        }
+    } else {
+        // Kept entries from elsewhere can be anything json holds: the rare file with them goes through json.
+        json root = unreadable;
+        for (const auto& [key, value] : values) root[key] = ToJson(value);
+        out = root.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+        if (out.size() > kMaxPrefsFileBytes)
+            out = root.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
+    }
+    if (out.size() > kMaxPrefsFileBytes) {
+        out.clear();
+        return false;
+    }
+    return true;
+}
+
 std::string PrefsFileText(const Prefs::Values& values, const json& unreadable) {
-    json root = unreadable;
-    for (const auto& [key, value] : values) root[key] = ToJson(value);
-    // Indented, so a person can read and diff it; should that grow a file near the cap past it (kept
-    // entries from elsewhere), on one line instead.
-    std::string text = root.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
-    if (text.size() > kMaxPrefsFileBytes)
-        text = root.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
-    if (text.size() > kMaxPrefsFileBytes) return "";
+    std::string text;
+    BuildPrefsFileText(values, unreadable, text);
     return text;
 }
 
 int CreatePrefsTempFile(const fs::path& dir, std::string& path) {
-    path = (dir / (std::string(kTempPrefix) + "XXXXXX")).string();
-    return ::mkostemp(path.data(), O_CLOEXEC);
+    path = PathsIn(dir).tempPattern;
+    return OpenTempFile(path);
 }
 
 }  // namespace platform

@@ -12,7 +12,8 @@ namespace platform {
 // One store for the process. The game reads and writes through the static API; the runtime opens it
 // on the data directory, ticks it every frame and closes it at quit.
 //
-// The file is replaced atomically (temporary file, fsync, rename, fsync of the directory), so a crash
+// The file is replaced atomically (temporary file, fsync, rename, fsync of the directory) on a thread of
+// the store's own, so that no frame waits for the disk; a crash
 // leaves either the old or the new file. A file that is not a JSON object (or not a regular file,
 // larger than 1 MB, or nested too deep) is moved aside as prefs.json.damaged-N and play goes on from
 // defaults; an entry that is neither a 32-bit integer nor a string is ignored with a log line but
@@ -35,9 +36,14 @@ class Prefs {
     static const std::string* FindString(std::string_view key);
     static void SetString(const std::string& key, const std::string& value);
     static void DeleteKey(const std::string& key);
-    // Writes now if anything changed since the last write. A failed write is logged and the changes
-    // stay pending for the next Save or Tick. False when changes are left unsaved.
+    // Writes now if anything changed since the last write, and waits for the disk. A failed write is
+    // logged and the changes stay pending for the next Save or Tick. False when changes are left unsaved.
     static bool Save();
+    // The same without waiting: the file is written on the store's own thread, which a frame never
+    // waits for. A failure is logged, and seen by SaveFailed, once the write has ended.
+    static void StartSave();
+    // Waits until every write handed over has ended, and takes in how it went (quit; tests).
+    static void WaitForWrites();
     // True while there are changes that the last attempt could not write (or that cannot be written
     // this run at all): what the window tells the player before it closes.
     static bool SaveFailed();

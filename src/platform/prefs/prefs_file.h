@@ -36,6 +36,8 @@ PrefsFile ParsePrefsFile(std::string_view bytes);
 // The file's text for these entries, or an empty string when it would be larger than
 // kMaxPrefsFileBytes (the loader would refuse it, so it must not be written).
 std::string PrefsFileText(const Prefs::Values& values, const nlohmann::json& unreadable);
+// The same into `out`, reusing its storage; false (and `out` empty) when the text would be too large.
+bool BuildPrefsFileText(const Prefs::Values& values, const nlohmann::json& unreadable, std::string& out);
 
 // Creates a new, uniquely named temporary file in `dir` for a save, closed on exec so that a program
 // the game starts later (a URL opener) never holds it. Returns its descriptor and sets `path`, or

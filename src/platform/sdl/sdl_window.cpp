@@ -342,8 +342,11 @@ bool SdlWindow::Step() {
                       ? 1.0f / kDefaultFrameRate
                       : static_cast<float>(static_cast<double>(now - s_->lastCounter) / frequency);
     s_->lastCounter = now;
-    if (config_.clock) config_.clock->Advance(static_cast<int64_t>(delta * 1e6f), 1000000);
-    Recorder::BeginFrame(delta);
+    // A scripted hitch is a long frame; only a window on fixed steps can have one on cue.
+    if (config_.fixedStep) delta = static_cast<float>(s_->script.FrameSeconds(rt.frameCount + 1, delta));
+    const int64_t micros = static_cast<int64_t>(delta * 1e6f);
+    if (config_.clock) config_.clock->Advance(micros, 1000000);
+    Recorder::BeginFrame(delta, micros, 1000000);
     rt.Step(delta);
     ++framesRun_;
     SDL_GL_SwapWindow(s_->window);

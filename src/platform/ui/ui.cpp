@@ -349,10 +349,10 @@ void UI::ProcessInput() {
 
 void UI::TraceChanges() {
     auto& s = S();
-    if (s.traceFrame == Time::frameCount()) return;
+    // With no trace there is no one to tell: the walk and its look-ups are skipped (a trace opens before
+    // the first frame, or else its first walk reports what is shown then).
+    if (!Trace::IsOpen() || s.traceFrame == Time::frameCount()) return;
     s.traceFrame = Time::frameCount();
-    // The events are built only for an open trace; what was last seen is kept either way.
-    const bool tracing = Trace::IsOpen();
     for (auto& e : s.trace) e.seen = false;
     for (RectTransform* r : s.rects) {
         if (r->isDestroyed() || r->elementName.empty()) continue;
@@ -372,18 +372,18 @@ void UI::TraceChanges() {
         bool shown = IsShown(*r);
         if (shown != e.shown) {
             e.shown = shown;
-            if (tracing) Trace::Event("ui", {{"element", e.name}, {"shown", shown}});
+            Trace::Event("ui", {{"element", e.name}, {"shown", shown}});
         }
         if (auto* t = r->gameObject().GetComponent<Text>(); t && t->text != e.text) {
             e.text = t->text;
-            if (tracing) Trace::Event("ui", {{"element", e.name}, {"text", e.text}});
+            Trace::Event("ui", {{"element", e.name}, {"text", e.text}});
         }
     }
     // An element that went away with its screen is no longer shown.
     for (auto& e : s.trace) {
         if (!e.seen && e.shown) {
             e.shown = false;
-            if (tracing) Trace::Event("ui", {{"element", e.name}, {"shown", false}});
+            Trace::Event("ui", {{"element", e.name}, {"shown", false}});
         }
     }
 }

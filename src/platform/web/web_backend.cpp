@@ -398,8 +398,9 @@ void WebBackend::Step() {
     s_->lastFrameMs = now;
     Resize();
     Runtime& rt = Runtime::Get();
-    if (config_.clock) config_.clock->Advance(static_cast<int64_t>(delta * 1e6f), 1000000);
-    Recorder::BeginFrame(delta);
+    const int64_t micros = static_cast<int64_t>(delta * 1e6f);
+    if (config_.clock) config_.clock->Advance(micros, 1000000);
+    Recorder::BeginFrame(delta, micros, 1000000);
     rt.Step(delta);
     ++s_->framesRun;
     if (rt.quitRequested) {
