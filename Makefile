@@ -125,7 +125,7 @@ bench: build
 	$(BUILD)/tumbleron_bench --benchmark_out=$(BUILD)/bench.json --benchmark_out_format=json
 	python3 tools/bench_figures.py --report $(BUILD)/bench.json --binary $(BUILD)/tumbleron \
 		--render-bench $(BUILD)/tumbleron_bench_render --release-binary $(RELEASE_BUILD)/tumbleron \
-		--web-dir $(WEB_BUILD) --levels assets/levels.json
+		--web-dir $(DIST)/web --levels assets/levels.json
 
 bench-render: build
 	$(BUILD)/tumbleron_bench_render

@@ -127,11 +127,15 @@ def main():
     for label, path in (("binary", args.binary), ("release binary", args.release_binary)):
         if path and size_of(path) is not None:
             put(f"{label} size, MiB", f"{size_of(path) / 2**20:.1f}")
-    if args.web_dir:
-        for name in ("index.wasm", "index.js", "index.data", "index.html"):
-            s = size_of(os.path.join(args.web_dir, name))
-            if s is not None:
-                put(f"web {name}, KiB", f"{s / 1024:.0f}")
+    if args.web_dir and os.path.isdir(args.web_dir):
+        # The shipped folder's files under their content names, and the Brotli copies a host sends.
+        for kind in ("wasm", "js", "data"):
+            for name in sorted(os.listdir(args.web_dir)):
+                if name.startswith("index.") and name.endswith("." + kind):
+                    plain = size_of(os.path.join(args.web_dir, name))
+                    brotli = size_of(os.path.join(args.web_dir, name + ".br"))
+                    put(f"web .{kind}, KiB", f"{plain / 1024:.0f}" +
+                        (f" ({brotli / 1024:.0f} as Brotli)" if brotli is not None else ""))
     print("\n".join("figures: " + l for l in lines))
     return 0
 

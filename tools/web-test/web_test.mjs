@@ -367,14 +367,26 @@ try {
     const lastFrame = JSON.parse(recordedLines[recordedLines.length - 1]).f;
     const pageOnly = (e) => e.type === 'capture' ||
       (e.type === 'log' && (e.text.startsWith('video ') || e.text.startsWith('drawing at ')));
-    const fromPage = events.filter((e) => e.frame <= lastFrame && !pageOnly(e)).map((e) => JSON.stringify(e));
+    const fromPage = events.filter((e) => e.frame <= lastFrame && !pageOnly(e));
     const replayed = out.split('\n').filter((l) => l).map((l) => JSON.parse(l.split(data).join('/data')))
-      .filter((e) => e.type !== 'summary').map((e) => JSON.stringify(e));
+      .filter((e) => e.type !== 'summary');
+    // The browser's maths library rounds a few functions differently in the last digits of a float: a
+    // figure the game derives with one of them (a jump's peak) may differ there, and only there.
+    const same = (a, b) => {
+      if (typeof a === 'number' && typeof b === 'number') return Math.abs(a - b) <= 1e-5 * Math.max(1, Math.abs(a));
+      if (a && b && typeof a === 'object' && typeof b === 'object') {
+        const keys = new Set([...Object.keys(a), ...Object.keys(b)]);
+        for (const k of keys) if (!same(a[k], b[k])) return false;
+        return true;
+      }
+      return a === b;
+    };
     let first = -1;
     for (let i = 0; i < Math.max(fromPage.length, replayed.length) && first < 0; ++i)
-      if (fromPage[i] !== replayed[i]) first = i;
+      if (!same(fromPage[i], replayed[i])) first = i;
     check(first < 0, first < 0 ? `the page's recording replays headless to the same ${fromPage.length} trace events`
-                               : `the replay differs at event ${first}: page ${fromPage[first]}, replay ${replayed[first]}`);
+                               : `the replay differs at event ${first}: page ${JSON.stringify(fromPage[first])}, ` +
+                                 `replay ${JSON.stringify(replayed[first])}`);
     fs.rmSync(work, { recursive: true, force: true });
   }
   const fps = await page.evaluate(() => ({ fps: window.tumbleron.fps, scale: window.tumbleron.scale }));
