@@ -23,7 +23,7 @@ WERROR ?=
 werror = $(if $(WERROR),-DTUMBLERON_WERROR=$(WERROR))
 
 .PHONY: layers-check portable-check deps configure build test test-plain test-asan release fuzz format format-check \
-	play headless bench bench-render web dist serve test-web deb test-deb clean soak kill-test
+	play headless bench bench-render bench-start web dist serve test-web deb test-deb clean soak kill-test
 
 deps:
 	tools/deps.sh
@@ -129,6 +129,10 @@ bench: build
 
 bench-render: build
 	$(BUILD)/tumbleron_bench_render
+
+# The window's cold start and peak memory next to a bare SDL + GL window's, in one run.
+bench-start: build
+	$(BUILD)/tumbleron_bench_start
 
 format:
 	find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i

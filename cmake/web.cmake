@@ -35,7 +35,8 @@ target_link_options(tumbleron_web PRIVATE
   -sALLOW_MEMORY_GROWTH=1
   -sFORCE_FILESYSTEM=1 -lidbfs.js
   -sEXPORTED_RUNTIME_METHODS=FS,ccall,UTF8ToString
-  --pre-js ${WEB_DIR}/pre.js
+  "SHELL:--pre-js ${WEB_DIR}/pre.js"
+  "SHELL:--pre-js ${WEB_DIR}/wake_lock.js"
   --shell-file ${WEB_DIR}/shell.html
   # Debian lacks the HTML minifier that an optimised link would run on the page.
   -sMINIFY_HTML=0
@@ -43,4 +44,4 @@ target_link_options(tumbleron_web PRIVATE
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
   "SHELL:--preload-file ${WEB_FONT}@/fonts/interface.ttf")
 set_property(TARGET tumbleron_web APPEND PROPERTY LINK_DEPENDS
-  ${WEB_DIR}/pre.js ${WEB_DIR}/shell.html)
+  ${WEB_DIR}/pre.js ${WEB_DIR}/wake_lock.js ${WEB_DIR}/shell.html)

@@ -13,6 +13,8 @@
 #include "app/autoplay.h"
 #include "app/game_assets.h"
 #include "app/screens/screens.h"
+#include "platform/ads/ad_networks.h"
+#include "platform/ads/orvane_sdk.h"
 #include "platform/core/random.h"
 #include "platform/core/runtime.h"
 #include "platform/device/debug.h"
@@ -98,6 +100,28 @@ int main(int argc, char** argv) {
         char line[160];
         std::snprintf(line, sizeof line, "render %s: game frame / empty frame = %.2f, draw calls = %d",
                       tag.c_str(), e > 0 ? g / e : 0.0, drawCalls);
+        lines.push_back(line);
+
+        // The same play under a full-screen advertisement: the scene stands still behind its cover.
+        ads::orvane::InterstitialAd ad("bench");
+        ad.LoadAd(ads::orvane::BuildRequest());
+        for (int i = 0; i < 2000 && !ad.IsLoaded(); ++i) window.Step();
+        ad.Show();
+        window.Step();
+        std::vector<double> covered;
+        covered.reserve(1 << 12);
+        using Clock = std::chrono::steady_clock;
+        while (ads::Showing() && covered.size() < 300) {
+            auto t0 = Clock::now();
+            window.Step();
+            renderer.Finish();
+            covered.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+        }
+        ads::CloseShowing();
+        const double c = Median(covered);
+        std::snprintf(line, sizeof line,
+                      "render %s: frame under an advertisement / game frame = %.2f (%.2f ms)", tag.c_str(),
+                      g > 0 ? c / g : 0.0, c * 1e3);
         lines.push_back(line);
     }
     for (const std::string& l : lines) std::printf("%s\n", l.c_str());

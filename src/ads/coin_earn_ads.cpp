@@ -2,6 +2,7 @@
 
 #include "ads/orvane_managervideo.h"
 #include "platform/device/debug.h"
+#include "platform/prefs/prefs.h"
 #include "services/coin_manager.h"
 
 using namespace platform;
@@ -24,10 +25,16 @@ void CoinEarnAds::AdsCoin() {
     adscod = true;
 }
 
+void CoinEarnAds::PayCoins() {
+    auto* wallet = KestrovGames::CoinManager::Instance();
+    if (!wallet) return;
+    wallet->AdsCoins();
+    Prefs::StartSave();
+    Debug::Log("coin Add");
+}
+
 Sequence CoinEarnAds::EndShow() {
     co_await Seconds{3.0f};
-    if (auto* wallet = KestrovGames::CoinManager::Instance()) wallet->AdsCoins();
-    Debug::Log("coin Add");
     if (CoinEarnAds* self = CoinEarnAds::Instance()) {
         if (self->AdsCoindobject) self->AdsCoindobject->SetActive(false);
         self->adscod = false;

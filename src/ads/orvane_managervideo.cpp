@@ -91,6 +91,8 @@ void OrvaneManagervideo::HandleRewardBasedVideoRewarded() {
             ui->StartReward(0.2f, Random::Range(50, 100) / 5 * 5);
         }
     } else if (CoinEarnAds* earn = CoinEarnAds::Instance(); earn && earn->adscod) {
+        // Paid now: the badge that follows may not see its three seconds out (the screen can go).
+        CoinEarnAds::PayCoins();
         if (earn->AdsCoindobject) earn->AdsCoindobject->SetActive(true);
         StartSequence(earn->EndShow());
     }
@@ -98,11 +100,11 @@ void OrvaneManagervideo::HandleRewardBasedVideoRewarded() {
 
 void OrvaneManagervideo::HandleRewardBasedVideoClosed() {
     if (!reward) {
-        // Closed before the end: the attempt ends. Off the gameplay screen there is no attempt, and
-        // after a game over (free coins) it has ended already: going back to Revive would offer a
-        // revive of a finished attempt.
+        // A revive video closed before its end ends the attempt. A coin video closed early (free
+        // coins, the coin-earning button) pays nothing and leaves the game as it was, wherever it was
+        // opened: on the home menu there is no attempt to end, after a game over it has ended already.
         GameManager* gm = GameManager::Instance();
-        if (gm && gm->GetGameState() != GameState::GameOver) {
+        if (Adschek && gm && gm->GetGameState() == GameState::Revive) {
             if (gm->IsRevived())
                 gm->GameOver();
             else

@@ -299,18 +299,28 @@ int main(int argc, char** argv) {
         // The interface over the scene; without a font the game still plays, unlabelled.
         gles::UIPass ui;
         ui.DrawOver(sdl.renderer(), gles::UIPass::DefaultFonts());
-        // Sound, when there is an output; every clip is made ready before the first frame.
-        if (auto audio = OpenSdlAudio()) {
-            GameAssets::Get().sounds.ForEach([&](const std::shared_ptr<AudioClip>& c) { audio->Prepare(c); });
-            Audio::SetDevice(std::move(audio));
-        }
         if (!startRecording()) {
             Trace::Close();
             Prefs::Close();
             return FailToStart("--record: " + error);
         }
         SceneManager::LoadScene(firstScreen);
-        frames = sdl.Run();
+        // The first frame (the splash screen's, all interface) is on screen at once; the scene's shaders
+        // and the sound card are made ready after it, and its countdown starts when they are.
+        const bool more = sdl.Step();
+        if (!sdl.renderer().PrepareScene(error)) {
+            Trace::Close();
+            Prefs::Close();
+            std::fprintf(stderr, "tumbleron: %s\n", error.c_str());
+            return 1;
+        }
+        // Sound, when there is an output; every clip is made ready before it can be played.
+        if (auto audio = OpenSdlAudio()) {
+            GameAssets::Get().sounds.ForEach([&](const std::shared_ptr<AudioClip>& c) { audio->Prepare(c); });
+            Audio::SetDevice(std::move(audio));
+        }
+        sdl.RestartClock();
+        frames = more ? sdl.Run() : sdl.framesRun();
         Audio::SetDevice(nullptr);
     }
     const int stopSignal = StopSignal::Received();

@@ -27,6 +27,8 @@ class GameManager : public platform::Component {
     static int CurrentLevel;
     static bool IsRestart;
     static platform::ClassEvent<GameState> GameStateChanged;
+    // The level the home menu's play button starts: the last checkpoint passed (1 before any).
+    static int StartingLevel() { return StoredLevel(1); }
 
     // Configured with the screen.
     int testingLevel = 0;

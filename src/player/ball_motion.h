@@ -9,6 +9,11 @@ namespace ball_motion {
 
 constexpr float kStep = 1.0f / 60.0f;
 
+// Every probe of the ball starts at its centre and reaches this far beyond its collider's radius: far
+// enough to find the ground it rests on through any rounding, near enough that the ball dies only where
+// it is seen to touch.
+constexpr float kProbeReach = 0.1f;
+
 struct Vertical {
     float height = 0;  // of the ball's centre above its resting height; never below 0
     float speed = 0;   // up positive

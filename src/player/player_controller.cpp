@@ -100,11 +100,20 @@ void PlayerController::SetPlayerState(PlayerState value) {
 }
 
 Vector3 PlayerController::GetSize() const {
+    if (sphereCollider) return Vector3(2.0f * Radius());
     return meshRender ? meshRender->bounds().size : Vector3(0.0f);
 }
 
+float PlayerController::Radius() const {
+    return sphereCollider ? sphereCollider->worldRadius() : 0.5f;
+}
+
 float PlayerController::ProbeLength() const {
-    return GetSize().y * 0.5f + 0.1f;
+    return Radius() + ball_motion::kProbeReach;
+}
+
+bool PlayerController::Probe(const Vector3& origin, const Vector3& dir, float length, RaycastHit& hit) {
+    return Physics::Raycast(origin, dir, hit, length, layers::BallProbeMask, true, RayStart::HitSolidInside);
 }
 
 void PlayerController::EnableMagnetMode() {
@@ -204,7 +213,7 @@ void PlayerController::Update() {
     const float L = ProbeLength();
     const Vector3 origin = t.position();
     RaycastHit hit;
-    bool hasHit = Physics::Raycast(origin, {0, -1, 0}, hit, L, layers::BallProbeMask);
+    bool hasHit = Probe(origin, {0, -1, 0}, L, hit);
     // 8. A gap under a ball on the ground.
     if (h == 0.0f && !hasHit) {
         if (isFlashing) return;
@@ -217,7 +226,7 @@ void PlayerController::Update() {
     // an obstacle or the finishing wall.
     if (!hasHit) {
         const float travelled = origin.z - pos.z;
-        hasHit = Physics::Raycast(pos, {0, 0, 1}, hit, L + travelled, layers::BallProbeMask);
+        hasHit = Probe(pos, {0, 0, 1}, L + travelled, hit);
     }
     if (!hasHit) return;
     const std::string& tag = hit.collider->gameObject().tag;

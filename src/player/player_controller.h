@@ -44,6 +44,7 @@ class PlayerController : public platform::Component {
     float TurnTime() const { return turnTime; }
     float CurrentJumpVelocity() const { return currentJumpVelocity; }
 
+    // The ball's size: its collider's box (its picture's without one). The track is laid half of it below.
     platform::Vector3 GetSize() const;
     void SetMovingSpeed(float speed) { movingSpeed = speed; }
     void SetTurnTime(float time) { turnTime = time; }
@@ -52,8 +53,15 @@ class PlayerController : public platform::Component {
     void PlayerDie();
     void GameManager_GameStateChanged(GameState obj);
 
-    // The ray length of every probe: half the ball's height and a little more.
+    // The ball's size as its rules see it: its collider's (the same for every character and roll angle).
+    float Radius() const;
+    // The ray length of every probe: the collider's radius and a little more.
     float ProbeLength() const;
+    // One of the ball's probes, from `origin` along `dir`: what it meets of the ground, the obstacles and
+    // the finishing wall. A solid that holds the origin is met at once: a ball whose centre is inside a
+    // block has hit it.
+    static bool Probe(const platform::Vector3& origin, const platform::Vector3& dir, float length,
+                      platform::RaycastHit& hit);
 
     // Sequences.
     platform::Sequence MovingOnXAxis(platform::Vector3 dir);

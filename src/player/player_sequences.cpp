@@ -45,9 +45,8 @@ Sequence PlayerController::MovingOnXAxis(Vector3 dir) {
         const Vector3 origin = transform().position();
         const float side = startX < endX ? 1.0f : -1.0f;
         RaycastHit hit;
-        bool hasHit = Physics::Raycast(origin, {side, 0, 0}, hit, L, layers::BallProbeMask);
-        if (!hasHit)
-            hasHit = Physics::Raycast(origin, Normalize({side, 0, 1}), hit, L, layers::BallProbeMask);
+        bool hasHit = Probe(origin, {side, 0, 0}, L, hit);
+        if (!hasHit) hasHit = Probe(origin, Normalize({side, 0, 1}), L, hit);
         if (hasHit && hit.collider->gameObject().tag == "Finish" && !isFlashing) {
             SetPlayerState(PlayerState::Die);
             TakeDeathScreenshot();

@@ -1,6 +1,5 @@
 #include "services/rewarded_coins_controller.h"
 
-#include "services/coin_manager.h"
 #include "services/sound_manager.h"
 
 using namespace platform;
@@ -13,10 +12,9 @@ void RewardedCoinsController::StartReward(int coinAmount) {
 
 Sequence RewardedCoinsController::Rewarding(int amount) {
     if (sunbrust) sunbrust->gameObject().SetActive(false);
-    // Each coin is credited (and stored) as it is counted: leaving the screen keeps what was counted.
+    // The coins are in the wallet already (whoever granted them credited them): this only counts them up.
     for (int i = 1; i <= amount; ++i) {
         PlaySoundEffect(&SoundManager::coin);
-        if (auto* wallet = KestrovGames::CoinManager::Instance()) wallet->AddCoins(1);
         if (coinTxt) coinTxt->text = std::to_string(i);
         co_await Seconds{0.05f};
     }

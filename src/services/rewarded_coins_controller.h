@@ -1,6 +1,7 @@
 #pragma once
-// The coin-reward panel: counts a granted reward into the wallet one coin at a time with a sound each,
-// then spins a burst for three seconds and closes itself.
+// The coin-reward panel: counts a granted reward up on screen one coin at a time with a sound each, then
+// spins a burst for three seconds and closes itself. The reward is credited by whoever grants it, before
+// the panel opens.
 #include "platform/core/runtime.h"
 #include "platform/ui/ui.h"
 

@@ -25,6 +25,28 @@ CharacterInfo* InfoOf(GameObject* character) {
 void Show(GameObject* o, bool shown) {
     if (o) o->SetActive(shown);
 }
+// The finger the carousel follows, read as the ball reads it: the first touch the interface has not
+// taken, or else the mouse.
+struct Pointer {
+    bool down = false, held = false, up = false;
+    Vector2 position{0.0f};
+};
+Pointer ReadPointer() {
+    Pointer p;
+    if (Input::touchCount() > 0) {
+        const Touch t = Input::GetTouch(0);
+        p.down = t.phase == TouchPhase::Began;
+        p.up = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+        p.held = !p.up;
+        p.position = t.position;
+        return p;
+    }
+    p.down = Input::GetMouseButtonDown(0);
+    p.up = Input::GetMouseButtonUp(0);
+    p.held = Input::GetMouseButton(0);
+    p.position = Input::mousePosition();
+    return p;
+}
 }  // namespace
 
 // Each renderer gets a material of its own, so tinting one character leaves the template, and the ball
@@ -65,12 +87,15 @@ void CharacterScroller::Start() {
 
 void CharacterScroller::Update() {
     if (listCharacter.empty()) return;
-    const Vector2 pointer = Input::mousePosition();
-    if (Input::GetMouseButtonDown(0)) {
+    const Pointer finger = ReadPointer();
+    const Vector2 pointer = finger.position;
+    if (finger.down) {
         firstPos = {pointer.x, pointer.y, 0.0f};
         firstTime = static_cast<float>(Time::time());
         isMoving = false;
-    } else if (Input::GetMouseButton(0) && !Input::GetMouseButtonUp(0)) {
+        pressX_ = pointer.x;
+        pressCharacter_ = currentCharacter;
+    } else if (finger.held && !finger.up) {
         currentPos = {pointer.x, pointer.y, 0.0f};
         currentTime = static_cast<float>(Time::time());
         const float dx = firstPos.x - currentPos.x;
@@ -86,10 +111,13 @@ void CharacterScroller::Update() {
             firstTime = currentTime;
         }
     }
-    if (Input::GetMouseButtonUp(0) && isMoving) {
-        lastCurrentCharacter = currentCharacter;
-        currentCharacter = GetNearestCharacter();
-        StartSequence(SnappingAndRotating(characterPosition.x - currentCharacter->transform().position().x));
+    if (finger.up && isMoving) {
+        GameObject* target = GetNearestCharacter();
+        // The finger went left: the line follows it, and the next character comes to the centre.
+        const float travel = pressX_ - pointer.x;
+        if (target == pressCharacter_ && std::abs(travel) >= flickDistance)
+            target = Neighbour(pressCharacter_, travel > 0.0f ? 1 : -1);
+        SnapTo(target);
     }
 
     auto* wallet = CoinManager::Instance();
@@ -104,6 +132,10 @@ void CharacterScroller::Update() {
         Show(characterPriceUI, true);
         if (characterPriceTxt) characterPriceTxt->text = std::to_string(info->characterPrice);
     }
+    if (unlockCaptionTxt) unlockCaptionTxt->text = "UNLOCK " + std::to_string(info->characterPrice);
+    Show(lockedBadge, !info->IsUnlocked());
+    Show(previousBtnObject, Neighbour(currentCharacter, -1) != currentCharacter);
+    Show(nextBtnObject, Neighbour(currentCharacter, 1) != currentCharacter);
     if (currentCharacter != lastCurrentCharacter) {
         if (info->IsUnlocked()) {
             Show(unlockButtonObject, false);
@@ -115,6 +147,29 @@ void CharacterScroller::Update() {
             if (unlockBtn) unlockBtn->interactable = affordable;
         }
     }
+}
+
+GameObject* CharacterScroller::Neighbour(GameObject* from, int step) const {
+    auto it = std::find(listCharacter.begin(), listCharacter.end(), from);
+    if (it == listCharacter.end()) return from;
+    const auto index = static_cast<int>(it - listCharacter.begin()) + step;
+    return listCharacter[static_cast<std::size_t>(
+        std::clamp(index, 0, static_cast<int>(listCharacter.size()) - 1))];
+}
+
+void CharacterScroller::Browse(int step) {
+    if (listCharacter.empty()) return;
+    SnapTo(Neighbour(currentCharacter, step));
+}
+
+void CharacterScroller::SnapTo(GameObject* character) {
+    if (!character) return;
+    lastCurrentCharacter = currentCharacter;
+    currentCharacter = character;
+    // One snap at a time: two measured from the same place would add up and carry the line past the
+    // centre (a second flick or arrow press while the first still slides).
+    StopSequence(snapCR_);
+    snapCR_ = StartSequence(SnappingAndRotating(characterPosition.x - character->transform().position().x));
 }
 
 GameObject* CharacterScroller::GetNearestCharacter() const {

@@ -32,6 +32,15 @@ class CharacterScroller : public platform::Component {
     platform::Button* unlockBtn = nullptr;
     // Optional: the centred character's name.
     platform::Text* characterNameTxt = nullptr;
+    // Optional: the buy button's caption, which carries the price; the padlock shown over a character
+    // not owned; the arrows beside the line, each hidden where there is no character that way.
+    platform::Text* unlockCaptionTxt = nullptr;
+    platform::GameObject* lockedBadge = nullptr;
+    platform::GameObject* previousBtnObject = nullptr;
+    platform::GameObject* nextBtnObject = nullptr;
+    // A release this far (pixels) from its press that has not carried the next character nearest the
+    // centre still moves the line one character that way: a short flick browses exactly one.
+    float flickDistance = 27.0f;
 
     const platform::Vector3 characterPosition{0.0f, 0.0f, 0.0f};
     const platform::Vector3 originalScale{1.0f, 1.0f, 1.0f};
@@ -49,6 +58,9 @@ class CharacterScroller : public platform::Component {
     void UnlockBtn();
     void SelectBtn();
     void BackBtn();
+    // The arrows: one character towards the start or the end of the line.
+    void PreviousBtn() { Browse(-1); }
+    void NextBtn() { Browse(1); }
 
     platform::GameObject* GetNearestCharacter() const;
     void MoveAndScaleCharacter(platform::Transform& charTrans, const platform::Vector3& moveVector);
@@ -62,7 +74,15 @@ class CharacterScroller : public platform::Component {
     void Update() override;
 
   private:
+    // The character `step` places from `from` along the line, kept within it.
+    platform::GameObject* Neighbour(platform::GameObject* from, int step) const;
+    void Browse(int step);
+    void SnapTo(platform::GameObject* character);
     void Tint(platform::GameObject& o, const platform::Color& tint, bool root = true);
     // Each tinted renderer's own colour, from before its first tint.
     std::unordered_map<const void*, platform::Color> ownColor_;
+    // The press being followed: where it went down and the character centred then.
+    float pressX_ = 0.0f;
+    platform::GameObject* pressCharacter_ = nullptr;
+    platform::SequenceHandle snapCR_{};
 };

@@ -11,6 +11,7 @@
 #include "platform/device/debug.h"
 #include "platform/device/url.h"
 #include "platform/lifecycle/app_focus.h"
+#include "platform/prefs/prefs.h"
 #include "services/coin_manager.h"
 #include "services/daily_reward_manager.h"
 #include "services/share_manager.h"
@@ -338,6 +339,9 @@ Sequence UIManager::FadingInPanel(float time) {
 }
 
 Sequence UIManager::RewardingCoins(float delay, int coins) {
+    // The reward is the player's from this frame on, whatever ends the screen before the panel opens or
+    // finishes counting (a restart, the back key): the panel only shows it.
+    CreditReward(coins);
     co_await Seconds{delay};
     Show(rewardedCoinsControl, true);
     StartRewarding(coins);
@@ -367,6 +371,13 @@ void UIManager::ResetNextRewardTime() {
 int UIManager::GetRandomReward() {
     auto* daily = KestrovGames::DailyRewardManager::Instance();
     return daily ? daily->GetRandomReward() : 0;
+}
+
+void UIManager::CreditReward(int coins) {
+    auto* wallet = KestrovGames::CoinManager::Instance();
+    if (!wallet) return;
+    wallet->AddCoins(coins);
+    Prefs::StartSave();
 }
 
 void UIManager::StartRewarding(int coins) {

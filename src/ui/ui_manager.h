@@ -55,6 +55,7 @@ class UIManager : public platform::Component {
     void GameManager_GameStateChanged(GameState obj);
     void FadeInPanel(float time);
     void StartReward(float delay, int coins);
+    // Credits and stores the coins at once, then opens the panel after `delay` to count them on screen.
     platform::Sequence RewardingCoins(float delay, int coins);
     void ShowRR();
     void UpdateMusicButtons();
@@ -105,6 +106,7 @@ class UIManager : public platform::Component {
     TimeSpan TimeUntilNextReward() const;
     void ResetNextRewardTime();
     int GetRandomReward();
+    void CreditReward(int coins);
     void StartRewarding(int coins);
     bool IsRewardedVideoAdReady() const;
     bool RewardedVideoLoaded() const;

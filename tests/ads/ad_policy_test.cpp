@@ -1,6 +1,8 @@
 // The ad policy, its adapters and the stand-alone ad components on the gameplay screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ads/ad_manager.h"
 #include "ads/coin_earn_ads.h"
 #include "ads/orvane_controller.h"
@@ -12,6 +14,7 @@
 #include "platform/ads/pellar_sdk.h"
 #include "services/coin_manager.h"
 #include "support/game_fixture.h"
+#include "support/trace_capture.h"
 #include "ui/ui_manager.h"
 
 using namespace platform;
@@ -291,17 +294,42 @@ TEST_F(OrvaneComponentsTest, AVideoClosedEarlyEndsTheAttempt) {
     EXPECT_TRUE(Logged("skip ads"));
 }
 
-TEST_F(OrvaneComponentsTest, AFreeCoinsVideoClosedEarlyLeavesTheGameOverAsItIs) {
-    gm->PlayingGame();
-    gm->GameOver();
-    EventLog states(GameManager::GameStateChanged);
-    video->ShowRewardAdd();
-    Step(30);
-    ads::CloseShowing();
-    Step(200);
-    // No second look at a revive for an attempt that is over.
-    EXPECT_TRUE(states.raised.empty());
-    EXPECT_FALSE(UIManager::Instance()->reviveUI->activeSelf());
+TEST_F(OrvaneComponentsTest, ACoinVideoClosedEarlyPaysNothingAndChangesNoState) {
+    struct Case {
+        const char* name;
+        bool afterGameOver;
+        bool coinButton;
+    };
+    // In this order: the home menu first, then the game over that the later cases stay in.
+    for (const Case& c : {Case{"coin-earning button on the home menu", false, true},
+                          Case{"free coins after a game over", true, false},
+                          Case{"coin-earning button after a game over", true, true}}) {
+        SCOPED_TRACE(c.name);
+        if (c.afterGameOver) {
+            gm->PlayingGame();
+            gm->GameOver();
+        }
+        StepUntil([&] { return video->IsVideoLoaded(); });
+        const GameState state = gm->GetGameState();
+        auto* wallet = KestrovGames::CoinManager::Instance();
+        const int coins = wallet->Coins();
+        log.clear();
+        EventLog states(GameManager::GameStateChanged);
+        if (c.coinButton)
+            CoinEarnAds::Instance()->AdsCoin();
+        else
+            video->ShowRewardAdd();
+        Step(30);
+        ads::CloseShowing();
+        Step(200);
+        EXPECT_TRUE(states.raised.empty());
+        EXPECT_EQ(gm->GetGameState(), state);
+        EXPECT_FALSE(Logged("skip ads"));
+        EXPECT_EQ(wallet->Coins(), coins);
+        // No second look at a revive, no home menu turned into a game-over panel.
+        EXPECT_FALSE(UIManager::Instance()->reviveUI->activeSelf());
+        EXPECT_EQ(UIManager::Instance()->playBtn->activeSelf(), !c.afterGameOver);
+    }
 }
 
 TEST_F(OrvaneComponentsTest, GameTimeStandsStillBehindAnAdvertisement) {
@@ -316,38 +344,55 @@ TEST_F(OrvaneComponentsTest, GameTimeStandsStillBehindAnAdvertisement) {
     EXPECT_GT(Time::time(), before);
 }
 
-TEST_F(OrvaneComponentsTest, FreeCoinsPayFiftyToNinetyFiveCountedInOneByOne) {
-    gm->GameOver();
-    auto* wallet = KestrovGames::CoinManager::Instance();
-    const int before = wallet->Coins();
-    std::vector<int> seen;
-    KestrovGames::CoinManager::CoinsUpdated.Subscribe(this, [&](int32_t c) { seen.push_back(c); });
-    video->ShowRewardAdd();
-    StepUntil([] { return ads::Showing() == nullptr; }, 2000);
-    Step(600);
-    KestrovGames::CoinManager::CoinsUpdated.Unsubscribe(this);
-    const int paid = wallet->Coins() - before;
-    EXPECT_EQ(paid % 5, 0);
-    EXPECT_GE(paid, 50);
-    EXPECT_LE(paid, 95);
-    ASSERT_EQ(static_cast<int>(seen.size()), paid);
-    for (int i = 0; i < paid; ++i) EXPECT_EQ(seen[i], before + i + 1);
+TEST_F(OrvaneComponentsTest, CoinVideosPayInTheFrameOfTheirReward) {
+    struct Case {
+        const char* name;
+        std::function<void()> show;
+        int least, most;
+    };
+    const Case cases[] = {
+        // Free coins on the game-over panel: 50, 55, ... 95.
+        {"free coins", [&] { video->ShowRewardAdd(); }, 50, 95},
+        {"coin-earning button", [] { CoinEarnAds::Instance()->AdsCoin(); }, 100, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gm->GameOver();
+        StepUntil([&] { return video->IsVideoLoaded(); });
+        auto* wallet = KestrovGames::CoinManager::Instance();
+        const int before = wallet->Coins();
+        int64_t rewardedAt = -1, paidAt = -1, payments = 0;
+        auto& sdk = ads::orvane::RewardBasedVideoAd::Instance();
+        sdk.OnAdRewarded.Subscribe(this, [&](ads::orvane::Reward) { rewardedAt = Time::frameCount(); });
+        KestrovGames::CoinManager::CoinsUpdated.Subscribe(this, [&](int32_t) {
+            paidAt = Time::frameCount();
+            ++payments;
+        });
+        c.show();
+        StepUntil([] { return ads::Showing() == nullptr; }, 2000);
+        Step(400);
+        sdk.OnAdRewarded.Unsubscribe(this);
+        KestrovGames::CoinManager::CoinsUpdated.Unsubscribe(this);
+        const int paid = wallet->Coins() - before;
+        EXPECT_EQ(paid % 5, 0);
+        EXPECT_GE(paid, c.least);
+        EXPECT_LE(paid, c.most);
+        EXPECT_EQ(payments, 1) << "in one go";
+        EXPECT_GT(rewardedAt, 0);
+        EXPECT_EQ(paidAt, rewardedAt);
+    }
 }
 
-TEST_F(OrvaneComponentsTest, TheCoinButtonPaysAHundredThreeSecondsAfterTheVideo) {
+TEST_F(OrvaneComponentsTest, TheCoinButtonsBadgeShowsTheHundredForThreeSeconds) {
     auto* earn = CoinEarnAds::Instance();
     ASSERT_NE(earn, nullptr);
-    auto* wallet = KestrovGames::CoinManager::Instance();
-    const int before = wallet->Coins();
     earn->AdsCoin();
     EXPECT_TRUE(earn->adscod);
     EXPECT_FALSE(video->Adschek);
-    StepUntil([] { return ads::Showing() == nullptr; }, 2000);
-    Step(2);
+    StepUntil([&] { return Logged("coin Add"); }, 2000);
     EXPECT_TRUE(earn->AdsCoindobject->activeSelf());
-    StepUntil([&] { return Logged("coin Add"); }, 400);
-    EXPECT_EQ(wallet->Coins(), before + 100);
-    EXPECT_FALSE(earn->AdsCoindobject->activeSelf());
+    const int frames = StepUntil([&] { return !earn->AdsCoindobject->activeSelf(); }, 400);
+    EXPECT_NEAR(frames, 180, 2);
     EXPECT_FALSE(earn->adscod);
 }
 
@@ -380,6 +425,66 @@ TEST_F(OrvaneComponentsTest, OfflineNothingShowsAndNothingIsAskedAgain) {
     StepUntil([&] { return interstitials->interstitial && interstitials->interstitial->IsLoaded(); });
     interstitials->ShowAd();
     EXPECT_EQ(ads::Showing(), nullptr);
+}
+
+TEST_F(AdScreenTest, AFailedOrvaneLoadIsAskedForAgainAtOnce) {
+    ads::Behaviour empty;
+    empty.orvane.fillRate = 0.0f;
+    empty.orvane.loadSeconds = 0.5f;
+    ads::Configure(empty);
+    TraceCapture trace;
+    Step(4 * 60);
+    for (const char* kind : {"interstitial", "rewarded"}) {
+        SCOPED_TRACE(kind);
+        std::vector<int64_t> fails, requests;
+        for (const auto& e : trace.Events("ad")) {
+            if (e["network"] != "orvane" || e["kind"] != kind) continue;
+            if (e["action"] == "fail") fails.push_back(e["frame"]);
+            if (e["action"] == "request") requests.push_back(e["frame"]);
+        }
+        ASSERT_GE(fails.size(), 3u);
+        // Each failure is followed by a new request in the frame it is heard.
+        for (int64_t f : fails)
+            EXPECT_TRUE(std::any_of(requests.begin(), requests.end(),
+                                    [&](int64_t r) { return r >= f && r <= f + 1; }))
+                << "no request after the failure at frame " << f;
+    }
+}
+
+TEST_F(AdPolicyTest, ThePellarAdapterAsksForItsBannerAgainEveryFiveSecondsUntilOneLoads) {
+    ads::Behaviour empty;
+    empty.pellar.fillRate = 0.0f;
+    empty.pellar.loadSeconds = 0.5f;
+    ads::Configure(empty);
+    policy->bannerAdType = BannerAdType::PELLAR;
+    TraceCapture trace;
+    Step(17 * 60);
+    std::vector<int64_t> requests;
+    for (const auto& e : trace.Events("ad"))
+        if (e["network"] == "pellar" && e["kind"] == "banner" && e["action"] == "request")
+            requests.push_back(e["frame"]);
+    // The SDK asks again on its own schedule too; the adapter's own asking is every five seconds.
+    auto requested = [&](int64_t frame) {
+        return std::any_of(requests.begin(), requests.end(),
+                           [&](int64_t r) { return std::abs(r - frame) <= 1; });
+    };
+    int chains = 0;
+    for (int64_t r : requests) chains += requested(r + 5 * 60) && requested(r + 10 * 60) ? 1 : 0;
+    EXPECT_GE(chains, 1) << "no three requests five seconds apart";
+}
+
+TEST_F(AdScreenTest, TheOrvaneBannerGoesWithItsScreen) {
+    ASSERT_TRUE(GameAssets::Get().ads.orvaneBanner) << "the shipped settings put it on the gameplay screen";
+    auto orvaneBanners = [] {
+        int n = 0;
+        for (const auto& b : ads::VisibleBanners()) n += b.network == ads::Network::Orvane ? 1 : 0;
+        return n;
+    };
+    Step();
+    StepUntil([&] { return orvaneBanners() == 1; }, 900);
+    SceneManager::LoadScene(screens::Character);
+    Step(2);
+    EXPECT_EQ(orvaneBanners(), 0);
 }
 
 // A video closing where there is no game controller and no interface (another screen) does nothing.

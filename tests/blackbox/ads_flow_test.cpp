@@ -27,15 +27,20 @@ std::vector<std::string> TextsOf(const std::vector<json>& events, const std::str
     return out;
 }
 
-// The coins paid after `frame`: counted in one coin at a time (each balance one above the one before),
-// a multiple of 5 from 50 to `most`.
+// The reward granted in `frame`: credited in one step in that very frame, a multiple of 5 from 50 to
+// `most`, and nothing more after it.
 void ExpectPaidInFives(const std::vector<json>& events, int64_t frame, int most) {
-    std::vector<int> balances;
-    for (const auto& e : testrun::OfType(events, "coins"))
-        if (e["frame"].get<int64_t>() > frame) balances.push_back(e["value"]);
-    ASSERT_FALSE(balances.empty());
-    for (std::size_t i = 1; i < balances.size(); ++i) EXPECT_EQ(balances[i], balances[i - 1] + 1);
-    const int paid = static_cast<int>(balances.size());
+    int before = 0;
+    std::vector<json> after;
+    for (const auto& e : testrun::OfType(events, "coins")) {
+        if (e["frame"].get<int64_t>() < frame)
+            before = e["value"];
+        else
+            after.push_back(e);
+    }
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0]["frame"], frame);
+    const int paid = after[0]["value"].get<int>() - before;
     EXPECT_EQ(paid % 5, 0);
     EXPECT_GE(paid, 50);
     EXPECT_LE(paid, most);
@@ -215,7 +220,7 @@ TEST_F(AdsFlowTest, ARevivedAttemptContinuesWhereTheBallDiedAndAnEarlyCloseEndsI
     EXPECT_LE(overs[0], press + 35);
 }
 
-TEST_F(AdsFlowTest, FreeCoinsAreAMultipleOfFiveFromFiftyToNinetyFiveCountedInOneByOne) {
+TEST_F(AdsFlowTest, FreeCoinsAreAMultipleOfFiveFromFiftyToNinetyFivePaidWithTheReward) {
     // The revive offer is left to run out; the game-over panel's free-coins button is pressed until
     // it takes.
     std::string script = "10 click playBtn\n";
@@ -225,7 +230,87 @@ TEST_F(AdsFlowTest, FreeCoinsAreAMultipleOfFiveFromFiftyToNinetyFiveCountedInOne
     for (const auto& e : testrun::OfType(r.events, "ad"))
         if (e["kind"] == "rewarded" && e["action"] == "reward") rewarded = e["frame"];
     ASSERT_GT(rewarded, 0);
-    ExpectPaidInFives(r.events, rewarded, 95);
+    // The game hears of the reward in the frame after the video's end.
+    ExpectPaidInFives(r.events, rewarded + 1, 95);
+}
+
+TEST_F(AdsFlowTest, AClaimFollowedAtOnceByARestartKeepsTheCoins) {
+    // The claim is pressed until it takes; a first run finds the frame.
+    std::string claims = "10 click playBtn\n";
+    for (int f = 200; f <= 1400; f += 20) claims += std::to_string(f) + " click dailyRewardBtn\n";
+    auto probe = Run({"--offline", "--frames", "1500"}, claims);
+    int64_t claimed = -1;
+    for (const auto& e : testrun::OfType(probe.events, "prefs"))
+        if (e["key"] == kRewardKey) claimed = e["frame"];
+    ASSERT_GT(claimed, 0);
+    // The same run, with restart pressed a sixth of a second after the claim: long before the panel opens.
+    std::string script = "10 click playBtn\n";
+    for (int f = 200; f <= claimed; f += 20) script += std::to_string(f) + " click dailyRewardBtn\n";
+    script += std::to_string(claimed + 10) + " click restartBtn\n";
+    fs::remove_all(dir / "data");
+    auto r = Run({"--offline", "--frames", std::to_string(claimed + 200)}, script);
+    ExpectPaidInFives(r.events, claimed, 100);
+    EXPECT_GE(FramesOf(r.events, "screen", "Gameplay").size(), 2u) << "the screen was restarted";
+    const auto summary = testrun::OfType(r.events, "summary");
+    ASSERT_EQ(summary.size(), 1u);
+    EXPECT_GE(summary[0]["prefs"]["KESTROV_COINS"].get<int>(), 50);
+}
+
+TEST_F(AdsFlowTest, BackOnTheGameOverPanelGoesToTheHomeMenuWithoutARun) {
+    auto r = Run({"--offline", "--frames", "700"}, "10 click playBtn\n400 key back\n");
+    const auto overs = FramesOf(r.events, "state", "GameOver");
+    ASSERT_EQ(overs.size(), 1u);
+    ASSERT_LT(overs[0], 400) << "the attempt was over before the key";
+    const auto screens = FramesOf(r.events, "screen", "Gameplay");
+    ASSERT_EQ(screens.size(), 2u);
+    EXPECT_LE(screens[1], 402);
+    // The home menu: play on offer, nothing playing.
+    for (const auto& e : testrun::OfType(r.events, "state")) {
+        if (e["frame"].get<int64_t>() > screens[1]) {
+            EXPECT_EQ(e["name"], "Prepare");
+        }
+    }
+    const auto summary = testrun::OfType(r.events, "summary");
+    ASSERT_EQ(summary.size(), 1u);
+    EXPECT_EQ(summary[0]["state"], "Prepare");
+    const auto shown = summary[0]["ui"];
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "playBtn"), shown.end()) << shown;
+}
+
+TEST_F(AdsFlowTest, ACoinVideoClosedEarlyOnTheHomeMenuChangesNothing) {
+    // Pressed until a video shows; closed half a second into it.
+    std::string script;
+    for (int f = 40; f <= 400; f += 20) script += std::to_string(f) + " click coinEarnBtn\n";
+    auto probe = Run({"--frames", "420"}, script);
+    int64_t shown = -1;
+    for (const auto& e : testrun::OfType(probe.events, "ad"))
+        if (shown < 0 && e["kind"] == "rewarded" && e["action"] == "show") shown = e["frame"];
+    ASSERT_GT(shown, 0);
+    script.clear();
+    for (int f = 40; f <= shown; f += 20) script += std::to_string(f) + " click coinEarnBtn\n";
+    script += std::to_string(shown + 30) + " click adCloseBtn\n";
+    fs::remove_all(dir / "data");
+    auto r = Run({"--frames", std::to_string(shown + 400)}, script);
+    std::vector<std::string> states;
+    for (const auto& e : testrun::OfType(r.events, "state")) states.push_back(e["name"]);
+    EXPECT_EQ(states, std::vector<std::string>{"Prepare"});
+    EXPECT_TRUE(testrun::OfType(r.events, "coins").empty());
+    for (const auto& e : testrun::OfType(r.events, "log")) EXPECT_NE(e["text"], "skip ads");
+    const auto summary = testrun::OfType(r.events, "summary");
+    ASSERT_EQ(summary.size(), 1u);
+    const auto ui = summary[0]["ui"];
+    EXPECT_NE(std::find(ui.begin(), ui.end(), "playBtn"), ui.end()) << ui;
+}
+
+TEST_F(AdsFlowTest, TheRateButtonOpensTheStoreAddressOfItsSetting) {
+    std::string share = testfiles::ReadText(assets / "share.json");
+    share = std::regex_replace(share, std::regex("\"storeDetailsUrl\": \"[^\"]*\""),
+                               "\"storeDetailsUrl\": \"https://example.org/rate-tumbleron\"");
+    testfiles::WriteText(assets / "share.json", share);
+    auto r = Run({"--offline", "--frames", "30"}, "10 click rateAppBtn\n");
+    const auto opened = testrun::OfType(r.events, "url");
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0]["address"], "https://example.org/rate-tumbleron");
 }
 
 }  // namespace

@@ -32,18 +32,22 @@ TEST(AppRun, ALaunchCountsDownOffersStartAndPlays) {
     EXPECT_NEAR(start[0]["frame"].get<int>(), 210, 2);
 }
 
-TEST(AppRun, TheBackKeyOnTheSplashScreenQuitsTheApp) {
-    testrun::Folder dir;
-    testfiles::WriteText(dir / "s.txt", "20 key back\n40 click yesQuit\n");
-    auto r = testrun::Run({"--headless", "--frames", "600", "--data-dir", (dir / "data").string(), "--script",
-                           (dir / "s.txt").string(), "--trace", "-"},
-                          dir.path());
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    bool quitLogged = false;
-    for (const auto& e : testrun::OfType(r.events, "log")) quitLogged = quitLogged || e["text"] == "Apk Quit";
-    EXPECT_TRUE(quitLogged);
-    const auto summary = testrun::OfType(r.events, "summary");
-    ASSERT_EQ(summary.size(), 1u);
-    EXPECT_EQ(summary[0]["screen"], "Exit");
-    EXPECT_LT(summary[0]["frames"].get<int>(), 60);  // it quit, long before the frames ran out
+TEST(AppRun, TheBackKeyOnTheSplashScreenAndTheHomeMenuQuitsTheApp) {
+    for (const char* screen : {"Splash", "Gameplay"}) {
+        SCOPED_TRACE(screen);
+        testrun::Folder dir;
+        testfiles::WriteText(dir / "s.txt", "20 key back\n40 click yesQuit\n");
+        auto r = testrun::Run({"--headless", "--screen", screen, "--frames", "600", "--data-dir",
+                               (dir / "data").string(), "--script", (dir / "s.txt").string(), "--trace", "-"},
+                              dir.path());
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        bool quitLogged = false;
+        for (const auto& e : testrun::OfType(r.events, "log"))
+            quitLogged = quitLogged || e["text"] == "Apk Quit";
+        EXPECT_TRUE(quitLogged);
+        const auto summary = testrun::OfType(r.events, "summary");
+        ASSERT_EQ(summary.size(), 1u);
+        EXPECT_EQ(summary[0]["screen"], "Exit");
+        EXPECT_LT(summary[0]["frames"].get<int>(), 60);  // it quit, long before the frames ran out
+    }
 }

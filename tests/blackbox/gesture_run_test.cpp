@@ -1,6 +1,7 @@
 // Gestures in whole runs of the binary: scripted drags as a player makes them, read from the trace.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -138,6 +139,70 @@ TEST(GestureRun, FramesLastWhatTheFrameRateSaysAndAHitchMovesTheGameOnByATenthAt
     const double further = stalled["ball"]["z"].get<double>() - steady["ball"]["z"].get<double>();
     EXPECT_GE(further, 0.05 * 8.0 - 1e-3);
     EXPECT_LE(further, 0.05 * 8.5 + 1e-3);
+}
+
+// Where the ball died (the frame, and its z, where it then stays), or frame -1.
+struct Death {
+    int frame = -1;
+    double z = 0;
+};
+Death DeathIn(const testrun::Result& r) {
+    Death d;
+    for (const auto& e : testrun::OfType(r.events, "player"))
+        if (e["name"] == "Die" && d.frame < 0) d.frame = e["frame"];
+    if (d.frame >= 0) d.z = testrun::OfType(r.events, "summary").at(0)["ball"]["z"];
+    return d;
+}
+
+TEST(GestureRun, OnEveryScreenALowHopOrAStalledLandingOntoABlockDiesOnIt) {
+    // Ten units a second, and after the bare tiles at the start a block 1 deep in every lane of every tile.
+    testrun::Folder dir;
+    const auto assets = testrun::CopyAssets(dir.path());
+    json table = json::parse(testfiles::ReadText(assets / "levels.json"));
+    json& row = table["levels"][0];
+    row["MinBallSpeed"] = row["MaxBallSpeed"] = 10.0;
+    row["CoinFrequency"] = row["MagnetFrequency"] = 0.0;
+    row["ObstacleData"]["ObstacleFrequency"] = 1.0;
+    row["ObstacleData"]["MinObstacleZScale"] = row["ObstacleData"]["MaxObstacleZScale"] = 1.0;
+    testfiles::WriteText(assets / "levels.json", table.dump(2));
+    const std::vector<std::string> env = {"TUMBLERON_ASSETS=" + assets.string()};
+
+    for (const auto& size : {std::pair{540, 960}, std::pair{1080, 1920}, std::pair{1080, 2400}}) {
+        const auto [w, h] = size;
+        const std::string sizeArg = std::to_string(w) + "x" + std::to_string(h);
+        SCOPED_TRACE(sizeArg);
+        auto run = [&](const std::string& gesture) {
+            std::filesystem::remove_all(dir / "data");  // each run from a first launch
+            const auto r = Play(dir, gesture, 400, env, {"--size", sizeArg});
+            EXPECT_EQ(r.exitCode, 0) << r.err;
+            return DeathIn(r);
+        };
+        // Rolling straight on, the ball meets the first block's face: its front is then within the probes'
+        // reach of it.
+        const Death straight = run("");
+        ASSERT_GE(straight.frame, 0);
+        const double farFace = straight.z + 0.6 + 1.0;
+        // Low hops (a take-off near 10.7 units/s, a top of about 1 for the ball's centre) released 24 to 12
+        // frames before that: they come down at the block's face, on the block or in front of it.
+        const int hop = static_cast<int>(0.1 * h);
+        for (int release = straight.frame - 24; release <= straight.frame - 12; ++release) {
+            SCOPED_TRACE("a low hop released at frame " + std::to_string(release));
+            const Death d = run(std::to_string(release - 4) + " swipe up " + std::to_string(hop) + "\n");
+            EXPECT_GE(d.frame, 0);
+            EXPECT_LE(d.z, farFace) << "passed through the block";
+        }
+        // Jumps of about 20 units/s whose way down a 0.1 s stall cuts short, the ball's centre ending up
+        // inside the block.
+        const int jump = static_cast<int>(0.187 * h);
+        for (int stall = straight.frame; stall <= straight.frame + 3; ++stall) {
+            SCOPED_TRACE("a landing with a stall at frame " + std::to_string(stall));
+            const int release = stall - 40;
+            const Death d = run(std::to_string(release - 4) + " swipe up " + std::to_string(jump) + "\n" +
+                                std::to_string(stall) + " hitch 0.1\n");
+            EXPECT_GE(d.frame, 0);
+            EXPECT_LE(d.z, farFace) << "passed through the block";
+        }
+    }
 }
 
 TEST(GestureRun, AnUpSwipeRecognisedInTheAirJumpsAtItsRelease) {

@@ -89,7 +89,9 @@ TEST_F(PhysicsTest, RaycastFindsTheNearestHitWithinDistanceLayersAndTriggers) {
         bool hitTriggers;
         const char* hit;  // "" for none
         float distance;
+        platform::RayStart start = platform::RayStart::SkipInside;
     };
+    const auto inside = platform::RayStart::HitSolidInside;
     const Case cases[] = {
         {"nearest, skipping the ball around the origin", {0, 0, 0}, {0, 0, 1}, 100, all, true, "gate", 4.5f},
         {"direction of any length", {0, 0, 0}, {0, 0, 7}, 100, all, true, "gate", 4.5f},
@@ -107,11 +109,58 @@ TEST_F(PhysicsTest, RaycastFindsTheNearestHitWithinDistanceLayersAndTriggers) {
         {"from the wall's edge, into it", {1, 0, 8}, {-1, 0, 1}, 100, all, true, "", 0},
         {"from the ball's surface, away from it", {0, 0, -0.5f}, {0, 0, -1}, 100, 1u << 3, true, "", 0},
         {"from the ball's surface, into it", {0, 0.5f, 0}, {0, -1, 0}, 100, 1u << 3, true, "", 0},
+        // Asked to, a solid collider that holds the origin is hit at once; a trigger never is.
+        {"from inside the wall, hitting solids inside",
+         {0, 0, 10},
+         {0, 0, 1},
+         100,
+         all,
+         true,
+         "wall",
+         0,
+         inside},
+        {"from the wall's face, hitting solids inside",
+         {0, 0, 8},
+         {0, 0, -1},
+         100,
+         all,
+         true,
+         "wall",
+         0,
+         inside},
+        {"from inside the ball, hitting solids inside",
+         {0, 0, 0},
+         {0, 0, 1},
+         100,
+         all,
+         true,
+         "ball",
+         0,
+         inside},
+        {"from inside the gate, hitting solids inside",
+         {0, 0, 5},
+         {0, 0, 1},
+         100,
+         all,
+         true,
+         "wall",
+         3,
+         inside},
+        {"from inside the ball, its layer masked out",
+         {0, 0, 0},
+         {0, 0, 1},
+         100,
+         ~(1u << 3),
+         true,
+         "gate",
+         4.5f,
+         inside},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RaycastHit hit;
-        bool found = Physics::Raycast(c.origin, c.direction, hit, c.maxDistance, c.mask, c.hitTriggers);
+        bool found =
+            Physics::Raycast(c.origin, c.direction, hit, c.maxDistance, c.mask, c.hitTriggers, c.start);
         ASSERT_EQ(found, *c.hit != '\0');
         if (!found) continue;
         EXPECT_EQ(hit.collider->gameObject().name, c.hit);

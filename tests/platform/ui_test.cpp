@@ -300,3 +300,44 @@ TEST_F(UITest, TheTraceReportsNamedElementsAndTextsOnlyWhenTheyChange) {
 }
 
 }  // namespace
+
+// The scene is left undrawn only under a panel that hides all of it: solid, square, the whole screen,
+// opaque enough, and shown.
+TEST_F(UITest, OnlyAShownSolidPanelOverTheWholeScreenCoversIt) {
+    struct Case {
+        const char* name;
+        float alpha;       // the panel colour's
+        float groupAlpha;  // its element's fade
+        float corner;
+        Icon icon;
+        bool whole;  // stretched over the screen, or a little short of it
+        bool active;
+        bool covered;
+    } cases[] = {
+        {"opaque backdrop", 1.0f, 1.0f, 0.0f, Icon::None, true, true, true},
+        {"advertisement's cover", 0.96f, 1.0f, 0.0f, Icon::None, true, true, true},
+        {"pause dim", 0.65f, 1.0f, 0.0f, Icon::None, true, true, false},
+        {"fading in, half way", 1.0f, 0.5f, 0.0f, Icon::None, true, true, false},
+        {"rounded corners", 1.0f, 1.0f, 40.0f, Icon::None, true, true, false},
+        {"an icon", 1.0f, 1.0f, 0.0f, Icon::Play, true, true, false},
+        {"short of the edge", 1.0f, 1.0f, 0.0f, Icon::None, false, true, false},
+        {"hidden", 1.0f, 1.0f, 0.0f, Icon::None, true, false, false},
+    };
+    EXPECT_FALSE(UI::ScreenCovered(0.95f)) << "buttons alone cover nothing";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RectTransform* panel = UI::CreateElement("Panel", &canvasRect->transform());
+        if (c.whole)
+            panel->Stretch();
+        else
+            panel->Place({0.5f, 0.5f}, {0.0f, 0.0f}, {1080.0f, 1900.0f});
+        panel->animAlpha = c.groupAlpha;
+        auto* image = panel->gameObject().AddComponent<UIImage>();
+        image->color = {0.1f, 0.1f, 0.2f, c.alpha};
+        image->cornerRadius = c.corner;
+        image->icon = c.icon;
+        panel->gameObject().SetActive(c.active);
+        EXPECT_EQ(UI::ScreenCovered(0.95f), c.covered);
+        DestroyImmediate(&panel->gameObject());
+    }
+}

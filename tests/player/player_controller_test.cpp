@@ -10,8 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "game_flow/layers.h"
 #include "player/mobile_input_swipe.h"
+#include "player/obstacle_controller.h"
 #include "support/track_fixture.h"
+#include "ui/character_manager.h"
 
 namespace {
 
@@ -665,6 +668,109 @@ TEST_F(BallTest, ALongFrameCannotCarryTheBallThroughAnObstacle) {
             }
             EXPECT_TRUE(Logged("outttttt2"));
         }
+}
+
+// ---------------------------------------------------------------- where the ball touches
+
+// The obstacle the tests put in the middle lane: 1.6 wide, 1.2 high, 1 deep, standing on the ground cell
+// whose top is at -0.5, so its top is at 0.7; `z` is its centre.
+constexpr float kBlockTop = 0.7f, kBlockDepth = 1.0f;
+
+TEST_F(BallTest, ABallWhoseCentreComesDownInsideABlockDiesOnIt) {
+    struct Case {
+        const char* name;
+        float takeOff;  // units/s
+        float hitchAt;  // the height on the way down at which one frame lasts 0.1 s; 0: none
+    };
+    // Low hops whose top is a little above the block's (1.0 and 1.2 for the ball's centre), at 60 frames a
+    // second: from some places the centre crosses the block's face in the frame it sinks below the top.
+    // And high jumps that a stall brings down inside the block.
+    const Case cases[] = {
+        {"a low hop", 10.3f, 0},
+        {"a hop a little higher", 11.1f, 0},
+        {"a landing with a 0.1 s hitch", 20.0f, 2.0f},
+        {"a landing with a 0.1 s hitch, lower down", 20.0f, 1.2f},
+    };
+    for (const Case& c : cases)
+        for (int offset = 0; offset < 40; ++offset) {
+            SCOPED_TRACE(std::string(c.name) + ", offset " + std::to_string(offset));
+            Restart();
+            Play();
+            Step(70);
+            // The hops start before the block, from 2.1 to 3.5 units (about a third of a frame's travel
+            // apart); the high jumps far before it.
+            float blockZ = Pos().z + (c.hitchAt > 0 ? 40.0f : 2.1f + 0.037f * offset);
+            if (c.hitchAt == 0) gm->CreateObstacle({0.0f, -0.75f, blockZ});
+            DragBy({0.0f, c.takeOff / ball->jumpVelocity});
+            bool placed = c.hitchAt == 0;
+            for (int i = 0; i < 200 && ball->GetPlayerState() == PlayerState::Living; ++i) {
+                if (!placed && ball->CurrentJumpVelocity() < 0 && Pos().y < c.hitchAt) {
+                    // On the way down: the block where the stall will take the ball, somewhere along its
+                    // depth, and the stall.
+                    blockZ =
+                        Pos().z + ball->MovingSpeed() * 0.1f + kBlockDepth * ((offset + 0.5f) / 40.0f - 0.5f);
+                    gm->CreateObstacle({0.0f, -0.75f, blockZ});
+                    placed = true;
+                    Input::BeginFrame();
+                    platform::Runtime::Get().Step(0.1f);
+                    continue;
+                }
+                Step();
+            }
+            ASSERT_TRUE(placed);
+            EXPECT_TRUE(Logged("outttttt2")) << "the ball rolled on";
+            // It died before it had crossed the block.
+            EXPECT_LE(Pos().z, blockZ + kBlockDepth * 0.5f);
+        }
+}
+
+TEST_F(BallTest, TheBallTouchesABlockWhereItIsDrawnWhateverTheCharacterAndItsRoll) {
+    Load();
+    const int characters = static_cast<int>(CharacterManager::Instance()->characters.size());
+    ASSERT_GT(characters, 1);
+    for (int character = 0; character < characters; ++character)
+        for (int offset = 0; offset < 6; ++offset) {
+            SCOPED_TRACE("character " + std::to_string(character) + ", offset " + std::to_string(offset));
+            Restart();
+            platform::Prefs::SetInt(CharacterManager::Selected_Character_Key, character);
+            Play();
+            Step(30);
+            const platform::Transform& model = ball->meshRender->transform();
+            // The picture is drawn about the ball's centre, which rests one radius above the ground.
+            EXPECT_EQ(model.position(), Pos());
+            platform::RaycastHit ground;
+            ASSERT_TRUE(
+                platform::Physics::Raycast(Pos(), {0, -1, 0}, ground, 5.0f, layers::Bit(layers::Ground)));
+            EXPECT_NEAR(ground.distance, ball->Radius(), 1e-5f);
+            // Rolling into a block: it dies with its front at most the probe's reach from the block's face,
+            // and less than a frame's travel into it. The rolls differ with the offset.
+            const float face = Pos().z + 3.0f + 0.37f * offset;
+            gm->CreateObstacle({0.0f, -0.75f, face + kBlockDepth * 0.5f});
+            StepUntil([&] { return ball->GetPlayerState() != PlayerState::Living; });
+            const float gap = face - (Pos().z + ball->Radius());
+            EXPECT_LE(gap, 0.1f + 1e-4f);
+            EXPECT_GT(gap, 0.1f - ball->MovingSpeed() * kDt - 1e-4f);
+        }
+}
+
+TEST_F(BallTest, LandingOnABlockKillsOnlyWithinTheProbesReachOfItsTop) {
+    for (int offset = 0; offset < 8; ++offset) {
+        SCOPED_TRACE("offset " + std::to_string(offset));
+        Restart();
+        Play();
+        Step(70);
+        // A long block just ahead, 10 deep; a jump over its face comes down onto it.
+        const float blockZ = Pos().z + 7.0f + 0.3f * offset;
+        gm->CreateObstacle({0.0f, -0.75f, blockZ})->transform().SetLocalScale({1.0f, 1.0f, 10.0f});
+        DragBy({0.0f, 1.8f});
+        StepUntil([&] { return ball->GetPlayerState() != PlayerState::Living; });
+        ASSERT_TRUE(Logged("outttttt2"));
+        ASSERT_GT(Pos().z, blockZ - 5.0f) << "landed on the block, not against its face";
+        // The ball's bottom within the probe's reach of the top, and the frame before beyond it.
+        const float gap = Pos().y - ball->Radius() - kBlockTop;
+        EXPECT_LE(gap, 0.1f + 1e-4f);
+        EXPECT_GT(gap, 0.1f + ball->CurrentJumpVelocity() * kDt - 1e-3f);
+    }
 }
 
 TEST_F(BallTest, AJumpAtTheFinishingWallStillPassesTheLevel) {

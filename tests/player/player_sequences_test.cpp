@@ -8,12 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "ads/orvane_manager_int.h"
+#include "platform/ads/ad_networks.h"
 #include "player/player_controller.h"
+#include "services/share_manager.h"
 #include "support/track_fixture.h"
 
 namespace {
 
 using platform::Vector3;
+namespace ads = platform::ads;
 
 constexpr float kDt = 1.0f / 60.0f;
 const Vector3 kRight(1.0f, 0.0f, 0.0f), kLeft(-1.0f, 0.0f, 0.0f);
@@ -329,6 +333,42 @@ TEST_F(BallSequenceTest, AnObstacleHitShowsTheExplosionHidesTheBallAndPutsItBack
     EXPECT_EQ(Pos(), Vector3(at.x, 0.0f, at.z));
     EXPECT_FALSE(Visible());
     EXPECT_TRUE(ball->IsOnMagnetMode());
+}
+
+TEST_F(BallSequenceTest, EveryDeathTakesItsPictureAtOnceAndAllButASideHitAskForAnInterstitialASecondLater) {
+    enum class Death { Fall, FrontHit, SideHit };
+    struct Case {
+        const char* name;
+        Death death;
+        bool asks;
+    };
+    for (const Case& c : {Case{"a fall", Death::Fall, true}, Case{"a front hit", Death::FrontHit, true},
+                          Case{"a side hit in a lane change", Death::SideHit, false}}) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        FillAds();
+        Play(Row(c.death == Death::SideHit ? 1.0f : 8.0f, 0.25f, c.death == Death::Fall ? 1.0f : 0.0f));
+        auto* interstitials = OrvaneManagerInt::Instance();
+        ASSERT_NE(interstitials, nullptr);
+        StepUntil([&] { return interstitials->interstitial && interstitials->interstitial->IsLoaded(); });
+        auto* share = KestrovGames::ShareManager::Instance();
+        ASSERT_TRUE(share->ScreenshotPath().empty());
+        if (c.death == Death::FrontHit) Obstacle(0.0f, Pos().z + 2.0f);
+        if (c.death == Death::SideHit) {
+            Obstacle(2.0f, Pos().z + 0.1f);
+            StartLaneChange(kRight);
+        }
+        StepUntil([&] { return ball->GetPlayerState() == PlayerState::Die; }, 600);
+        // The picture is asked for in the frame of the death (it is written when that frame is drawn).
+        EXPECT_FALSE(share->ScreenshotPath().empty());
+        log.clear();
+        Step(59);
+        EXPECT_FALSE(Logged("AdShow"));
+        Step(2);
+        EXPECT_EQ(Logged("AdShow"), c.asks);
+        EXPECT_EQ(ads::Showing() != nullptr, c.asks);
+        ads::CloseShowing();
+    }
 }
 
 // ---------------------------------------------------------------- revive flashing

@@ -11,6 +11,7 @@
 #include "player/item_controller.h"
 #include "player/obstacle_controller.h"
 #include "services/coin_manager.h"
+#include "support/trace_capture.h"
 #include "support/track_fixture.h"
 
 namespace {
@@ -128,6 +129,32 @@ TEST_F(ObstacleTest, AReusedObstacleDrawsItsMotionAnew) {
     EXPECT_FLOAT_EQ(o->SlideTime(), 0.5f);
 }
 
+TEST_F(ObstacleTest, ASlideFollowsItsEasingCurve) {
+    // The curves written out here from their definitions, not taken from the game's own functions.
+    struct Case {
+        LerpType type;
+        float (*curve)(float);
+    } cases[] = {
+        {LerpType::Liner, [](float t) { return t; }},
+        {LerpType::EaseInQuad, [](float t) { return t * t; }},
+        {LerpType::EaseOutCubic, [](float t) { return (t - 1) * (t - 1) * (t - 1) + 1; }},
+        {LerpType::EaseInOutQuad, [](float t) { return t < 0.5f ? 2 * t * t : (4 - 2 * t) * t - 1; }},
+        {LerpType::EaseOutQuart, [](float t) { return 1 - (t - 1) * (t - 1) * (t - 1) * (t - 1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("kind " + std::to_string(static_cast<int>(c.type)));
+        Restart();
+        Begin(SlidingRow(1, {c.type}));
+        ObstacleController* o = gm->CreateObstacle({-2, -0.75f, 100});
+        Random::SetScripted({0, 0, 0});  // slides, the one kind, the slowest: 2 units in 1 s
+        // Frame n of the leg stands at n/60 of its second along the curve, from -2 to 0.
+        for (int n = 1; n < 60; ++n) {
+            Step();
+            EXPECT_NEAR(o->transform().position().x, -2.0f + 2.0f * c.curve(n * kDt), 2e-4f) << "frame " << n;
+        }
+    }
+}
+
 class CollectibleTest : public TrackFixture {
   protected:
     // Playing, with a ball that stands still at z = 0 so distances stay exact.
@@ -175,6 +202,42 @@ TEST_F(CollectibleTest, AFlyingCoinCountsOnceAndAMagnetIsNeverPulled) {
     EXPECT_EQ(wallet->Coins(), 1);
 }
 
+TEST_F(CollectibleTest, APulledCoinFliesStraightAtTheBallAtItsSpeedFromAnotherLaneAndHeight) {
+    Play();
+    ball->EnableMagnetMode();
+    // One lane over, above the ball, five ahead.
+    ItemController* coin = gm->CreateCoin({2, 1.0f, 5});
+    Step();  // it starts looking for the ball in the frame after it is laid
+    for (int frame = 0; frame < 4; ++frame) {
+        const Vector3 from = coin->transform().position();
+        const Vector3 toBall = ball->transform().position() - from;
+        Step();
+        const Vector3 moved = coin->transform().position() - from;
+        ASSERT_TRUE(coin->gameObject().activeSelf());
+        EXPECT_NEAR(glm::length(moved), 50.0f * kDt, 1e-3f) << "frame " << frame;
+        EXPECT_NEAR(glm::dot(platform::Normalize(moved), platform::Normalize(toBall)), 1.0f, 1e-5f);
+    }
+    StepUntil([&] { return !coin->gameObject().activeSelf(); }, 30);
+    EXPECT_EQ(wallet->Coins(), 1) << "it reached the ball";
+}
+
+TEST_F(CollectibleTest, CoinsAndMagnetsAreTakenInEveryGameState) {
+    for (GameState state : {GameState::Prepare, GameState::Playing, GameState::Pause, GameState::Revive,
+                            GameState::GameOver, GameState::PassLevel}) {
+        SCOPED_TRACE(static_cast<int>(state));
+        Restart();
+        Play();
+        gm->SetGameState(state);
+        ItemController* coin = CoinAhead(0.3f);
+        ItemController* magnet = gm->CreateMagnet({0, -0.55f, 0.3f});
+        Step();
+        EXPECT_FALSE(coin->gameObject().activeSelf());
+        EXPECT_FALSE(magnet->gameObject().activeSelf());
+        EXPECT_EQ(wallet->Coins(), 1);
+        EXPECT_TRUE(ball->IsOnMagnetMode());
+    }
+}
+
 TEST_F(CollectibleTest, PausingLosesTheFlyingCoins) {
     Play();
     ball->EnableMagnetMode();
@@ -192,6 +255,7 @@ TEST_F(CollectibleTest, PausingLosesTheFlyingCoins) {
 
 TEST_F(CollectibleTest, TouchingACoinBurstsItAtItsTopIntoTheWallet) {
     Play();
+    TraceCapture trace;
     std::vector<int32_t> updates;
     CoinManager::CoinsUpdated.Subscribe(this, [&](int32_t v) { updates.push_back(v); });
     ItemController* coin = CoinAhead(0.5f);
@@ -201,6 +265,9 @@ TEST_F(CollectibleTest, TouchingACoinBurstsItAtItsTopIntoTheWallet) {
     EXPECT_FALSE(coin->gameObject().activeSelf());
     EXPECT_EQ(updates, std::vector<int32_t>{1});
     EXPECT_EQ(platform::Prefs::GetInt(CoinManager::PPK_COINS), 1);
+    int coinSounds = 0;
+    for (const auto& e : trace.Events("sound")) coinSounds += e["name"] == "coin";
+    EXPECT_EQ(coinSounds, 1);
     ASSERT_EQ(ActiveCount(gm->CoinExplodeList()), 1);
     EXPECT_NEAR(gm->CoinExplodeList()[0]->transform().position().y, top, 1e-4f)
         << "the first burst of the pool";

@@ -8,6 +8,7 @@
 #include "services/daily_reward_manager.h"
 #include "services/rewarded_coins_controller.h"
 #include "support/game_fixture.h"
+#include "support/trace_capture.h"
 #include "ui/ui_manager.h"
 
 using namespace platform;
@@ -162,23 +163,24 @@ class RewardPanelTest : public GameFixture {
     RewardedCoinsController* panel = nullptr;
 };
 
-TEST_F(RewardPanelTest, CountsEachCoinIntoTheWalletThenSpinsAndCloses) {
+TEST_F(RewardPanelTest, CountsTheCoinsUpOnScreenWithASoundEachThenSpinsAndCloses) {
+    // The coins were credited by whoever granted them: the count only shows them.
     auto* wallet = KestrovGames::CoinManager::Instance();
     ASSERT_NE(wallet, nullptr);
     const int before = wallet->Coins();
-    int raised = 0;
-    KestrovGames::CoinManager::CoinsUpdated.Subscribe(this, [&](int32_t) { ++raised; });
+    TraceCapture trace;
     panel->StartReward(20);
     EXPECT_FALSE(panel->sunbrust->gameObject().activeSelf());
     StepUntil([&] { return panel->coinTxt->text == "20"; }, 120);
-    EXPECT_EQ(wallet->Coins(), before + 20);
-    EXPECT_EQ(raised, 20);
+    EXPECT_EQ(wallet->Coins(), before);
+    int coinSounds = 0;
+    for (const auto& e : trace.Events("sound")) coinSounds += e["name"] == "coin";
+    EXPECT_EQ(coinSounds, 20);
     Step(4);  // the last coin's 0.05 s
     EXPECT_TRUE(panel->sunbrust->gameObject().activeSelf());
     const int frames = StepUntil([&] { return !panelObject->activeSelf(); }, 400);
     EXPECT_NEAR(frames, 180, 3);
     EXPECT_GT(panel->sunbrust->transform().localEulerAngles().z, 250.0f);
-    KestrovGames::CoinManager::CoinsUpdated.Unsubscribe(this);
 }
 
 TEST_F(RewardPanelTest, NoCoinsSkipsTheCountAndStillCelebrates) {

@@ -125,6 +125,8 @@ TEST_F(SoundManagerTest, StoredSwitchesTakeEffectAtStartAndOddValuesCountAsOn) {
 TEST_F(SoundManagerTest, TurningMusicOffPausesItAndOnAgainResumesWhereItWas) {
     SoundManager* sm = Make();
     Step();
+    std::vector<bool> raised;
+    SoundManager::MusicStatusChanged.Subscribe(this, [&](bool on) { raised.push_back(on); });
     sm->PlayMusic(sm->background, true);
     Step(30);
     const float at = sm->AudioSource()->time();
@@ -139,6 +141,7 @@ TEST_F(SoundManagerTest, TurningMusicOffPausesItAndOnAgainResumesWhereItWas) {
     EXPECT_EQ(sm->musicState, SoundManager::PlayingState::Playing);
     EXPECT_FLOAT_EQ(sm->AudioSource()->time(), at);
     EXPECT_EQ(heard.calls, (std::vector<std::string>{"music background loop", "pause", "resume"}));
+    EXPECT_EQ(raised, (std::vector<bool>{false, true}));
 }
 
 TEST_F(SoundManagerTest, MusicOffAtPlayStaysSilentUntilTheNextPlay) {

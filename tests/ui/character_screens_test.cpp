@@ -1,9 +1,11 @@
 // The character carousel, the splash screen and the back key, on the real screens.
 #include <cmath>
 
+#include "ads/orvane_manager_int.h"
 #include "app/character_table.h"
 #include "platform/device/screen_sleep.h"
 #include "services/coin_manager.h"
+#include "support/files.h"
 #include "support/game_fixture.h"
 #include "support/trace_capture.h"
 #include "ui/back_key.h"
@@ -40,17 +42,89 @@ class CharacterScreenTest : public GameFixture {
         });
         return found;
     }
-    void Drag(float fromX, float toX, int steps) {
-        Input::QueuePointerDown(fromX, 480.0f);
+    // A drag across the line by the mouse or, with `touch`, by a finger.
+    void Drag(float fromX, float toX, int steps, bool touch = false) {
+        const float y = 480.0f;
+        if (touch)
+            Input::QueueTouchBegan(3, fromX, y);
+        else
+            Input::QueuePointerDown(fromX, y);
         Step();
         for (int i = 1; i <= steps; ++i) {
-            Input::QueuePointerMove(fromX + (toX - fromX) * i / steps, 480.0f);
+            const float x = fromX + (toX - fromX) * i / steps;
+            if (touch)
+                Input::QueueTouchMoved(3, x, y);
+            else
+                Input::QueuePointerMove(x, y);
             Step();
         }
-        Input::QueuePointerUp(toX, 480.0f);
+        if (touch)
+            Input::QueueTouchEnded(3, toX, y);
+        else
+            Input::QueuePointerUp(toX, y);
         Step();
     }
+    static int IndexOf(const CharacterScroller& s, const GameObject* c) {
+        for (std::size_t i = 0; i < s.listCharacter.size(); ++i)
+            if (s.listCharacter[i] == c) return static_cast<int>(i);
+        return -1;
+    }
 };
+
+TEST_F(CharacterScreenTest, AFingerOrTheMouseBrowsesAndAShortFlickMovesExactlyOne) {
+    struct Case {
+        const char* name;
+        bool touch;
+        float from, to;
+        int steps;
+        int centred;  // from the fourth of seven
+        int ticks;
+    };
+    const Case cases[] = {
+        {"a drag that carries the next one to the centre, by finger", true, 400.0f, 100.0f, 5, 4, 1},
+        {"the same by the mouse", false, 400.0f, 100.0f, 5, 4, 1},
+        {"a short flick left, by finger", true, 270.0f, 210.0f, 2, 4, 1},
+        {"a short flick right, by finger", true, 270.0f, 330.0f, 2, 2, 1},
+        {"a short flick left, by the mouse", false, 270.0f, 210.0f, 2, 4, 1},
+        {"a finger that hardly moves", true, 270.0f, 266.0f, 4, 3, 0},
+        {"a touch that moves less than a flick snaps back", true, 270.0f, 255.0f, 3, 3, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        CharacterScroller* s = Open(3);
+        ASSERT_EQ(s->listCharacter.size(), 7u);
+        TraceCapture trace;
+        Drag(c.from, c.to, c.steps, c.touch);
+        Step(40);
+        EXPECT_EQ(IndexOf(*s, s->currentCharacter), c.centred);
+        EXPECT_NEAR(s->currentCharacter->transform().position().x, 0.0f, 1e-4f);
+        EXPECT_EQ(Count(trace.Events("sound"), "tick"), c.ticks);
+    }
+}
+
+TEST_F(CharacterScreenTest, TheArrowsBrowseOneEachAndHideAtTheEnds) {
+    CharacterScroller* s = Open(0);
+    const int last = static_cast<int>(s->listCharacter.size()) - 1;
+    EXPECT_EQ(UI::Click("previousCharacterBtn"), "hidden");
+    // Two presses close together: the second snap starts while the first still slides, and the line
+    // still ends with the third character exactly at the centre.
+    ASSERT_EQ(UI::Click("nextCharacterBtn"), "");
+    Step(4);
+    ASSERT_EQ(UI::Click("nextCharacterBtn"), "");
+    Step(60);
+    EXPECT_EQ(IndexOf(*s, s->currentCharacter), 2);
+    EXPECT_NEAR(s->currentCharacter->transform().position().x, 0.0f, 1e-4f);
+    EXPECT_NEAR(s->listCharacter[0]->transform().position().x, -20.0f, 1e-4f);
+    ASSERT_EQ(UI::Click("previousCharacterBtn"), "");
+    Step(40);
+    EXPECT_EQ(IndexOf(*s, s->currentCharacter), 1);
+    Restart();
+    s = Open(last);
+    Step();
+    EXPECT_EQ(UI::Click("nextCharacterBtn"), "hidden");
+    EXPECT_EQ(UI::Click("previousCharacterBtn"), "");
+}
 
 TEST_F(CharacterScreenTest, CarouselStandsAroundTheStoredSelection) {
     struct Case {
@@ -196,6 +270,9 @@ TEST_F(CharacterScreenTest, TheTurnBackRunsOnRawAnglesAt180DegreesASecond) {
 }
 
 TEST_F(CharacterScreenTest, BuyingWithExactlyThePriceLeavesNothingAndShowsSelect) {
+    const auto dir = std::filesystem::path(TUMBLERON_TEST_TMP) / "buying";
+    std::filesystem::remove_all(dir);
+    Prefs::Open(dir);
     CharacterScroller* s = Open(1);
     auto* info = s->currentCharacter->GetComponent<CharacterInfo>();
     ASSERT_FALSE(info->isFree);
@@ -209,11 +286,36 @@ TEST_F(CharacterScreenTest, BuyingWithExactlyThePriceLeavesNothingAndShowsSelect
     EXPECT_TRUE(s->characterPriceUI->activeSelf());
     EXPECT_EQ(s->characterPriceTxt->text, std::to_string(info->characterPrice));
 
+    // Not owned: shown in its own colour, a little muted, under a padlock.
+    const Color own = CharacterManager::Instance()
+                          ->characters[1]
+                          .original()
+                          ->GetComponent<MeshRenderer>()
+                          ->sharedMaterial->color;
+    EXPECT_GE(lockedLook.r, own.r * 0.7f);
+    EXPECT_GE(lockedLook.g, own.g * 0.7f);
+    EXPECT_GE(lockedLook.b, own.b * 0.7f);
+    EXPECT_TRUE(UI::Find("lockedBadge")->gameObject().activeInHierarchy());
+
     CoinManager::Instance()->SetCoins(info->characterPrice);
     Step();
     ASSERT_TRUE(s->unlockButtonObject->activeSelf());
+    // The price is on the button that spends it.
+    EXPECT_EQ(UI::Find("unlockBtn")->gameObject().GetComponentInChildren<Text>()->text,
+              "UNLOCK " + std::to_string(info->characterPrice));
+    // When the coins are taken, the owned flag is stored already, on disk too.
+    int ownedWhenPaid = -1, ownedOnDiskWhenPaid = -1;
+    CoinManager::CoinsUpdated.Subscribe(this, [&](int32_t) {
+        ownedWhenPaid = Prefs::GetInt(info->characterName);
+        Prefs::WaitForWrites();
+        const auto stored = nlohmann::json::parse(testfiles::ReadText(dir / "prefs.json"), nullptr, false);
+        ownedOnDiskWhenPaid = stored.is_object() ? stored.value(info->characterName, 0) : 0;
+    });
     EXPECT_EQ(UI::Click("unlockBtn"), "");
     Step(2);
+    CoinManager::CoinsUpdated.Unsubscribe(this);
+    EXPECT_EQ(ownedWhenPaid, 1);
+    EXPECT_EQ(ownedOnDiskWhenPaid, 1);
     EXPECT_EQ(CoinManager::Instance()->Coins(), 0);
     EXPECT_EQ(Prefs::GetInt(info->characterName), 1);
     EXPECT_TRUE(s->selectButonObject->activeSelf());
@@ -221,6 +323,7 @@ TEST_F(CharacterScreenTest, BuyingWithExactlyThePriceLeavesNothingAndShowsSelect
     // Owned: shown in its own colour, and the price stays on show.
     EXPECT_NE(s->currentCharacter->GetComponent<MeshRenderer>()->sharedMaterial->color, lockedLook);
     EXPECT_TRUE(s->characterPriceUI->activeSelf());
+    EXPECT_FALSE(UI::Find("lockedBadge")->gameObject().activeInHierarchy());
     // Bought once, never charged again.
     CoinManager::Instance()->SetCoins(5);
     EXPECT_TRUE(info->Unlock());
@@ -238,6 +341,9 @@ TEST_F(CharacterScreenTest, AFreeCharacterHidesItsPriceAndOffersSelect) {
 }
 
 TEST_F(CharacterScreenTest, SelectStoresTheIndexAndTheBallWearsTheCharacter) {
+    const auto dir = std::filesystem::path(TUMBLERON_TEST_TMP) / "selecting";
+    std::filesystem::remove_all(dir);
+    Prefs::Open(dir);
     CharacterScroller* s = Open(2);
     Prefs::SetInt(s->currentCharacter->GetComponent<CharacterInfo>()->characterName, 1);
     Prefs::SetInt(CharacterManager::Selected_Character_Key, 0);
@@ -246,6 +352,11 @@ TEST_F(CharacterScreenTest, SelectStoresTheIndexAndTheBallWearsTheCharacter) {
     ASSERT_EQ(UI::Click("selectButonObject"), "");
     Step(3);
     EXPECT_EQ(Prefs::GetInt(CharacterManager::Selected_Character_Key), 2);
+    // On disk at once, not left to the store's later write.
+    Prefs::WaitForWrites();
+    const auto stored = nlohmann::json::parse(testfiles::ReadText(dir / "prefs.json"), nullptr, false);
+    ASSERT_TRUE(stored.is_object());
+    EXPECT_EQ(stored.value(CharacterManager::Selected_Character_Key, -1), 2);
     EXPECT_TRUE(Logged("2 Oskel Int ads Show Select & Play"));
     ASSERT_EQ(SceneManager::activeSceneName(), "Gameplay");
     Step();
@@ -316,6 +427,32 @@ TEST_F(GameFixture, SplashCountsThreeTwoOneThenOffersStart) {
     ScreenSleep::Reset();
 }
 
+TEST_F(GameFixture, TheSplashsStartAndTheCharacterSelectEachAskForAnInterstitial) {
+    struct Case {
+        const char* name;
+        const char* screen;
+        const char* button;
+    };
+    for (const Case& c : {Case{"the splash's start", screens::Splash, "StartBtn"},
+                          Case{"the character screen's select", screens::Character, "selectButonObject"}}) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        FillAds();
+        SceneManager::LoadScene(c.screen);
+        Step();
+        auto* interstitials = OrvaneManagerInt::Instance();
+        ASSERT_NE(interstitials, nullptr);
+        StepUntil([&] { return interstitials->interstitial && interstitials->interstitial->IsLoaded(); });
+        StepUntil([&] { return UI::Click(c.button).empty(); }, 400);
+        Step(2);
+        EXPECT_TRUE(Logged("AdShow"));
+        ASSERT_NE(ads::Showing(), nullptr);
+        EXPECT_EQ(ads::Showing()->kind, ads::AdKind::Interstitial);
+        EXPECT_EQ(ads::Showing()->network, ads::Network::Orvane);
+        EXPECT_EQ(SceneManager::activeSceneName(), "Gameplay");
+    }
+}
+
 // ------------------------------------------------------------------- back key
 
 TEST_F(GameFixture, BackKeyFreezesPlayUntilNoAndYesStartsTheScreenAfresh) {
@@ -353,6 +490,100 @@ TEST_F(GameFixture, BackKeyFreezesPlayUntilNoAndYesStartsTheScreenAfresh) {
     ASSERT_NE(PlayerController::Instance(), nullptr);
     EXPECT_EQ(PlayerController::Instance()->transform().position().z, 0.0f);
     EXPECT_EQ(PlayerController::Instance()->GetPlayerState(), PlayerState::Prepare);
+}
+
+TEST_F(GameFixture, TheGameplayScreensBackKeySaysAndDoesWhatEachStateMeans) {
+    enum class Outcome { QuitsTheApp, HomeMenu };
+    struct Case {
+        const char* name;
+        int storedLevel;
+        std::function<void(GameManager&)> reach;
+        bool asks;
+        const char* title;
+        const char* message;
+        const char* yes;
+        Outcome outcome;
+    };
+    const char* const leave = "Your coins are kept. Play starts again at level 3.";
+    const Case cases[] = {
+        {"home menu", 3, [](GameManager&) {}, true, "Quit Tumbleron?", "Your coins and progress are saved.",
+         "QUIT", Outcome::QuitsTheApp},
+        {"play", 3, [](GameManager& gm) { gm.PlayingGame(); }, true, "Leave this run?", leave, "LEAVE",
+         Outcome::HomeMenu},
+        {"pause", 3,
+         [](GameManager& gm) {
+             gm.PlayingGame();
+             UIManager::Instance()->PauseBtn();
+         },
+         true, "Leave this run?", leave, "LEAVE", Outcome::HomeMenu},
+        // Level 4 came after passing level 3, which is not a checkpoint: play goes back to level 3.
+        {"past a level that is not a checkpoint", 3,
+         [](GameManager& gm) {
+             GameManager::CurrentLevel = 4;
+             gm.PlayingGame();
+         },
+         true, "Leave this run?", leave, "LEAVE", Outcome::HomeMenu},
+        {"game over", 3,
+         [](GameManager& gm) {
+             gm.PlayingGame();
+             gm.GameOver();
+         },
+         false, "", "", "", Outcome::HomeMenu},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        Prefs::SetInt(GameManager::MaxPassedLevel_PPK, c.storedLevel);
+        LoadGameplay();
+        Step();
+        c.reach(*GameManager::Instance());
+        Step(70);
+        Input::QueueBackKey();
+        Step();
+        auto text = [](const char* name) { return UI::Find(name)->gameObject().GetComponent<Text>()->text; };
+        ASSERT_EQ(UI::Find("QuitDilog")->gameObject().activeSelf(), c.asks);
+        if (c.asks) {
+            EXPECT_EQ(Time::timeScale(), 0.0f);
+            EXPECT_EQ(text("quitDilogTitle"), c.title);
+            EXPECT_EQ(text("quitDilogText"), c.message);
+            const Text* yes = UI::Find("yesQuit")->gameObject().GetComponentInChildren<Text>();
+            ASSERT_NE(yes, nullptr);
+            EXPECT_EQ(yes->text, c.yes);
+            ASSERT_EQ(UI::Click("yesQuit"), "");
+        }
+        Step(3);
+        if (c.outcome == Outcome::QuitsTheApp) {
+            EXPECT_EQ(SceneManager::activeSceneName(), "Exit");
+            EXPECT_TRUE(Application::quitRequested());
+            continue;
+        }
+        // The home menu at the level play starts from, with no run under way.
+        Step(2 * 60);
+        GameManager* gm = GameManager::Instance();
+        ASSERT_NE(gm, nullptr);
+        EXPECT_EQ(gm->GetGameState(), GameState::Prepare);
+        EXPECT_EQ(GameManager::CurrentLevel, c.storedLevel);
+        EXPECT_TRUE(UIManager::Instance()->playBtn->activeInHierarchy());
+        EXPECT_EQ(Time::timeScale(), 1.0f);
+        EXPECT_FALSE(Application::quitRequested());
+    }
+}
+
+TEST_F(GameFixture, TheBackKeyClosesTheShareOverlayAndNothingUnderIt) {
+    LoadGameplay();
+    Step();
+    ASSERT_EQ(UI::Click("nativeShareBtn"), "");
+    Step(2);
+    ASSERT_NE(share::Showing(), nullptr);
+    Input::QueueBackKey();
+    Step();
+    EXPECT_EQ(share::Showing(), nullptr);
+    EXPECT_FALSE(UI::Find("QuitDilog")->gameObject().activeSelf());
+    EXPECT_EQ(Time::timeScale(), 1.0f);
+    // With the overlay gone the key is the screen's again.
+    Input::QueueBackKey();
+    Step();
+    EXPECT_TRUE(UI::Find("QuitDilog")->gameObject().activeSelf());
 }
 
 TEST_F(GameFixture, BackKeyOnTheSplashScreenQuitsThroughTheExitScreen) {

@@ -4,9 +4,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ads/coin_earn_ads.h"
+#include "ads/orvane_managervideo.h"
 #include "platform/device/clock.h"
+#include "platform/device/data_dir.h"
+#include "platform/device/image.h"
 #include "platform/lifecycle/app_focus.h"
+#include "services/coin_manager.h"
 #include "services/daily_reward_manager.h"
+#include "services/share_manager.h"
 #include "services/sound_manager.h"
 #include "support/files.h"
 #include "support/game_fixture.h"
@@ -325,6 +331,158 @@ TEST_F(UIManagerTest, TheDailyRewardButtonSaysGrapWhenDueAndCountsDownOtherwise)
     EXPECT_EQ(TextOf("dailyRewardText"), "0:59:7");
     EXPECT_FALSE(ui->dailyRewardBtn->interactable);
     Clock::SetSource(previous);
+}
+
+TEST_F(UIManagerTest, EveryRewardIsCreditedAndOnDiskInItsFrameWhicheverWayTheScreenIsLeft) {
+    enum class Reward { Daily, FreeCoins, CoinButton };
+    struct Case {
+        const char* name;
+        Reward reward;
+        std::function<void()> leave;
+        int least, most;
+    };
+    const Case cases[] = {
+        {"daily reward, restart", Reward::Daily, [] { UI::Click("restartBtn"); }, 50, 100},
+        {"daily reward, back key", Reward::Daily, [] { Input::QueueBackKey(); }, 50, 100},
+        {"daily reward, characters", Reward::Daily, [] { UI::Click("characterBtn"); }, 50, 100},
+        {"free coins, restart", Reward::FreeCoins, [] { UI::Click("restartBtn"); }, 50, 95},
+        {"free coins, back key", Reward::FreeCoins, [] { Input::QueueBackKey(); }, 50, 95},
+        {"coin button, characters", Reward::CoinButton, [] { UI::Click("characterBtn"); }, 100, 100},
+        {"coin button, restart", Reward::CoinButton, [] { UI::Click("restartBtn"); }, 100, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        const auto dir = std::filesystem::path(TUMBLERON_TEST_TMP) / "rewards" / c.name;
+        std::filesystem::remove_all(dir);
+        Prefs::Open(dir);
+        FillAds();
+        Enter();
+        Click("playBtn");
+        gm->GameOver();
+        Step(kSecond + 1);
+        auto* wallet = KestrovGames::CoinManager::Instance();
+        const int before = wallet->Coins();
+        auto onDisk = [&] {
+            Prefs::WaitForWrites();
+            auto prefs = nlohmann::json::parse(testfiles::ReadText(dir / "prefs.json"), nullptr, false);
+            return prefs.is_object() ? prefs.value("KESTROV_COINS", 0) : -1;
+        };
+        if (c.reward == Reward::Daily) {
+            Click("dailyRewardBtn");
+        } else {
+            auto* video = OrvaneManagervideo::Instance();
+            StepUntil([&] { return video->IsVideoLoaded(); });
+            if (c.reward == Reward::FreeCoins)
+                ui->FreeCoinsBtn();
+            else
+                CoinEarnAds::Instance()->AdsCoin();
+            StepUntil([&] { return wallet->Coins() != before; }, 2000);
+        }
+        if (c.reward == Reward::Daily) {
+            Prefs::WaitForWrites();
+            const auto stored =
+                nlohmann::json::parse(testfiles::ReadText(dir / "prefs.json"), nullptr, false);
+            EXPECT_TRUE(stored.is_object() &&
+                        stored.contains(KestrovGames::DailyRewardManager::NextRewardTimePPK))
+                << "the next reward time is on disk at once";
+        }
+        const int paid = wallet->Coins() - before;
+        EXPECT_GE(paid, c.least);
+        EXPECT_LE(paid, c.most);
+        EXPECT_EQ(onDisk(), before + paid) << "stored in the frame it was credited";
+        // Leaving at once (the panel has not even opened) takes nothing away and adds nothing.
+        c.leave();
+        Step(2 * kSecond);
+        EXPECT_EQ(KestrovGames::CoinManager::Instance()->Coins(), before + paid);
+        EXPECT_EQ(onDisk(), before + paid);
+    }
+}
+
+TEST_F(UIManagerTest, EachButtonAndStateChangeDoesItsOwnPart) {
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"the daily reward's panel opens half a second after the press",
+         [this] {
+             Click("dailyRewardBtn");  // the release, a frame after the press, claims it
+             EXPECT_FALSE(Shown("rewardedCoinsControl"));
+             EXPECT_NEAR(StepUntil([&] { return Shown("rewardedCoinsControl"); }, 60), kSecond / 2, 1);
+         }},
+        {"the free-coins button hides itself when pressed",
+         [this] {
+             ui->freeCoinsBtn->SetActive(true);
+             Click("freeCoinsBtn");
+             EXPECT_FALSE(Shown("freeCoinsBtn"));
+         }},
+        {"play hides the revive offer",
+         [this] {
+             ui->reviveUI->SetActive(true);
+             gm->PlayingGame();
+             EXPECT_FALSE(Shown("reviveUI"));
+         }},
+        {"the revive button hides the offer and sets the time scale back to 1",
+         [this] {
+             ui->reviveUI->SetActive(true);
+             Time::SetTimeScale(0.0f);
+             Click("reviveBtn");
+             EXPECT_EQ(Time::timeScale(), 1.0f);
+             EXPECT_FALSE(Shown("reviveUI"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        Enter();
+        Click("playBtn");
+        gm->GameOver();
+        Step(kSecond + 1);
+        c.run();
+    }
+}
+
+TEST_F(UIManagerTest, TheGameOverPanelShowsThePictureTakenAtTheDeath) {
+    const auto dir = std::filesystem::path(TUMBLERON_TEST_TMP) / "death-picture";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    SetPersistentDataPath(dir);
+    Enter();
+    Click("playBtn");
+    auto* share = KestrovGames::ShareManager::Instance();
+    ASSERT_NE(share, nullptr);
+    share->CreateScreenshot();
+    // What the capture writes once the frame is drawn (nothing is drawn here): a picture 8 x 4.
+    Bitmap picture{8, 4, std::vector<uint8_t>(8 * 4 * 4, 200)};
+    std::string error;
+    ASSERT_TRUE(WritePng(share->ScreenshotPath(), picture, error)) << error;
+    gm->GameOver();
+    Step(kSecond + 1);
+    ASSERT_TRUE(Shown("shareImage"));
+    ASSERT_NE(ui->shareImage->texture, nullptr);
+    EXPECT_EQ(ui->shareImage->texture->width, 8);
+    EXPECT_EQ(ui->shareImage->texture->height, 4);
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(UIManagerTest, StartOverOnThePauseScreenLeavesTheRunForTheHomeMenuAtTheCheckpoint) {
+    Prefs::SetInt(GameManager::MaxPassedLevel_PPK, 3);
+    Enter();
+    Click("playBtn");
+    Step(kSecond);
+    const float z = PlayerController::Instance()->transform().position().z;
+    ASSERT_GT(z, 2.0f);
+    Click("pauseBtn");
+    ASSERT_TRUE(Shown("reload"));
+    Click("reload");
+    Step(3);
+    GameManager* fresh = GameManager::Instance();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->GetGameState(), GameState::Prepare);
+    EXPECT_LT(PlayerController::Instance()->transform().position().z, 1.0f) << "from the start of the track";
+    EXPECT_EQ(GameManager::CurrentLevel, 3);
+    EXPECT_TRUE(Shown("playBtn"));
 }
 
 }  // namespace

@@ -4,8 +4,9 @@
 // play button starts play, a swipe changes lane, the track is on screen, the share button opens the
 // browser's share sheet; then with the network gone (the server stopped) the page comes back from its
 // service worker, the built-in player passes a level, and what was saved (a setting, the coins earned,
-// the level reached) survives the offline reloads. Last, Lighthouse audits the page as a phone would see
-// it.
+// the level reached) survives the offline reloads, a character is browsed, bought and selected by touch,
+// and the screen is kept awake while the page is in front. Last, Lighthouse audits the page as a phone
+// would see it.
 //
 //   node tools/web-test/web_test.mjs DIST_WEB_DIR [--shots DIR]
 //
@@ -119,6 +120,27 @@ await page.addInitScript(() => {
     return Promise.resolve();
   };
   navigator.canShare = () => true;
+  // The screen wake lock, as a phone's browser grants it; and a page that can be put away and shown
+  // again (window.pageHidden), as switching apps does.
+  window.wakeLockLog = [];
+  const sentinel = () => {
+    const listeners = [];
+    const lock = {
+      released: false,
+      addEventListener: (type, f) => { if (type === 'release') listeners.push(f); },
+      release: () => {
+        if (!lock.released) { lock.released = true; window.wakeLockLog.push('release'); listeners.forEach((f) => f()); }
+        return Promise.resolve();
+      },
+    };
+    return lock;
+  };
+  Object.defineProperty(navigator, 'wakeLock', {
+    value: { request: (type) => { window.wakeLockLog.push('request ' + type); return Promise.resolve(sentinel()); } },
+  });
+  window.pageHidden = false;
+  Object.defineProperty(document, 'visibilityState', { get: () => (window.pageHidden ? 'hidden' : 'visible') });
+  Object.defineProperty(document, 'hidden', { get: () => window.pageHidden });
   // The wasm compiled as it downloads, not after.
   window.streamed = 0;
   const stream = WebAssembly.instantiateStreaming;
@@ -252,6 +274,23 @@ try {
     await closeAd();
   }
   await until('the play button is shown', async () => (await element('playBtn')).shown, 60);
+
+  // The splash asked for the screen never to sleep: the page holds the wake lock while it is in front,
+  // lets it go when put away and takes it again when shown.
+  const wakeLock = () => page.evaluate(() => ({ held: !!window.tumbleron.wakeLock, log: window.wakeLockLog.join(', ') }));
+  const setHidden = (hidden) => page.evaluate((h) => {
+    window.pageHidden = h;
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+  check(!!(await until('the page holds the wake lock', async () => (await wakeLock()).held, 10)),
+        `the page keeps the screen on while the game is in front (${(await wakeLock()).log})`);
+  await setHidden(true);
+  const away = await until('the wake lock is let go', async () => { const w = await wakeLock(); return !w.held ? w : null; }, 10);
+  await setHidden(false);
+  const back = await until('the wake lock is taken again', async () => { const w = await wakeLock(); return w.held ? w : null; }, 10);
+  check(!!away && !!back && back.log === 'request screen, release, request screen',
+        `the wake lock is let go when the page is put away and taken again when it shows (${back ? back.log : ''})`);
+
   const canvas = await page.evaluate(() => ({ w: Module.canvas.width, h: Module.canvas.height, dpr: window.devicePixelRatio }));
   check(canvas.w >= 390 * 0.5 * 2 * 0.99 && canvas.w / canvas.h > 0.45 && canvas.w / canvas.h < 0.47,
         `the canvas fills the phone's screen at its pixel ratio (${canvas.w} x ${canvas.h}, ratio ${canvas.dpr})`);
@@ -418,6 +457,39 @@ try {
         `the setting, the coins and the progress survive a reload (sound off: ${after.prefs.MutePreference === 1}; ` +
         `coins ${before.coins} before, ${after.coins} after; passed level ${before.prefs.MaxPassedLevel} ` +
         `before, ${after.prefs.MaxPassedLevel} after)`);
+
+  // The character carousel by touch alone: a drag browses (the snap ticks and the next character comes to
+  // the centre), a touch buys it, a touch selects it and the game comes back wearing it.
+  events = [];
+  const charactersLoaded = page.waitForEvent('load');
+  await page.evaluate(() => {
+    const key = 'tumbleron:/data/prefs.json';
+    const prefs = JSON.parse(localStorage.getItem(key) || '{}');
+    prefs.KESTROV_COINS = 500;
+    prefs.KESTROV_CURRENT_CHARACTER = 0;
+    localStorage.setItem(key, JSON.stringify(prefs));
+    window.location.replace(window.location.pathname + '?trace');
+  }).catch(() => {});
+  await charactersLoaded;
+  await until('the page starts for the characters', started);
+  await until('the splash shows its start button', async () => (await element('StartBtn')).shown, 60);
+  await tap('StartBtn');
+  await closeAd();
+  await until('the game is back for the characters', async () => (await element('playBtn')).shown, 60);
+  check(await press('characterBtn', () => seen('screen', (e) => e.name === 'Character')), 'a touch on the character button opens the characters');
+  await until('the first character is centred', () => seen('ui', (e) => e.element === 'characterNameTxt' && e.text === 'PEBBLE'), 30);
+  await sleep(500);
+  const line = await page.evaluate(() => { const r = Module.canvas.getBoundingClientRect(); return { x: r.left + r.width / 2, y: r.top + r.height * 0.53 }; });
+  await touch('touchStart', line.x + 70, line.y);
+  for (let step = 1; step <= 5; ++step) { await sleep(20); await touch('touchMove', line.x + 70 - step * 30, line.y); }
+  await touch('touchEnd');
+  check(!!(await until('the drag browses', () => seen('ui', (e) => e.element === 'characterNameTxt' && e.text === 'GEM'), 20)) &&
+        seen('sound', (e) => e.name === 'tick'),
+        'a drag by touch across the carousel snaps, ticks and brings the next character to the centre');
+  check(await press('unlockBtn', () => seen('prefs', (e) => e.key === 'GEM' && e.value === 1)), 'a touch on the buy button buys the character');
+  check(await press('selectButonObject', () => seen('prefs', (e) => e.key === 'KESTROV_CURRENT_CHARACTER' && e.value === 1)) &&
+        !!(await until('the game comes back', () => events.filter((e) => e.type === 'screen' && e.name === 'Gameplay').length >= 2, 30)),
+        'a touch on select chooses the character and goes back to the game');
   check(errors.length === 0, `no errors on the page${errors.length ? ': ' + errors.join(' | ') : ''}`);
   check(await page.evaluate(() => !!navigator.serviceWorker.controller), 'the offline reloads are the service worker\'s');
 

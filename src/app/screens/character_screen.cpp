@@ -38,8 +38,10 @@ void screens::BuildCharacter() {
     // The drag's gain is set for a 540-pixel-wide screen: the same flick of the thumb moves the line
     // as far on any screen.
     scroller->scrollingSpeed *= 540.0f / static_cast<float>(std::max(1, Screen::width()));
-    // Not owned: a deep slate shadow of the character's own colour, still readable on the dark sky.
-    scroller->lockedColor = {0.36f, 0.38f, 0.5f, 1.0f};
+    // Not owned: the character's own colour, a little muted, with a padlock over it.
+    scroller->lockedColor = {0.78f, 0.8f, 0.88f, 1.0f};
+    // A flick of about 5 % of the width browses one character, on any screen.
+    scroller->flickDistance = 0.05f * static_cast<float>(Screen::width());
 
     // ---- top bar: back on the left, the balance on the right.
     RectTransform* top = Element("TopBar", canvas);
@@ -79,7 +81,23 @@ void screens::BuildCharacter() {
                                           {200.0f, 100.0f}, "characterPriceTxt");
     scroller->characterPriceUI = &price->gameObject();
 
-    // ---- select, or buy: one big button in the same place.
+    // ---- beside the line: an arrow each way, and the padlock over a character not owned.
+    constexpr float kLineY = 0.47f;  // the centred character's height on a 9:16 screen
+    scroller->previousBtnObject =
+        &MakeButton(canvas, "previousCharacterBtn", {0.0f, kLineY}, {kMargin + kSmall * 0.5f, 0.0f},
+                    {kSmall, kSmall}, kPanel, Icon::Previous, [scroller] { scroller->PreviousBtn(); })
+             ->gameObject();
+    scroller->nextBtnObject =
+        &MakeButton(canvas, "nextCharacterBtn", {1.0f, kLineY}, {-kMargin - kSmall * 0.5f, 0.0f},
+                    {kSmall, kSmall}, kPanel, Icon::Next, [scroller] { scroller->NextBtn(); })
+             ->gameObject();
+    RectTransform* lock = Element("LockedBadge", canvas, "lockedBadge");
+    lock->Place({0.5f, kLineY}, {170.0f, 190.0f}, {130.0f, 130.0f});
+    Shape(lock, kPanel, 65.0f, true)->raycastTarget = false;
+    IconIn(lock, Icon::Lock, kWhite, {0.0f, 0.0f}, 80.0f);
+    scroller->lockedBadge = &lock->gameObject();
+
+    // ---- select, or buy: one big button in the same place; the buy button carries the price.
     Button* select = MakeButton(
         canvas, "selectButonObject", {0.5f, 0.0f}, {0.0f, 420.0f}, {640.0f, kBig}, kGo, Icon::Play,
         [scroller] { scroller->SelectBtn(); }, "SELECT");
@@ -89,6 +107,8 @@ void screens::BuildCharacter() {
     Button* buy = MakeButton(
         unlock, "unlockBtn", {0.5f, 0.5f}, {0.0f, 0.0f}, {640.0f, kBig}, kGold, Icon::Coin,
         [scroller] { scroller->UnlockBtn(); }, "UNLOCK");
+    for (Transform* child : buy->gameObject().transform().children())
+        if (auto* t = child->gameObject().GetComponent<Text>()) scroller->unlockCaptionTxt = t;
     scroller->unlockButtonObject = &unlock->gameObject();
     scroller->unlockBtn = buy;
     select->gameObject().SetActive(false);

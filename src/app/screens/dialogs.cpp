@@ -19,7 +19,8 @@ screens::Dialog screens::BuildQuitDialog(const std::string& title, const std::st
     card->Place({0.5f, 0.5f}, {0.0f, 0.0f}, {900.0f, 820.0f});
     Shape(card, kCard, 60.0f, true);
     card->gameObject().AddComponent<Button>();
-    LabelIn(card, "Title", title, 96.0f, kWhite, {0.0f, 270.0f}, {820.0f, 130.0f}, "quitDilogTitle");
+    Text* heading =
+        LabelIn(card, "Title", title, 96.0f, kWhite, {0.0f, 270.0f}, {820.0f, 130.0f}, "quitDilogTitle");
     Text* body =
         LabelIn(card, "Message", message, 52.0f, kMuted, {0.0f, 140.0f}, {820.0f, 90.0f}, "quitDilogText");
     body->bold = false;
@@ -30,6 +31,10 @@ screens::Dialog screens::BuildQuitDialog(const std::string& title, const std::st
                       noCaption);
     d.yes = MakeButton(card, "yesQuit", {0.5f, 0.5f}, {0.0f, -290.0f}, {700.0f, 170.0f}, kSoft, Icon::Close,
                        {}, yesCaption);
+    d.title = heading;
+    d.message = body;
+    for (Transform* child : d.yes->gameObject().transform().children())
+        if (auto* t = child->gameObject().GetComponent<Text>()) d.yesCaption = t;
     d.root->SetActive(false);
     return d;
 }

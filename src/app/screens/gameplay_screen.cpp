@@ -32,9 +32,9 @@ namespace {
 constexpr float kTileDepth = 6.0f;
 constexpr float kCellWidth = 1.9f;
 constexpr float kCellHeight = 0.5f;
-constexpr float kBallLift = 0.5f;  // the ball's picture above its centre, so it rests on the ground
-// The camera's place from the ball's picture at 9:16, and its downward angle (the drags the ball reads are
-// measured through the camera, so the angle is also part of how a swipe feels).
+constexpr float kBallRadius = 0.5f;  // the ball's collider; its picture is drawn about its centre
+// The camera's place from the ball at 9:16, and its downward angle (the drags the ball reads are measured
+// through the camera, so the angle is also part of how a swipe feels).
 const Vector3 kCameraFromBall{0.0f, 5.2f, -8.0f};
 constexpr float kCameraPitch = 22.0f;
 
@@ -153,19 +153,18 @@ void screens::BuildGameplay() {
     ball->tag = "Player";
     ball->layer = layers::Player;
     auto* sphere = ball->AddComponent<SphereCollider>();
-    sphere->radius = 0.5f;
+    sphere->radius = kBallRadius;
     auto* rigid = ball->AddComponent<Rigidbody>();
     auto* pc = ball->AddComponent<PlayerController>();
-    // The ball's centre rides at the ground's height; its picture sits on the ground.
-    GameObject* model =
-        Visual("Model", &ball->transform(), a.sphere, a.ball, {0.0f, kBallLift, 0.0f}, Vector3(1.0f));
+    // The ball is drawn where it is: its picture about its centre, which rests a radius above the ground.
+    GameObject* model = Visual("Model", &ball->transform(), a.sphere, a.ball, Vector3(0.0f), Vector3(1.0f));
 
     GameObject* magnetFx =
-        Visual("Magnet", &ball->transform(), a.torus, a.magnet, {0.0f, kBallLift, 0.0f}, Vector3(1.6f));
+        Visual("Magnet", &ball->transform(), a.torus, a.magnet, Vector3(0.0f), Vector3(1.6f));
     magnetFx->transform().SetLocalEulerAngles({90.0f, 0.0f, 0.0f});
     GameObject* trail = CreateObject("Trail", &ball->transform());
     auto* streak = trail->AddComponent<TrailRenderer>();
-    streak->offset = {0.0f, 0.02f, 0.0f};  // a streak on the ground behind the ball
+    streak->offset = {0.0f, 0.02f - kBallRadius, 0.0f};  // a streak on the ground behind the ball
     streak->width = 0.6f;
     streak->time = 0.3f;
     streak->color = a.trail->color;
@@ -193,7 +192,7 @@ void screens::BuildGameplay() {
     const float aspect =
         static_cast<float>(Screen::width()) / static_cast<float>(std::max(1, Screen::height()));
     const float stepBack = std::max(1.0f, (9.0f / 16.0f) / std::max(aspect, 0.1f));
-    const Vector3 eye = Vector3(0.0f, kBallLift, 0.0f) + kCameraFromBall * stepBack;
+    const Vector3 eye = kCameraFromBall * stepBack;  // from the ball's centre, where the ball starts
     cam->transform().SetPosition(eye);
     cam->transform().SetEulerAngles({kCameraPitch, 0.0f, 0.0f});
     cam->AddComponent<Camera>();
@@ -283,11 +282,14 @@ void screens::BuildGameplay() {
     BuildGameplayAds();
     UIManager* ui = BuildGameplayUI();
 
-    // The back key asks before giving up the attempt; the game stands still while it asks.
+    // The back key asks before quitting the app or giving up the attempt, worded for the state it is
+    // pressed in; the game stands still while it asks.
     auto* back = gmObject->AddComponent<QuitGameEscap>();
-    Dialog d =
-        BuildQuitDialog("Leave this run?", "You go back to the start of the level.", "LEAVE", "KEEP PLAYING");
+    Dialog d = BuildQuitDialog("Leave this run?", "", "LEAVE", "KEEP PLAYING");
     back->QuitDilog = d.root;
+    back->titleTxt = d.title;
+    back->messageTxt = d.message;
+    back->yesTxt = d.yesCaption;
     d.yes->onClick.Subscribe(back, [back] { back->YesQuit(); });
     d.no->onClick.Subscribe(back, [back] { back->NoQuit(); });
 

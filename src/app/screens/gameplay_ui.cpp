@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "ads/coin_earn_ads.h"
+#include "app/game_assets.h"
 #include "app/screens/screens.h"
 #include "app/screens/ui_kit.h"
 #include "platform/core/runtime.h"
@@ -56,7 +57,7 @@ void GroupStates(Animator* a, const std::string& show, const std::string& hide, 
 UIManager* screens::BuildGameplayUI() {
     RectTransform* canvasRect = MakeCanvas("Canvas");
     auto* ui = canvasRect->gameObject().AddComponent<UIManager>();
-    ui->rateAppUrl = "https://play.google.com/store/apps/details?id=com.kestrovgames.tumbleron";
+    ui->rateAppUrl = GameAssets::Get().share.storeDetailsUrl;
 
     // ---- in-play panel: level and coins small at the top, pause in the corner, resume in the middle.
     RectTransform* play = Panel("GameplayUI", canvasRect, "gameplayUI");

@@ -5,6 +5,7 @@ class UIManager;
 namespace platform {
 class Button;
 class GameObject;
+class Text;
 }  // namespace platform
 
 // The app's screen list. "Gameplay" sits at position 1.
@@ -39,6 +40,9 @@ struct Dialog {
     platform::GameObject* root = nullptr;  // the element "QuitDilog"
     platform::Button* yes = nullptr;       // "yesQuit"
     platform::Button* no = nullptr;        // "noQuit"
+    platform::Text* title = nullptr;       // "quitDilogTitle"
+    platform::Text* message = nullptr;     // "quitDilogText"
+    platform::Text* yesCaption = nullptr;
 };
 Dialog BuildQuitDialog(const std::string& title, const std::string& message, const std::string& yesCaption,
                        const std::string& noCaption);

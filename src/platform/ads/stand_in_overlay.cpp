@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "platform/ads/ad_networks.h"
+#include "platform/core/frame_services.h"
 #include "platform/core/runtime.h"
+#include "platform/input/input.h"
 #include "platform/share/share_sheet.h"
 
 namespace platform {
@@ -76,6 +78,16 @@ StandInOverlay* StandInOverlay::Create() {
 void StandInOverlay::Awake() {
     if (!KeepFirstForTheRun(instance_, this)) return;
     Build();
+    // The share overlay covers the screen, as the advertisement does: the back key closes it and
+    // reaches nothing under it. Right after the input, before any game code reads the key; one tick
+    // for the run, whichever overlay registered it.
+    static const int backKeyTick = 0;
+    FrameServices::Add(&backKeyTick, [] {
+        if (share::Showing() && Input::backKeyDown()) {
+            share::CloseOverlay();
+            Input::ConsumeBackKey();
+        }
+    });
 }
 
 void StandInOverlay::OnDestroy() {

@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "platform/core/runtime.h"
+#include "platform/device/debug.h"
 #include "platform/gles/block_font.h"
 #include "platform/gles/gl_util.h"
 #include "platform/gles/shaders.h"
@@ -29,6 +30,16 @@ struct Renderer::Impl {
     explicit Impl(Renderer& owner);
     ~Impl();
     bool Init(int samples, std::string& error, bool drawToWindow);
+    bool PrepareScene(std::string& error);
+    // A frame that needs the scene's shaders before they were asked for makes them then; should that
+    // fail, the scene is not drawn and the reason is logged once.
+    bool SceneReady() {
+        if (meshProgram_ && skyProgram_) return true;
+        std::string error;
+        if (!sceneError_.empty() || PrepareScene(error)) return sceneError_.empty();
+        Debug::Log("renderer: " + error);
+        return false;
+    }
     void RenderFrame(int width, int height);
     void RenderEmpty(int width, int height);
     bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);
@@ -70,8 +81,10 @@ struct Renderer::Impl {
     GLuint msaaFbo_ = 0, msaaColor_ = 0, msaaDepth_ = 0;
     GLuint plainFbo_ = 0, plainColor_ = 0, plainDepth_ = 0;
     int targetWidth_ = 0, targetHeight_ = 0;
-    int samples_ = 0;
+    int samples_ = 0, windowSamples_ = 0;
     bool drawToWindow_ = false;
+    bool deferScene_ = false;
+    std::string sceneError_;  // why the scene's shaders could not be made, once they could not
     bool drawn_ = false;
 
     std::unordered_map<const Mesh*, MeshGpu> meshes_;
@@ -120,20 +133,39 @@ Renderer::Impl::~Impl() {
     glDeleteProgram(skyProgram_);
 }
 
-bool Renderer::Impl::Init(int samples, std::string& error, bool drawToWindow) {
-    drawToWindow_ = drawToWindow;
+bool Renderer::Impl::PrepareScene(std::string& error) {
+    if (meshProgram_ && skyProgram_) return true;
+    if (!sceneError_.empty()) {
+        error = sceneError_;
+        return false;
+    }
     meshProgram_ = LinkProgram("mesh", shaders::kMeshVertex, shaders::kMeshFragment, error);
-    if (!meshProgram_) return false;
-    skyProgram_ = LinkProgram("sky", shaders::kSkyVertex, shaders::kSkyFragment, error);
-    if (!skyProgram_) return false;
+    if (meshProgram_) skyProgram_ = LinkProgram("sky", shaders::kSkyVertex, shaders::kSkyFragment, error);
+    if (!meshProgram_ || !skyProgram_) {
+        sceneError_ = error;
+        return false;
+    }
     auto at = [&](const char* name) { return glGetUniformLocation(meshProgram_, name); };
     u_ = {at("uViewProj"),      at("uCameraPos"), at("uLightDir"), at("uLightColor"), at("uAmbientSky"),
           at("uAmbientGround"), at("uFogColor"),  at("uFog"),      at("uShadow"),     at("uShadowStrength")};
     auto sky = [&](const char* name) { return glGetUniformLocation(skyProgram_, name); };
     sky_ = {sky("uInvViewProj"), sky("uCameraPos"), sky("uTop"), sky("uHorizon"), sky("uSunDir")};
+    return true;
+}
+
+bool Renderer::Impl::Init(int samples, std::string& error, bool drawToWindow) {
+    drawToWindow_ = drawToWindow;
+    if (!deferScene_ && !PrepareScene(error)) return false;
 
     GLint maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    if (drawToWindow) {
+        // The window's own samples, whatever it was given.
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        GLint windowSamples = 0;
+        glGetIntegerv(GL_SAMPLES, &windowSamples);
+        windowSamples_ = windowSamples;
+    }
     samples_ = drawToWindow ? 0 : std::clamp(samples, 0, static_cast<int>(maxSamples));
     if (samples_ == 1) samples_ = 0;
 
@@ -447,7 +479,8 @@ void Renderer::Impl::RenderFrame(int width, int height) {
 
     const Camera* cam = Camera::main();
     float aspect = static_cast<float>(width) / static_cast<float>(height);
-    if (cam && cam->gameObject().activeInHierarchy()) {
+    if (cam && cam->gameObject().activeInHierarchy() && !(owner_.sceneCovered_ && owner_.sceneCovered_()) &&
+        SceneReady()) {
         cameraPosition_ = cam->transform().position();
         cameraForward_ = cam->forward();
         Vector3 r = cam->right(), u = cam->up(), f = cameraForward_;
@@ -493,10 +526,38 @@ bool Renderer::Impl::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& hei
     height = targetHeight_;
     const std::size_t row = static_cast<std::size_t>(width) * 4;
     rgba.resize(row * static_cast<std::size_t>(height));
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, drawToWindow_ ? 0 : plainFbo_);
+    // A multisampled window's frame is read through a plain copy, made for this capture only.
+    GLuint copyFbo = 0, copyColor = 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    GLint windowSamples = 0;
+    if (drawToWindow_) glGetIntegerv(GL_SAMPLE_BUFFERS, &windowSamples);
+    if (windowSamples > 0) {
+        // A resolving copy must match the window's format exactly.
+        GLint red = 0, green = 0, alpha = 0;
+        glGetIntegerv(GL_RED_BITS, &red);
+        glGetIntegerv(GL_GREEN_BITS, &green);
+        glGetIntegerv(GL_ALPHA_BITS, &alpha);
+        const GLenum format = red == 5 ? GL_RGB565 : alpha > 0 ? GL_RGBA8 : GL_RGB8;
+        glGenFramebuffers(1, &copyFbo);
+        glGenRenderbuffers(1, &copyColor);
+        glBindRenderbuffer(GL_RENDERBUFFER, copyColor);
+        glRenderbufferStorage(GL_RENDERBUFFER, format, width, height);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, copyFbo);
+        glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, copyColor);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, copyFbo);
+    } else {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, drawToWindow_ ? 0 : plainFbo_);
+    }
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (copyFbo) {
+        glDeleteFramebuffers(1, &copyFbo);
+        glDeleteRenderbuffers(1, &copyColor);
+    }
     // GL's rows run bottom first; images top first.
     std::vector<uint8_t> line(row);
     for (int y = 0; y < height / 2; ++y) {
@@ -514,6 +575,12 @@ Renderer::~Renderer() = default;
 bool Renderer::Init(int samples, std::string& error, bool drawToWindow) {
     return impl_->Init(samples, error, drawToWindow);
 }
+void Renderer::DeferSceneShaders() {
+    impl_->deferScene_ = true;
+}
+bool Renderer::PrepareScene(std::string& error) {
+    return impl_->PrepareScene(error);
+}
 void Renderer::RenderFrame(int width, int height) {
     impl_->RenderFrame(width, height);
 }
@@ -527,7 +594,7 @@ bool Renderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
     return impl_->ReadPixels(rgba, width, height);
 }
 int Renderer::samples() const {
-    return impl_->samples_;
+    return impl_->drawToWindow_ ? impl_->windowSamples_ : impl_->samples_;
 }
 
 }  // namespace platform::gles

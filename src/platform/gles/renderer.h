@@ -1,8 +1,9 @@
 #pragma once
 // The OpenGL ES 3.0 renderer shared by every windowed backend. It draws what the runtime's scene holds:
 // the sky, meshes batched by mesh (one instanced draw call each, whatever the track holds), particles
-// and 3D captions, then any overlay passes (the UI), into a multisampled frame that it resolves for
-// presenting and for screen captures. Needs a current ES 3.0 context for every call.
+// and 3D captions, then any overlay passes (the UI), into the window's own frame (multisampled by the
+// window where it can be) or into a multisampled frame of its own that it resolves for presenting. Needs a
+// current ES 3.0 context for every call.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -31,10 +32,16 @@ class Renderer {
 
     // Compiles the shaders and asks for `samples`-fold multisampling (fewer where the device has
     // fewer). False with `error` set when the device cannot draw. `drawToWindow` draws straight into the
-    // default frame buffer, which then needs a depth buffer of its own, with no multisampling of ours:
-    // where every pixel is dear (a browser drawing in software) the copy out of an own frame costs more
-    // than the scene. Its pixels can then be read only before the frame is presented.
+    // default frame buffer, which then needs a depth buffer of its own, with no multisampling of ours
+    // (the window's, if it has any): the copies out of an own frame cost more than the scene where every
+    // pixel is dear, and their memory. Its pixels can then be read only before the frame is presented.
     bool Init(int samples, std::string& error, bool drawToWindow = false);
+    // Called before Init: the scene's shaders (meshes, sky) are compiled by PrepareScene, or by the first
+    // frame that draws the scene, instead of by Init, so a first frame of the interface alone (the
+    // splash screen's) is on screen without waiting for them.
+    void DeferSceneShaders();
+    // Compiles the scene's shaders if they are not yet. False with `error` set when the device cannot.
+    bool PrepareScene(std::string& error);
     // Draws the scene at `width` x `height` pixels and leaves it in the default frame buffer.
     void RenderFrame(int width, int height);
     // Clears the frame and presents nothing else (what a frame costs without a scene).
@@ -45,17 +52,22 @@ class Renderer {
     bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);
 
     void AddOverlay(OverlayPass pass) { overlays_.push_back(std::move(pass)); }
+    // Asked every frame before the scene is drawn: while it says the screen is covered (a full-screen
+    // panel of an overlay), the scene's pass is skipped and only the overlays are drawn.
+    void SkipSceneWhile(std::function<bool()> covered) { sceneCovered_ = std::move(covered); }
     // For overlay passes, so a frame's draw calls are counted in one place.
     void CountDrawCall(int instances = 1) {
         ++stats_.drawCalls;
         stats_.instances += instances;
     }
     const FrameStats& stats() const { return stats_; }
+    // Samples per pixel of the frame drawn into: the own frame's, or the window's.
     int samples() const;
 
   private:
     // Everything GL: only the renderer's own file sees the GL types.
     std::vector<OverlayPass> overlays_;
+    std::function<bool()> sceneCovered_;
     FrameStats stats_;
     struct Impl;
     std::unique_ptr<Impl> impl_;

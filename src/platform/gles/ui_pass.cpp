@@ -17,6 +17,8 @@ namespace platform::gles {
 namespace {
 
 constexpr float kPi = 3.14159265f;
+// A panel at least this opaque over the whole screen hides the scene (the advertisement's cover is 0.96).
+constexpr float kCoveringOpacity = 0.95f;
 
 const char* kVertex = R"(#version 300 es
 layout(location = 0) in vec2 aPos;
@@ -496,6 +498,21 @@ struct UIPass::Impl {
             case Icon::Facebook:
                 DrawText("f", {cx - u, cy - u, 2 * u, 2 * u}, s * 1.1f, Text::Align::Center, c, false);
                 break;
+            case Icon::Lock:
+                // A shackle (a ring whose lower half the body hides) over a body with a keyhole.
+                arc(0.0f, 0.22f, 0.26f, 1.0f, 0.0f);
+                Box(cx, cy - 0.35f * u, 0.55f * u, 0.4f * u, 0.1f * u, c);
+                Box(cx, cy - 0.33f * u, 0.07f * u, 0.16f * u, 0.07f * u,
+                    Scaled({0.0f, 0.0f, 0.0f, 1.0f}, c.a * 0.45f));
+                break;
+            case Icon::Previous:
+                seg(0.2f, 0.55f, -0.3f, 0.0f);
+                seg(-0.3f, 0.0f, 0.2f, -0.55f);
+                break;
+            case Icon::Next:
+                seg(-0.2f, 0.55f, 0.3f, 0.0f);
+                seg(0.3f, 0.0f, -0.2f, -0.55f);
+                break;
         }
     }
 
@@ -598,6 +615,9 @@ void UIPass::DrawOver(Renderer& renderer, const std::vector<std::string>& fontFi
         return;
     }
     renderer.AddOverlay([this, &renderer](int w, int h) { Draw(renderer, w, h); });
+    // Under a full-screen panel (the splash's backdrop, an advertisement, the fade between levels) the
+    // scene would cost a whole frame for a twentieth of a shade at most.
+    renderer.SkipSceneWhile([] { return UI::ScreenCovered(kCoveringOpacity); });
 }
 
 void UIPass::Draw(Renderer& renderer, int width, int height) {

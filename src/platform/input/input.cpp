@@ -105,6 +105,9 @@ Touch Input::GetRawTouch(int i) {
 bool Input::backKeyDown() {
     return S().back;
 }
+void Input::ConsumeBackKey() {
+    S().back = false;
+}
 
 namespace {
 // What a device fed, for a recording of the run.

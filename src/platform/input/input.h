@@ -35,6 +35,8 @@ class Input {
     static int touchCount();
     static Touch GetTouch(int index);  // in the order the fingers went down
     static bool backKeyDown();         // the back key (Escape on a desktop) went down in this frame
+    // What covers the screen (the share overlay) takes this frame's back key: the game does not see it.
+    static void ConsumeBackKey();
 
     // What backends feed.
     // Mouse button 0 (or a pointer that acts like it): press, motion with or without the button held,

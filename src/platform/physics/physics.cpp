@@ -362,7 +362,7 @@ float SphereCollider::IntersectRay(const Vector3& origin, const Vector3& dir, fl
 }
 
 bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
-                      uint32_t layerMask, bool hitTriggers) {
+                      uint32_t layerMask, bool hitTriggers, RayStart start) {
     Vector3 dir = Normalize(direction);
     if (dir == Vector3(0.0f) || maxDistance < 0.0f) return false;
     bool found = false;
@@ -372,6 +372,7 @@ bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHi
         if (!(layerMask & (1u << (c->gameObject().layer & 31)))) continue;
         if (c->isTrigger && !hitTriggers) continue;
         float t = c->Cast(origin, dir, best);
+        if (t == Collider::kInside && start == RayStart::HitSolidInside && !c->isTrigger) t = 0.0f;
         if (t < 0.0f || t > best) continue;
         // Ties go to the collider made first, whatever order the colliders came on in.
         if (found && t == best && c->colliderId() > hit.collider->colliderId()) continue;

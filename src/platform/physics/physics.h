@@ -67,6 +67,11 @@ class Rigidbody : public Component {
     bool useGravity = false;
 };
 
+// What a ray does with a collider that holds its origin: passes through it (a probe that starts inside its
+// own sphere), or, when the collider is solid (no trigger), hits it at distance 0 (a probe that starts
+// inside a wall has met the wall).
+enum class RayStart { SkipInside, HitSolidInside };
+
 struct RaycastHit {
     Collider* collider = nullptr;
     Vector3 point{0.0f};
@@ -76,9 +81,11 @@ struct RaycastHit {
 class Physics {
   public:
     static constexpr uint32_t AllLayers = 0xffffffffu;
-    // Nearest hit along the ray; colliders that contain the origin, on their surface included, are not hit.
+    // Nearest hit along the ray. Colliders that contain the origin, on their surface included, are not hit,
+    // unless `start` says that a solid one is: then at distance 0, at the origin.
     static bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
-                        uint32_t layerMask = AllLayers, bool hitTriggers = true);
+                        uint32_t layerMask = AllLayers, bool hitTriggers = true,
+                        RayStart start = RayStart::SkipInside);
     static void SetLayerCollision(int layerA, int layerB, bool collide);
     static bool LayersCollide(int layerA, int layerB);
 

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
@@ -14,6 +15,7 @@ namespace {
 
 constexpr int kChannels = 24;     // overlapping effects: seven of one sound, several sounds at once
 constexpr int kMusicChannel = 0;  // reserved: effects never take it
+constexpr int kEffects = 1;       // the group of every other channel: the effects' own
 
 // A clip as a WAV file in memory, which SDL_mixer converts to the device's format as it loads it.
 std::vector<uint8_t> WavBytes(const AudioClip& clip) {
@@ -52,17 +54,23 @@ class SdlAudio : public AudioDevice {
     void PlayOneShot(const std::shared_ptr<AudioClip>& clip, float volume) override {
         Mix_Chunk* chunk = Chunk(clip);
         if (!chunk) return;
-        Mix_VolumeChunk(chunk, static_cast<int>(volume * MIX_MAX_VOLUME + 0.5f));
-        // Every channel busy: the oldest effect makes room, so a new one is always heard.
-        if (Mix_PlayChannel(-1, chunk, 0) < 0) {
-            Mix_HaltChannel(Mix_GroupOldest(-1));
-            Mix_PlayChannel(-1, chunk, 0);
+        // The volume belongs to this play's channel, set before it starts: a chunk's own volume would
+        // change every copy of the sound already playing.
+        int channel = Mix_GroupAvailable(kEffects);
+        if (channel < 0) {
+            // Every effect channel busy: the oldest effect makes room, so a new one is always heard. The
+            // music's channel is in no effect group, so it is never the one stopped.
+            channel = Mix_GroupOldest(kEffects);
+            if (channel < 0) return;
+            Mix_HaltChannel(channel);
         }
+        Mix_Volume(channel, static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f));
+        Mix_PlayChannel(channel, chunk, 0);
     }
     void PlayMusic(const std::shared_ptr<AudioClip>& clip, bool loop) override {
         Mix_Chunk* chunk = Chunk(clip);
         if (!chunk) return;
-        Mix_VolumeChunk(chunk, MIX_MAX_VOLUME);
+        Mix_Volume(kMusicChannel, MIX_MAX_VOLUME);
         Mix_PlayChannel(kMusicChannel, chunk, loop ? -1 : 0);
     }
     void PauseMusic() override { Mix_Pause(kMusicChannel); }
@@ -101,6 +109,7 @@ std::unique_ptr<AudioDevice> OpenSdlAudio() {
     }
     Mix_AllocateChannels(kChannels);
     Mix_ReserveChannels(1);
+    Mix_GroupChannels(kMusicChannel + 1, kChannels - 1, kEffects);
     return std::make_unique<SdlAudio>();
 }
 

@@ -27,6 +27,14 @@ namespace {
 constexpr int kSamples = 4;
 constexpr int kDefaultFrameRate = 60;
 
+// Drivers that draw on the processor, where every sample of every pixel is paid for by the frame.
+bool SoftwareRenderer(const char* renderer) {
+    if (!renderer) return false;
+    for (const char* name : {"llvmpipe", "softpipe", "SwiftShader"})
+        if (std::strstr(renderer, name)) return true;
+    return false;
+}
+
 bool DriverIsHeadless(const char* driver) {
     return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 }
@@ -143,23 +151,38 @@ bool SdlWindow::Open(std::string& error, bool& noDisplay) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the scene is drawn in the renderer's own frame
+    // The scene is drawn straight into the window's own frame, multisampled by the driver: no frame of
+    // ours, and no copies of it, on top of the window's.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (config_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    s_->window = SDL_CreateWindow("Tumbleron", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config_.width,
-                                  config_.height, flags);
-    if (!s_->window) {
-        error = std::string("cannot open the window: ") + SDL_GetError();
-        return false;
-    }
-    s_->context = SDL_GL_CreateContext(s_->window);
-    if (!s_->context) {
-        error = std::string("no OpenGL ES 3.0 context: ") + SDL_GetError();
+    auto open = [&](int samples) {
+        if (s_->context) SDL_GL_DeleteContext(s_->context);
+        if (s_->window) SDL_DestroyWindow(s_->window);
+        s_->context = nullptr;
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+        s_->window = SDL_CreateWindow("Tumbleron", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                      config_.width, config_.height, flags);
+        if (s_->window) s_->context = SDL_GL_CreateContext(s_->window);
+        return s_->context != nullptr;
+    };
+    // Plain frames first: on a processor's driver, where two samples already double a frame's cost,
+    // they stay so. Any other driver gets the samples asked for, in a window made again with them (or
+    // keeps the plain one where it has none).
+    if (!open(0)) {
+        error = std::string(s_->window ? "no OpenGL ES 3.0 context: " : "cannot open the window: ") +
+                SDL_GetError();
         return false;
     }
     SDL_GL_MakeCurrent(s_->window, s_->context);
-    // With vsync the swap waits for the display; without it (refused, or a display that does not
-    // pace) the loop waits out the rest of the frame itself.
+    if (kSamples > 0 && !SoftwareRenderer(reinterpret_cast<const char*>(glGetString(GL_RENDERER)))) {
+        if (!open(kSamples) && !open(0)) {
+            error = std::string("no OpenGL ES 3.0 context: ") + SDL_GetError();
+            return false;
+        }
+        SDL_GL_MakeCurrent(s_->window, s_->context);
+    }
     if (config_.vsync) {
         if (SDL_GL_SetSwapInterval(1) != 0) Debug::Log("no vsync: the frame loop paces itself");
     } else {
@@ -170,7 +193,8 @@ bool SdlWindow::Open(std::string& error, bool& noDisplay) {
                reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 
     s_->renderer = std::make_unique<gles::Renderer>();
-    if (!s_->renderer->Init(kSamples, error)) return false;
+    s_->renderer->DeferSceneShaders();
+    if (!s_->renderer->Init(0, error, true)) return false;
 
     // The game's captures are written after the frame is drawn, like the script's.
     s_->script = ScriptPlayer(std::move(config_.script));
@@ -349,7 +373,12 @@ bool SdlWindow::Step() {
     Recorder::BeginFrame(delta, micros, 1000000);
     rt.Step(delta);
     ++framesRun_;
+    // A window without a screen (the offscreen driver's) presents nothing, so nothing would hand the
+    // frame to the driver: its queued frames would pile up.
+    glFlush();
     SDL_GL_SwapWindow(s_->window);
+    // How long a start takes is seen from outside by this line (make bench-start).
+    if (framesRun_ == 1) Debug::Log("first frame on screen");
     if (config_.vsync) {
         int fps = Application::targetFrameRate() > 0 ? Application::targetFrameRate() : kDefaultFrameRate;
         double frame = 1.0 / fps;
@@ -358,6 +387,10 @@ bool SdlWindow::Step() {
     }
     if (s_->closed || s_->script.quitRequested() || rt.quitRequested || StopSignal::Received()) return false;
     return !config_.frames || framesRun_ < *config_.frames;
+}
+
+void SdlWindow::RestartClock() {
+    s_->lastCounter = SDL_GetPerformanceCounter();
 }
 
 void SdlWindow::PresentEmpty() {

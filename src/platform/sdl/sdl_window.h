@@ -45,7 +45,8 @@ class SdlWindow {
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;
 
-    // Opens SDL, the window, the GL context and the renderer. False with `error` set on failure;
+    // Opens SDL, the window, the GL context and the renderer (whose scene shaders wait for
+    // Renderer::PrepareScene or the first frame that draws the scene). False with `error` set on failure;
     // `noDisplay` tells that there is no display to show a window on.
     bool Open(std::string& error, bool& noDisplay);
     // One frame: events, the runtime's frame (drawn), captures, presenting, pacing. False once done
@@ -56,6 +57,9 @@ class SdlWindow {
     // Runs Step until done; returns the frames run.
     int64_t Run();
     int64_t framesRun() const { return framesRun_; }
+    // The next frame's time is measured from now: work done between frames (the start-up's, after the
+    // first frame) does not count as game time.
+    void RestartClock();
 
     gles::Renderer& renderer();
     void SetFullscreen(bool on);

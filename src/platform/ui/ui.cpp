@@ -283,6 +283,20 @@ RectTransform* UI::Find(const std::string& name) {
     return nullptr;
 }
 
+bool UI::ScreenCovered(float minOpacity) {
+    const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+    bool covered = false;
+    ForEachGraphic([&](Graphic& g, const Rect& r, float alpha) {
+        if (covered || g.color.a * alpha < minOpacity) return;
+        auto* image = dynamic_cast<UIImage*>(&g);
+        if (!image || image->icon != Icon::None || image->ringThickness > 0.0f ||
+            image->cornerRadius > 0.0f || image->type != UIImage::Type::Simple)
+            return;
+        covered = r.x <= 0.5f && r.y <= 0.5f && r.x + r.width >= w - 0.5f && r.y + r.height >= h - 0.5f;
+    });
+    return covered;
+}
+
 std::string UI::Click(const std::string& name) {
     RectTransform* r = Find(name);
     if (!r) return "no such element";

@@ -132,6 +132,9 @@ enum class Icon {
     Coin,
     Close,
     Facebook,
+    Lock,
+    Previous,
+    Next,
 };
 
 class UIImage : public Graphic {
@@ -242,6 +245,10 @@ class UI {
     static void ForEachGraphic(F&& f) {
         for (Canvas* c : SortedCanvases()) VisitDrawable(c->gameObject(), f);
     }
+
+    // True when a shown plain panel (a solid, square-cornered shape) covers the whole screen at this
+    // opacity or more: the scene under it would not be seen, so it need not be drawn.
+    static bool ScreenCovered(float minOpacity);
 
     // Frame hooks, run by the canvases: pointer presses in Update, trace at the end of the frame.
     static void ProcessInput();

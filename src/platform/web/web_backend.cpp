@@ -16,6 +16,7 @@
 #include "platform/device/image.h"
 #include "platform/device/recording.h"
 #include "platform/device/screen_capture.h"
+#include "platform/device/screen_sleep.h"
 #include "platform/device/trace.h"
 #include "platform/device/url.h"
 #include "platform/gles/gl_util.h"
@@ -122,6 +123,11 @@ EM_JS(void, tumbleron_console_info, (const char* text, int length), {
 });
 
 // Counters the page and its tests read.
+// The never-sleep setting reaches the page's wake lock (wake_lock.js).
+EM_JS(void, tumbleron_keep_awake, (int on), {
+    if (Module['tumbleronKeepAwake']) Module['tumbleronKeepAwake'](on);
+});
+
 EM_JS(void, tumbleron_report_frame, (double frames, double fps, double scale), {
     var page = window['tumbleron'] || (window['tumbleron'] = {});
     page.frames = frames;
@@ -327,6 +333,8 @@ bool WebBackend::Open(std::string& error) {
                                             self.config_.action(*a);
                                         return EM_TRUE;
                                     });
+
+    ScreenSleep::SetApplier([](int timeout) { tumbleron_keep_awake(timeout == ScreenSleep::NeverSleep); });
 
     // A page put away (another tab, the phone locked, the tab closed) may never come back: what is
     // unsaved is written now.
