@@ -114,13 +114,14 @@ wait $game
     ASSERT_GE(downs, 2);
     ASSERT_GE(actions, 2);
     ASSERT_GT(longest - shortest, 0.001f);
-    // Only the window itself reports its video driver; everything the game did must come back.
+    // Only the window itself reports its video driver and its first frame; everything the game did must come
+    // back.
     std::vector<json> recorded;
     for (const auto& e : ReadLines(dir / "recorded.jsonl")) {
         const std::string text = e.value("text", "");
-        if (e["type"] == "log" && e["frame"] == 0 &&
-            (text.rfind("video ", 0) == 0 || text.rfind("no vsync", 0) == 0))
-            continue;
+        const bool windowsOwn =
+            text.rfind("video ", 0) == 0 || text.rfind("no vsync", 0) == 0 || text == "first frame on screen";
+        if (e["type"] == "log" && e["frame"] <= 1 && windowsOwn) continue;
         recorded.push_back(e);
     }
     fs::remove_all(data);
