@@ -21,11 +21,12 @@ void AdManager::OnDestroy() {
 }
 
 void AdManager::OnEnable() {
-    GameManager::GameStateChanged.Subscribe(this, [this](GameState s) { GameManager_GameStateChanged(s); });
+    stateChanged_ =
+        GameManager::GameStateChanged.Subscribe([this](GameState s) { GameManager_GameStateChanged(s); });
 }
 
 void AdManager::OnDisable() {
-    GameManager::GameStateChanged.Unsubscribe(this);
+    stateChanged_.Reset();
 }
 
 void AdManager::Start() {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ads/ad_types.h"
+#include "platform/core/event.h"
 #include "platform/core/runtime.h"
 
 namespace KestrovGames {
@@ -33,6 +34,7 @@ class AdManager : public platform::Component, public AdPolicySettings {
 
   private:
     static AdManager* instance_;
+    platform::Subscription stateChanged_;  // heard while enabled
 };
 
 }  // namespace KestrovGames

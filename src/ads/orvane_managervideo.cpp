@@ -17,28 +17,24 @@ OrvaneManagervideo2* OrvaneManagervideo2::instance_ = nullptr;
 void OrvaneRewardedVideo::Start() {
     orvane::Initialize(appId);
     rewardBasedVideo = &orvane::RewardBasedVideoAd::Instance();
-    rewardBasedVideo->OnAdOpening.Subscribe(this, [this] { HandleRewardBasedVideoOpened(); });
-    rewardBasedVideo->OnAdFailedToLoad.Subscribe(
-        this, [this](std::string m) { HandleRewardBasedVideoFailedToLoad(m); });
-    rewardBasedVideo->OnAdClosed.Subscribe(this, [this] {
+    videoEvents_.push_back(
+        rewardBasedVideo->OnAdOpening.Subscribe([this] { HandleRewardBasedVideoOpened(); }));
+    videoEvents_.push_back(rewardBasedVideo->OnAdFailedToLoad.Subscribe(
+        [this](std::string m) { HandleRewardBasedVideoFailedToLoad(m); }));
+    videoEvents_.push_back(rewardBasedVideo->OnAdClosed.Subscribe([this] {
         HandleRewardBasedVideoClosed();
         reward = false;
         if (Network::reachable()) RequestRewardBasedVideo();
-    });
-    rewardBasedVideo->OnAdRewarded.Subscribe(this, [this](orvane::Reward) {
+    }));
+    videoEvents_.push_back(rewardBasedVideo->OnAdRewarded.Subscribe([this](orvane::Reward) {
         reward = true;
         HandleRewardBasedVideoRewarded();
-    });
+    }));
     if (Network::reachable()) RequestRewardBasedVideo();
 }
 
 void OrvaneRewardedVideo::OnDestroy() {
-    if (rewardBasedVideo) {
-        rewardBasedVideo->OnAdOpening.Unsubscribe(this);
-        rewardBasedVideo->OnAdFailedToLoad.Unsubscribe(this);
-        rewardBasedVideo->OnAdClosed.Unsubscribe(this);
-        rewardBasedVideo->OnAdRewarded.Unsubscribe(this);
-    }
+    videoEvents_.clear();
 }
 
 void OrvaneRewardedVideo::RequestRewardBasedVideo() {

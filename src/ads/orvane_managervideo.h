@@ -2,8 +2,10 @@
 // Network Orvane's rewarded videos: the revive, the free coins and the coin-earning button. Every
 // component shares the SDK's one rewarded-video object and hears every event of it.
 #include <string>
+#include <vector>
 
 #include "platform/ads/orvane_sdk.h"
+#include "platform/core/event.h"
 #include "platform/core/runtime.h"
 
 // What both video components do alike: they hear the SDK's video, note whether it paid out, and load
@@ -29,6 +31,8 @@ class OrvaneRewardedVideo : public platform::Component {
   private:
     void HandleRewardBasedVideoOpened();
     void HandleRewardBasedVideoFailedToLoad(const std::string& message);
+
+    std::vector<platform::Subscription> videoEvents_;  // from Start until destroyed
 };
 
 class OrvaneManagervideo : public OrvaneRewardedVideo {

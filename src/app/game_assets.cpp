@@ -1,18 +1,29 @@
 #include "app/game_assets.h"
 
 #include "app/service_settings.h"
+#include "platform/core/process_reset.h"
 #include "platform/device/install_dir.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 using namespace platform;
 
 namespace {
 std::unique_ptr<GameAssets> gAssets;
+
+// The shared materials' colours as loaded: each level recolours some of them, and a fresh process
+// state has them back.
+std::vector<std::pair<Material*, Color>> gLoadedColors;
+void RestoreLoadedColors() {
+    for (auto& [material, color] : gLoadedColors) material->color = color;
 }
+const ProcessReset kReset(ResetScope::Game, "game assets", &RestoreLoadedColors);
+}  // namespace
 
 void GameAssets::Load(const std::string& assetDir) {
     auto a = std::make_unique<GameAssets>();
@@ -49,6 +60,10 @@ void GameAssets::Load(const std::string& assetDir) {
     for (auto* block : {a->ground.get(), a->obstacle.get(), a->endFloor.get(), a->endWall.get()})
         block->bevel = 0.07f;
     a->sounds = GameSounds::Make();
+    gLoadedColors.clear();
+    for (Material* m : {a->ground.get(), a->obstacle.get(), a->ball.get(), a->coin.get(), a->magnet.get(),
+                        a->endFloor.get(), a->endWall.get(), a->trail.get()})
+        gLoadedColors.push_back({m, m->color});
     gAssets = std::move(a);
 }
 

@@ -4,6 +4,7 @@
 #include "services/share_manager.h"
 
 #include "game_flow/end_platform_controller.h"
+#include "platform/core/process_reset.h"
 #include "platform/device/debug.h"
 #include "platform/device/image.h"
 #include "platform/device/trace.h"
@@ -19,6 +20,14 @@ GameManager* GameManager::instance_ = nullptr;
 int GameManager::CurrentLevel = 0;
 bool GameManager::IsRestart = false;
 ClassEvent<GameState> GameManager::GameStateChanged;
+
+namespace {
+// A fresh process starts at the stored level, not as a restart.
+const ProcessReset kReset(ResetScope::Game, "game manager", [] {
+    GameManager::CurrentLevel = 0;
+    GameManager::IsRestart = false;
+});
+}  // namespace
 
 const char* GameStateName(GameState s) {
     switch (s) {

@@ -68,11 +68,12 @@ void PlayerController::OnDestroy() {
 }
 
 void PlayerController::OnEnable() {
-    GameManager::GameStateChanged.Subscribe(this, [this](GameState s) { GameManager_GameStateChanged(s); });
+    stateChanged_ =
+        GameManager::GameStateChanged.Subscribe([this](GameState s) { GameManager_GameStateChanged(s); });
 }
 
 void PlayerController::OnDisable() {
-    GameManager::GameStateChanged.Unsubscribe(this);
+    stateChanged_.Reset();
 }
 
 void PlayerController::Start() {

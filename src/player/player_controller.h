@@ -94,6 +94,7 @@ class PlayerController : public platform::Component {
     void DieByObstacle();
 
     static PlayerController* instance_;
+    platform::Subscription stateChanged_;  // heard while enabled
 
     PlayerState playerState = PlayerState::Die;
     platform::Vector3 mouseDownPos{0.0f};

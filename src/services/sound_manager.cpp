@@ -1,5 +1,6 @@
 #include "services/sound_manager.h"
 
+#include "platform/core/process_reset.h"
 #include "platform/core/runtime.h"
 #include "platform/prefs/prefs.h"
 
@@ -10,6 +11,14 @@ namespace KestrovGames {
 SoundManager* SoundManager::instance_ = nullptr;
 SoundManager::OnMuteStatusChanged SoundManager::MuteStatusChanged;
 SoundManager::OnMusicStatusChanged SoundManager::MusicStatusChanged;
+
+namespace {
+// Whoever listened in a run is gone with it.
+const platform::ProcessReset kReset(platform::ResetScope::Game, "sound manager", [] {
+    SoundManager::MuteStatusChanged.Clear();
+    SoundManager::MusicStatusChanged.Clear();
+});
+}  // namespace
 
 void SoundManager::Awake() {
     KeepFirstForTheRun(instance_, this);

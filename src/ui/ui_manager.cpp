@@ -48,13 +48,14 @@ void UIManager::OnDestroy() {
 }
 
 void UIManager::OnEnable() {
-    GameManager::GameStateChanged.Subscribe(this, [this](GameState s) { GameManager_GameStateChanged(s); });
-    AppFocus::Changed().Subscribe(this, [this](bool focused) { OnFocusChanged(focused); });
+    stateChanged_ =
+        GameManager::GameStateChanged.Subscribe([this](GameState s) { GameManager_GameStateChanged(s); });
+    focusChanged_ = AppFocus::Changed().Subscribe([this](bool focused) { OnFocusChanged(focused); });
 }
 
 void UIManager::OnDisable() {
-    GameManager::GameStateChanged.Unsubscribe(this);
-    AppFocus::Changed().Unsubscribe(this);
+    stateChanged_.Reset();
+    focusChanged_.Reset();
 }
 
 void UIManager::Start() {

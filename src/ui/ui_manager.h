@@ -8,6 +8,7 @@
 #include <string>
 
 #include "game_flow/game_state.h"
+#include "platform/core/event.h"
 #include "platform/core/object.h"
 #include "platform/scene/texture.h"
 #include "platform/ui/ui.h"
@@ -121,4 +122,6 @@ class UIManager : public platform::Component {
     // rewritten only when that changes.
     static constexpr int kRewardDue = -1;
     std::optional<int> shownCoins_, shownReward_;
+    // Heard while enabled.
+    platform::Subscription stateChanged_, focusChanged_;
 };

@@ -13,6 +13,7 @@
 #include "platform/ads/orvane_sdk.h"
 #include "platform/ads/pellar_sdk.h"
 #include "services/coin_manager.h"
+#include "support/event_log.h"
 #include "support/game_fixture.h"
 #include "support/trace_capture.h"
 #include "ui/ui_manager.h"
@@ -22,16 +23,6 @@ using KestrovGames::AdManager;
 using KestrovGames::PellarAdController;
 
 namespace {
-
-// Every state the game controller announces, in order.
-struct EventLog {
-    explicit EventLog(platform::ClassEvent<GameState>& e) : event(e) {
-        event.Subscribe(this, [this](GameState s) { raised.push_back(s); });
-    }
-    ~EventLog() { event.Unsubscribe(this); }
-    platform::ClassEvent<GameState>& event;
-    std::vector<GameState> raised;
-};
 
 // The gameplay screen before its first frame, with ads that fill. The ball rolls on through the states
 // each test sets: on a bare track neither a death of its own (an obstacle, a gap) enters states the test

@@ -28,15 +28,10 @@ const char* const kKey = GameManager::MaxPassedLevel_PPK;
 // Every GameStateChanged while alive, and the state the controller reported from inside the handler.
 struct StateLog {
     std::vector<GameState> raised, seen;
-    StateLog() {
-        GameManager::GameStateChanged.Subscribe(this, [this](GameState s) {
-            raised.push_back(s);
-            if (GameManager* gm = GameManager::Instance()) seen.push_back(gm->GetGameState());
-        });
-    }
-    ~StateLog() { GameManager::GameStateChanged.Unsubscribe(this); }
-    StateLog(const StateLog&) = delete;
-    StateLog& operator=(const StateLog&) = delete;
+    platform::Subscription heard = GameManager::GameStateChanged.Subscribe([this](GameState s) {
+        raised.push_back(s);
+        if (GameManager* gm = GameManager::Instance()) seen.push_back(gm->GetGameState());
+    });
     void Clear() {
         raised.clear();
         seen.clear();

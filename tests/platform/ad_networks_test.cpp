@@ -10,6 +10,7 @@
 #include "platform/core/runtime.h"
 #include "platform/device/reachability.h"
 #include "platform/input/input.h"
+#include "support/fresh_process.h"
 
 using namespace platform;
 namespace orvane = platform::ads::orvane;
@@ -17,12 +18,10 @@ namespace pellar = platform::ads::pellar;
 
 namespace {
 
-class AdNetworkTest : public ::testing::Test {
+class AdNetworkTest : public FreshProcessTest {
   protected:
     void SetUp() override {
-        Runtime::Reset();
-        Input::Reset();
-        ads::Reset();
+        ResetProcess();
         behaviour.orvane = {0.5f, 1.0f, 5.0f};
         behaviour.pellar = {0.5f, 1.0f, 1.0f};
         behaviour.interstitialSeconds = 2.0f;
@@ -32,12 +31,8 @@ class AdNetworkTest : public ::testing::Test {
         orvane::Initialize("app");
     }
     void TearDown() override {
-        ads::Reset();
-        Runtime::Reset();
+        ResetProcess();
         Network::SetReachability(NetworkReachability::ReachableViaLocalAreaNetwork);
-    }
-    void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) Runtime::Get().Step(1.0f / 60.0f);
     }
     // Frames until `done`, or -1.
     template <typename F>
@@ -127,27 +122,25 @@ TEST_F(AdNetworkTest, ThePlaceholderTakesTheTouchesAndItsCloseButtonIsPressedWhe
     StepUntil([&] { return ad.IsLoaded(); });
     ad.Show();
     Input::QueuePointerDown(270, 480);  // the middle of the screen: the ad's, not the game's
-    Input::BeginFrame();
     Step();
     EXPECT_FALSE(Input::GetMouseButtonDown(0));
     EXPECT_NE(ads::Showing(), nullptr);
     Input::QueuePointerUp(270, 480);
-    Input::BeginFrame();
     Step();
     const ads::Rect r = ads::CloseButtonRect();
     EXPECT_GE(r.w, 48.0f);
     Input::QueuePointerDown(r.x + r.w / 2, r.y + r.h / 2);
-    Input::BeginFrame();
     Step();
     EXPECT_EQ(ads::Showing(), nullptr);
 }
 
 TEST_F(AdNetworkTest, ARewardedVideoEarnsItsRewardOnlyWhenWatchedToTheEnd) {
     auto& video = orvane::RewardBasedVideoAd::Instance();
-    video.OnAdOpening.Subscribe(this, [&] { events.push_back("opening"); });
-    video.OnAdRewarded.Subscribe(this, [&](orvane::Reward) { events.push_back("rewarded"); });
-    video.OnAdClosed.Subscribe(this, [&] { events.push_back("closed"); });
-    video.OnAdFailedToLoad.Subscribe(this, [&](std::string) { events.push_back("failed"); });
+    platform::Subscription heard[] = {
+        video.OnAdOpening.Subscribe([&] { events.push_back("opening"); }),
+        video.OnAdRewarded.Subscribe([&](orvane::Reward) { events.push_back("rewarded"); }),
+        video.OnAdClosed.Subscribe([&] { events.push_back("closed"); }),
+        video.OnAdFailedToLoad.Subscribe([&](std::string) { events.push_back("failed"); })};
     for (bool closeEarly : {false, true}) {
         SCOPED_TRACE(closeEarly ? "closed early" : "watched");
         events.clear();
@@ -168,10 +161,6 @@ TEST_F(AdNetworkTest, ARewardedVideoEarnsItsRewardOnlyWhenWatchedToTheEnd) {
                        : std::vector<std::string>{"opening", "rewarded", "closed"};
         EXPECT_EQ(events, expected);
     }
-    video.OnAdOpening.Unsubscribe(this);
-    video.OnAdRewarded.Unsubscribe(this);
-    video.OnAdClosed.Unsubscribe(this);
-    video.OnAdFailedToLoad.Unsubscribe(this);
 }
 
 TEST_F(AdNetworkTest, PellarPreparesItsPlacementsItselfAndReportsEachShowOnce) {

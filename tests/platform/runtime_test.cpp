@@ -533,6 +533,78 @@ TEST(EventTest, SubscribeDuringARaiseWaitsForTheNextRaise) {
     EXPECT_EQ(state.ev.SubscriberCount(), 9u);
 }
 
+TEST(EventTest, UnsubscribeEndsEveryHandlerOfItsKey) {
+    platform::Event<> ev;
+    Log calls;
+    int key = 0, other = 0;
+    ev.Subscribe(&key, [&] { calls.push_back("sound"); });
+    ev.Subscribe(&other, [&] { calls.push_back("other"); });
+    ev.Subscribe(&key, [&] { calls.push_back("action"); });
+    ev.Unsubscribe(&key);
+    ev.Raise();
+    EXPECT_EQ(calls, (Log{"other"}));
+}
+
+TEST(EventTest, ATokenSubscribesUntilItIsDestroyedResetOrMovedOver) {
+    platform::Event<int> ev;
+    Log calls;
+    auto handler = [&](const char* name) {
+        return [&calls, name](int n) { calls.push_back(name + std::to_string(n)); };
+    };
+    {
+        platform::Subscription a = ev.Subscribe(handler("a"));
+        platform::Subscription b = ev.Subscribe(handler("b"));
+        EXPECT_TRUE(a.active());
+        ev.Raise(1);
+        // Moving hands the subscription over; the one overwritten ends.
+        platform::Subscription moved = std::move(a);
+        EXPECT_FALSE(a.active());
+        b = ev.Subscribe(handler("c"));
+        ev.Raise(2);
+        moved.Reset();
+        ev.Raise(3);
+    }
+    ev.Raise(4);
+    EXPECT_EQ(calls, (Log{"a1", "b1", "a2", "c2", "c3"}));
+    EXPECT_EQ(ev.SubscriberCount(), 0u);
+}
+
+TEST(EventTest, ATokenResetDuringARaiseSkipsItsHandler) {
+    platform::Event<> ev;
+    Log calls;
+    platform::Subscription later;
+    platform::Subscription first = ev.Subscribe([&] {
+        calls.push_back("first");
+        later.Reset();
+    });
+    later = ev.Subscribe([&] { calls.push_back("later"); });
+    ev.Raise();
+    ev.Raise();
+    EXPECT_EQ(calls, (Log{"first", "first"}));
+}
+
+TEST(EventTest, ATokenOutlivingItsEventOrClearedEndsQuietly) {
+    platform::Subscription outlived;
+    {
+        platform::Event<> ev;
+        outlived = ev.Subscribe([] {});
+    }
+    EXPECT_FALSE(outlived.active());
+    outlived.Reset();  // the event is gone: nothing to touch (the sanitizer build checks it)
+
+    platform::Event<> ev;
+    int calls = 0;
+    platform::Subscription cleared = ev.Subscribe([&] { ++calls; });
+    ev.Clear();
+    ev.Raise();
+    EXPECT_EQ(calls, 0);
+    EXPECT_FALSE(cleared.active());
+    platform::Subscription fresh = ev.Subscribe([&] { ++calls; });
+    cleared.Reset();  // must not end the new one
+    ev.Raise();
+    EXPECT_EQ(calls, 1);
+}
+
 TEST(EventTest, ClassEventStartsWithOneHandlerThatDoesNothing) {
     platform::ClassEvent<int> ev;
     EXPECT_EQ(ev.SubscriberCount(), 1u);

@@ -6,18 +6,17 @@
 #include "platform/device/debug.h"
 #include "platform/input/input.h"
 #include "platform/ui/ui.h"
+#include "support/fresh_process.h"
 #include "support/trace_capture.h"
 
 using namespace platform;
 
 namespace {
 
-class UITest : public ::testing::Test {
+class UITest : public FreshProcessTest {
   protected:
     void SetUp() override {
-        Runtime::Reset();
-        Input::Reset();
-        UI::Reset();
+        ResetProcess();
         Screen::SetSize(540, 960);
         Debug::SetEcho(false);
         Debug::SetSink([this](const std::string& line) { log.push_back(line); });
@@ -28,9 +27,7 @@ class UITest : public ::testing::Test {
         other = MakeButton("otherBtn", {0.0f, 400.0f});
     }
     void TearDown() override {
-        Runtime::Reset();
-        Input::Reset();
-        UI::Reset();
+        ResetProcess();
         Debug::SetSink({});
         Debug::SetEcho(true);
     }
@@ -48,12 +45,6 @@ class UITest : public ::testing::Test {
     }
     Vector2 CentreOf(Button* b) {
         return b->gameObject().GetComponent<RectTransform>()->screenRect().center();
-    }
-    void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) {
-            Input::BeginFrame();
-            Runtime::Get().Step(1.0f / 60.0f);
-        }
     }
     // What the game (not the interface) reads of the pointer in a frame.
     struct GameView {

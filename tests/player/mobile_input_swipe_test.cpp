@@ -7,6 +7,7 @@
 
 #include "platform/core/runtime.h"
 #include "platform/input/input.h"
+#include "support/fresh_process.h"
 
 namespace {
 
@@ -36,24 +37,18 @@ const char* Name(Flag f) {
 // The mouse button and the first touch drive the detector through separate paths.
 enum class Pointer { Mouse, Touch };
 
-class SwipeTest : public ::testing::Test {
+class SwipeTest : public FreshProcessTest {
   protected:
     void SetUp() override {
-        Runtime::Reset();
-        Input::Reset();
+        ResetProcess();
         // The screen on which the dead zone is exactly 100 px.
         platform::Screen::SetSize(1080, 1920);
         swipe = platform::CreateObject("SwipeInput")->AddComponent<MobileInputSwipe>();
         Step();
     }
     void TearDown() override {
-        Runtime::Reset();
-        Input::Reset();
+        ResetProcess();
         platform::Screen::SetSize(540, 960);  // the size the other suites start from
-    }
-    static void Step() {
-        Input::BeginFrame();
-        Runtime::Get().Step(1.0f / 60.0f);
     }
     static void Down(Pointer p, Vector2 at) {
         if (p == Pointer::Mouse)

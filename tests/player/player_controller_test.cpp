@@ -13,6 +13,7 @@
 #include "game_flow/layers.h"
 #include "player/mobile_input_swipe.h"
 #include "player/obstacle_controller.h"
+#include "support/event_log.h"
 #include "support/track_fixture.h"
 #include "ui/character_manager.h"
 
@@ -33,17 +34,6 @@ LevelData Row(float speed = 8.0f, int tiles = 200, float gapFrequency = 0.0f, fl
     d.PlatformSpaceData.MinPlatformSpace = d.PlatformSpaceData.MaxPlatformSpace = gap;
     return d;
 }
-
-// Every PlayerStateChanged while alive.
-struct PlayerStateLog {
-    std::vector<PlayerState> raised;
-    PlayerStateLog() {
-        PlayerController::PlayerStateChanged.Subscribe(this, [this](PlayerState s) { raised.push_back(s); });
-    }
-    ~PlayerStateLog() { PlayerController::PlayerStateChanged.Unsubscribe(this); }
-    PlayerStateLog(const PlayerStateLog&) = delete;
-    PlayerStateLog& operator=(const PlayerStateLog&) = delete;
-};
 
 class BallTest : public TrackFixture {
   protected:
@@ -575,7 +565,7 @@ TEST_F(BallTest, TheFirstDeathOffersTheReviveAFrameLaterAndTheSecondEndsTheGame)
         // With gaps always allowed the first lies between z = 15 and 19, the next between 37 and 41.
         const bool fall = c.kind == Death::Fall;
         Play(fall ? Row(8.0f, 200, 1.0f, 4.0f) : Row());
-        PlayerStateLog states;
+        EventLog<PlayerState> states(PlayerController::PlayerStateChanged);
         // An obstacle in the middle lane, 3 units ahead of the ball.
         auto obstacleAhead = [&] { gm->CreateObstacle({0.0f, -0.75f, Pos().z + 3.0f}); };
         if (!fall) obstacleAhead();
@@ -628,16 +618,9 @@ TEST_F(BallTest, AnObstacleInAnotherLaneIsNoHarm) {
 }
 
 TEST_F(BallTest, TheFinishingWallPassesTheLevelOnceAndTheBallRollsOn) {
-    struct GameStateLog {
-        std::vector<GameState> raised;
-        GameStateLog() {
-            GameManager::GameStateChanged.Subscribe(this, [this](GameState s) { raised.push_back(s); });
-        }
-        ~GameStateLog() { GameManager::GameStateChanged.Unsubscribe(this); }
-    };
     // Four tiles: three at the start and one more, then the finishing platform, its wall near z = 28.
     Play(Row(10.0f, 4));
-    GameStateLog states;
+    EventLog<GameState> states(GameManager::GameStateChanged);
     StepUntil([&] { return gm->GetGameState() == GameState::PassLevel; });
     EXPECT_NEAR(Pos().z, 27.75f - ball->ProbeLength(), ball->MovingSpeed() * kDt + 1e-4f);
     // The next frames' probes still meet the wall, but the game is no longer playing.
@@ -859,7 +842,7 @@ TEST_F(BallTest, ASecondMagnetDoesNotExtendMagnetMode) {
 }
 
 TEST_F(BallTest, PlayerStateChangedIsRaisedOnlyOnAChange) {
-    PlayerStateLog states;
+    EventLog<PlayerState> states(PlayerController::PlayerStateChanged);
     gm = LoadGameplay();
     ball = PlayerController::Instance();
     EXPECT_EQ(ball->GetPlayerState(), PlayerState::Die);

@@ -12,6 +12,7 @@
 #include "platform/ads/ad_networks.h"
 #include "player/player_controller.h"
 #include "services/share_manager.h"
+#include "support/event_log.h"
 #include "support/track_fixture.h"
 
 namespace {
@@ -31,19 +32,6 @@ LevelData Row(float speed = 8.0f, float turnTime = 0.25f, float gapFrequency = 0
     d.PlatformSpaceData.MinPlatformSpace = d.PlatformSpaceData.MaxPlatformSpace = 4.0f;
     return d;
 }
-
-template <typename T>
-struct EventLog {
-    platform::ClassEvent<T>& event;
-    std::vector<T> raised;
-    explicit EventLog(platform::ClassEvent<T>& e) : event(e) {
-        event.Subscribe(this, [this](T v) { raised.push_back(v); });
-    }
-    ~EventLog() { event.Unsubscribe(this); }
-    EventLog(const EventLog&) = delete;
-    EventLog& operator=(const EventLog&) = delete;
-    int Count(T v) const { return static_cast<int>(std::count(raised.begin(), raised.end(), v)); }
-};
 
 class BallSequenceTest : public TrackFixture {
   protected:

@@ -257,11 +257,11 @@ TEST_F(CollectibleTest, TouchingACoinBurstsItAtItsTopIntoTheWallet) {
     Play();
     TraceCapture trace;
     std::vector<int32_t> updates;
-    CoinManager::CoinsUpdated.Subscribe(this, [&](int32_t v) { updates.push_back(v); });
+    auto heard = CoinManager::CoinsUpdated.Subscribe([&](int32_t v) { updates.push_back(v); });
     ItemController* coin = CoinAhead(0.5f);
     const float top = coin->transform().position().y + 0.55f + coin->GetSize().y * 0.5f;
     Step();
-    CoinManager::CoinsUpdated.Unsubscribe(this);
+    heard.Reset();
     EXPECT_FALSE(coin->gameObject().activeSelf());
     EXPECT_EQ(updates, std::vector<int32_t>{1});
     EXPECT_EQ(platform::Prefs::GetInt(CoinManager::PPK_COINS), 1);

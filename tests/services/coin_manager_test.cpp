@@ -21,10 +21,10 @@ class CoinManagerTest : public GameFixture {
   protected:
     void SetUp() override {
         GameFixture::SetUp();
-        CoinManager::CoinsUpdated.Subscribe(this, [this](int32_t v) { raised.push_back(v); });
+        heard = CoinManager::CoinsUpdated.Subscribe([this](int32_t v) { raised.push_back(v); });
     }
     void TearDown() override {
-        CoinManager::CoinsUpdated.Unsubscribe(this);
+        heard.Reset();
         GameFixture::TearDown();
     }
     // A wallet on its own object, after its first frame.
@@ -35,6 +35,7 @@ class CoinManagerTest : public GameFixture {
         return wallet;
     }
     std::vector<int32_t> raised;
+    platform::Subscription heard;
 };
 
 TEST_F(CoinManagerTest, FirstLaunchStartsFromInitialCoinsAndStoresTheFirstAdd) {

@@ -6,6 +6,7 @@
 #include "platform/core/runtime.h"
 #include "platform/prefs/prefs.h"
 #include "services/sound_manager.h"
+#include "support/fresh_process.h"
 #include "support/trace_capture.h"
 
 using namespace platform;
@@ -37,18 +38,14 @@ std::shared_ptr<AudioClip> Clip(const std::string& name, float seconds) {
     return Synthesize(name, {Note{0.0f, seconds, 440.0f}}, seconds);
 }
 
-class SoundManagerTest : public ::testing::Test {
+class SoundManagerTest : public FreshProcessTest {
   protected:
     void SetUp() override {
-        Runtime::Reset();
-        Prefs::Close();
+        ResetProcess();
         Audio::SetDevice(std::make_unique<RecordingDevice>(heard));
-        SoundManager::MuteStatusChanged = {};
-        SoundManager::MusicStatusChanged = {};
     }
     void TearDown() override {
-        Runtime::Reset();
-        Prefs::Close();
+        ResetProcess();
         Audio::SetDevice(nullptr);
     }
     SoundManager* Make() {
@@ -59,9 +56,6 @@ class SoundManagerTest : public ::testing::Test {
         sm->jump.clip = Clip("jump", 0.2f);
         sm->background.clip = Clip("background", 2.0f);
         return sm;
-    }
-    void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) Runtime::Get().Step(1.0f / 60.0f);
     }
     Heard heard;
 };

@@ -20,12 +20,13 @@
 #include "platform/share/share_sheet.h"
 #include "platform/ui/ui.h"
 #include "player/player_controller.h"
+#include "support/fresh_process.h"
 #include "ui/ui_manager.h"
 
-class GameFixture : public ::testing::Test {
+class GameFixture : public FreshProcessTest {
   protected:
     void SetUp() override {
-        ResetProcessState();
+        ResetProcess();
         platform::Random::Seed(1234);
         // The ad networks have nothing to show unless a test asks for ads (FillAds): an advertisement
         // would hold game time still in the middle of tests about something else.
@@ -38,14 +39,9 @@ class GameFixture : public ::testing::Test {
         if (!GameAssets::Loaded()) GameAssets::Load(TUMBLERON_ASSET_DIR);
         platform::Screen::SetSize(540, 960);
         screens::RegisterAll();
-        groundColor = GameAssets::Get().ground->color;
-        obstacleColor = GameAssets::Get().obstacle->color;
     }
     void TearDown() override {
-        // The materials are shared by the whole run: each level recolours them.
-        GameAssets::Get().ground->color = groundColor;
-        GameAssets::Get().obstacle->color = obstacleColor;
-        ResetProcessState();
+        ResetProcess();
         platform::Debug::SetSink({});
         platform::Debug::SetEcho(true);
     }
@@ -55,12 +51,8 @@ class GameFixture : public ::testing::Test {
         platform::SceneManager::LoadScene(screens::Gameplay);
         return GameManager::Instance();
     }
-    void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) {
-            platform::Input::BeginFrame();
-            platform::Runtime::Get().Step(frameSeconds);
-        }
-    }
+    // Frames of frameSeconds each.
+    void Step(int frames = 1) { FreshProcessTest::Step(frames, frameSeconds); }
     // How long each Step() frame is: a faster or a slower device than the usual 60 frames a second.
     float frameSeconds = 1.0f / 60.0f;
     // Tests of the ball answer the revive offer themselves: without its UI manager, Revive stays until
@@ -101,21 +93,4 @@ class GameFixture : public ::testing::Test {
         return lines;
     }
     std::vector<std::string> log;
-
-  private:
-    // What a fresh process starts from: no objects, input, open preferences, scripted draws, ads, shares
-    // or level carried over from a screen reload.
-    static void ResetProcessState() {
-        platform::Runtime::Reset();
-        platform::Input::Reset();
-        platform::UI::Reset();
-        platform::AppFocus::Reset();
-        platform::Prefs::Close();
-        platform::Random::ClearScripted();
-        platform::ads::Reset();
-        platform::share::Reset();
-        GameManager::CurrentLevel = 0;
-        GameManager::IsRestart = false;
-    }
-    platform::Color groundColor, obstacleColor;
 };

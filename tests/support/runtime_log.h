@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/process_reset.h"
 #include "platform/core/runtime.h"
 
 namespace runtime_log {
@@ -28,7 +29,7 @@ class Fixture : public ::testing::Test {
     void TearDown() override { Restart(); }
     // A blank runtime and an empty log, also for the next case of a table.
     static void Restart() {
-        platform::Runtime::Reset();
+        platform::ProcessReset::Platform();
         gLog.clear();
     }
     static void Step(int frames = 1) {

@@ -1,6 +1,7 @@
-// Where the home menu puts its buttons on phones of three shapes, with the ad banner up: one banner at a
-// time, the resting ball in full view above play, play big and low, the secondary buttons in one row along
-// the bottom edge, clear of the banner and of each other.
+// Where the home menu and the character screen put their buttons on phones of three shapes, with the ad
+// banner up. Home: one banner at a time, the resting ball in full view above play, play big and low, the
+// secondary buttons in one row along the bottom edge, clear of the banner and of each other. Characters:
+// the price, the buy or select button and the arrows each in full view, none under another.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,8 @@
 
 #include "platform/scene/scene.h"
 #include "support/game_fixture.h"
+#include "ui/character_manager.h"
+#include "ui/character_scroller.h"
 
 using namespace platform;
 
@@ -31,9 +34,8 @@ float Top(const Rect& r) {
     return r.y + r.height;
 }
 
-// The lowest and highest screen rows of the ball's picture: points round its sphere seen through the camera.
-void BallRows(float& bottom, float& top) {
-    const Bounds b = PlayerController::Instance()->meshRender->bounds();
+// The lowest and highest screen rows of a ball's picture: points round its sphere seen through the camera.
+void SphereRows(const Bounds& b, float& bottom, float& top) {
     const float radius = b.extents().x;
     bottom = 1e9f;
     top = -1e9f;
@@ -47,6 +49,9 @@ void BallRows(float& bottom, float& top) {
             bottom = std::min(bottom, y);
             top = std::max(top, y);
         }
+}
+void BallRows(float& bottom, float& top) {
+    SphereRows(PlayerController::Instance()->meshRender->bounds(), bottom, top);
 }
 
 class HomeLayoutTest : public GameFixture {};
@@ -79,6 +84,35 @@ TEST_F(HomeLayoutTest, TheBallStaysInViewAbovePlayAndTheRowBelowClearsTheBanners
             << "ball from " << ballBottom << ", play to " << Top(play);
         EXPECT_LT(ballTop, h);
 
+        // The title covers nothing that stands on the track ahead, short of where the fog hides it all.
+        const Rect title = RectOf("gameNameTxt");
+        int obstacles = 0;
+        Runtime::Get().ForEachObject([&](GameObject& o) {
+            if (o.tag != "Finish" || !o.activeInHierarchy()) return;
+            for (Transform* child : o.transform().children()) {
+                auto* r = child->gameObject().GetComponent<MeshRenderer>();
+                if (!r) continue;
+                const Bounds b = r->bounds();
+                const Vector3 eye = Camera::main()->transform().position();
+                if (b.min().z - eye.z >= RenderSettings::Get().fogEnd) continue;
+                ++obstacles;
+                float lo = 1e9f, hi = -1e9f, left = 1e9f, right = -1e9f;
+                for (int i = 0; i < 8; ++i) {
+                    const Vector3 corner =
+                        b.center + b.extents() * Vector3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1);
+                    const Vector3 p = Camera::main()->WorldToScreenPoint(corner);
+                    lo = std::min(lo, p.y);
+                    hi = std::max(hi, p.y);
+                    left = std::min(left, p.x);
+                    right = std::max(right, p.x);
+                }
+                const bool apart =
+                    hi < title.y || lo > Top(title) || right < title.x || left > title.x + title.width;
+                EXPECT_TRUE(apart) << "an obstacle at z " << b.center.z << " under the title";
+            }
+        });
+        EXPECT_GT(obstacles, 0) << "the track ahead has obstacles to keep clear of";
+
         // Play: the biggest target, low, in the thumb's reach.
         EXPECT_GE(play.width, 600.0f * k);
         EXPECT_GE(play.height, 160.0f * k);
@@ -105,6 +139,66 @@ TEST_F(HomeLayoutTest, TheBallStaysInViewAbovePlayAndTheRowBelowClearsTheBanners
             lastRight = r.x + r.width;
             EXPECT_GE(play.y - Top(r), 20.0f * k) << "under play, not touching it";
             EXPECT_GE(r.y - bannersTop, 20.0f * k) << "over the banner, not touching it";
+        }
+    }
+}
+
+bool Overlap(const Rect& a, const Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+TEST_F(HomeLayoutTest, TheCharactersPriceButtonsAndArrowsStayApartAndOnScreen) {
+    struct Size {
+        int width, height;
+    } sizes[] = {{540, 960}, {1080, 1920}, {1080, 2400}};
+    for (const Size& s : sizes) {
+        SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
+        Restart();
+        FillAds();
+        Screen::SetSize(s.width, s.height);
+        // An owned character that cost coins, then the next one, not owned and affordable: both show their
+        // price, the first with select and the second with buy.
+        Prefs::SetInt("KESTROV_COINS", 1000);
+        Prefs::SetInt("GEM", 1);
+        Prefs::SetInt(CharacterManager::Selected_Character_Key, 1);
+        SceneManager::LoadScene(screens::Character);
+        Step(5 * 60);  // the banners load and show
+        CharacterScroller* scroller = nullptr;
+        Runtime::Get().ForEachObject([&](GameObject& o) {
+            if (auto* c = o.GetComponent<CharacterScroller>()) scroller = c;
+        });
+        ASSERT_NE(scroller, nullptr);
+        const float k = std::min(s.width / 1080.0f, s.height / 1920.0f);
+        const float w = static_cast<float>(s.width), h = static_cast<float>(s.height);
+        const float margin = 0.04f * std::min(w, h);
+        for (const char* button : {"selectButonObject", "unlockBtn"}) {
+            SCOPED_TRACE(button);
+            if (button[0] == 'u') {
+                ASSERT_EQ(UI::Click("nextCharacterBtn"), "");
+                Step(60);
+            }
+            const char* const parts[] = {"characterPriceUI", "characterNameTxt", button,
+                                         "previousCharacterBtn", "nextCharacterBtn"};
+            for (const char* part : parts) ASSERT_TRUE(Shown(part)) << part;
+            // Clear of the band a banner takes on the other screens, and of any banner up.
+            float bannersTop = 136.0f * k;
+            for (const char* banner : kBanners)
+                if (Shown(banner)) bannersTop = std::max(bannersTop, Top(RectOf(banner)));
+            for (std::size_t i = 0; i < std::size(parts); ++i) {
+                const Rect r = RectOf(parts[i]);
+                EXPECT_GE(r.x, margin - 0.5f) << parts[i];
+                EXPECT_LE(r.x + r.width, w - margin + 0.5f) << parts[i];
+                EXPECT_LE(Top(r), h - margin) << parts[i];
+                EXPECT_GE(r.y - bannersTop, 20.0f * k) << parts[i] << " over the banner, not touching it";
+                for (std::size_t j = 0; j < i; ++j)
+                    EXPECT_FALSE(Overlap(r, RectOf(parts[j]))) << parts[i] << " on " << parts[j];
+            }
+            // Each arrow level with the middle of the centred character's picture.
+            float bottom = 0, top = 0;
+            SphereRows(scroller->currentCharacter->GetComponent<MeshRenderer>()->bounds(), bottom, top);
+            const float middle = 0.5f * (bottom + top);
+            for (const char* arrow : {"previousCharacterBtn", "nextCharacterBtn"})
+                EXPECT_NEAR(RectOf(arrow).center().y, middle, 4.0f * k) << arrow;
         }
     }
 }

@@ -108,9 +108,10 @@ TEST_F(UIManagerTest, ResumeCountsThreeTwoOneZeroOverFourSecondsOnAHalfDarkCover
 
 TEST_F(UIManagerTest, OnlyARunInPlayPausesAndTheCountResumesOnlyThePauseItBeganIn) {
     std::vector<GameState> raised;
+    platform::Subscription heard;
     auto watch = [&] {
         raised.clear();
-        GameManager::GameStateChanged.Subscribe(this, [&](GameState s) { raised.push_back(s); });
+        heard = GameManager::GameStateChanged.Subscribe([&](GameState s) { raised.push_back(s); });
     };
     for (GameState state :
          {GameState::Prepare, GameState::Revive, GameState::GameOver, GameState::PassLevel}) {
@@ -126,7 +127,7 @@ TEST_F(UIManagerTest, OnlyARunInPlayPausesAndTheCountResumesOnlyThePauseItBeganI
         // The revive offer runs out into the game over by itself; nothing pauses or plays.
         for (GameState s : raised) EXPECT_TRUE(s == GameState::GameOver) << GameStateName(s);
         EXPECT_FALSE(Shown("unPauseBtn"));
-        GameManager::GameStateChanged.Unsubscribe(this);
+        heard.Reset();
     }
 
     // The run ends while the count before play runs (offline, the death goes on to the game over): it
@@ -144,7 +145,7 @@ TEST_F(UIManagerTest, OnlyARunInPlayPausesAndTheCountResumesOnlyThePauseItBeganI
     ASSERT_GE(raised.size(), 2u);
     EXPECT_EQ(raised[1], GameState::GameOver);
     for (GameState s : raised) EXPECT_NE(s, GameState::Playing) << "the finished run resumed";
-    GameManager::GameStateChanged.Unsubscribe(this);
+    heard.Reset();
 
     // A second press while it counts starts no second count.
     Restart();
@@ -162,7 +163,7 @@ TEST_F(UIManagerTest, OnlyARunInPlayPausesAndTheCountResumesOnlyThePauseItBeganI
     Step(3 * kSecond);
     EXPECT_EQ(raised, (std::vector<GameState>{GameState::Playing, GameState::Pause}))
         << "the first count must not resume the second pause";
-    GameManager::GameStateChanged.Unsubscribe(this);
+    heard.Reset();
 }
 
 TEST_F(UIManagerTest, ADeathWithNoVideoSkipsTheReviveAndShowsTheGameOverLookASecondLater) {
@@ -214,23 +215,21 @@ TEST_F(UIManagerTest, TheReviveOfferDrainsOverItsTimeOrEndsQuietlyWhenAnswered) 
         Click("playBtn");
         gm->SetReviveWaitTime(2.0f);
         // The offer as a loaded video would make it: the UI's own reaction (no video here) is held back.
-        GameManager::GameStateChanged.Unsubscribe(ui);
+        ui->SetEnabled(false);
         gm->SetGameState(GameState::Revive);
-        GameManager::GameStateChanged.Subscribe(ui,
-                                                [this](GameState s) { ui->GameManager_GameStateChanged(s); });
+        ui->SetEnabled(true);
         ui->reviveUI->SetActive(true);
         ui->StartSequence(ui->ReviveCountDown());
         Step(kSecond);
         EXPECT_NEAR(ui->reviveCoverImg->fillAmount, 0.5f, 0.02f);
         if (answered) {
             int gameOvers = 0;
-            GameManager::GameStateChanged.Subscribe(
-                this, [&](GameState s) { gameOvers += s == GameState::GameOver; });
+            auto heard = GameManager::GameStateChanged.Subscribe(
+                [&](GameState s) { gameOvers += s == GameState::GameOver; });
             Click("skipBtn");
             EXPECT_EQ(gameOvers, 1);
             Step(2 * kSecond);
             EXPECT_EQ(gameOvers, 1) << "the countdown adds no game over of its own";
-            GameManager::GameStateChanged.Unsubscribe(this);
         } else {
             Step(kSecond - 1);
             EXPECT_EQ(gm->GetGameState(), GameState::Revive);

@@ -59,20 +59,20 @@ void screens::BuildCharacter() {
     scroller->totalCoinsTxt =
         LabelIn(coins, "TotalCoinsTxt", "0", 62.0f, kWhite, {35.0f, 0.0f}, {200.0f, 100.0f}, "totalCoinsTxt");
 
-    LabelIn(canvas, "Title", "CHOOSE YOUR BALL", 84.0f, kWhite, {0.0f, 0.0f}, {980.0f, 120.0f})
+    OnScene(LabelIn(canvas, "Title", "CHOOSE YOUR BALL", 84.0f, kWhite, {0.0f, 0.0f}, {980.0f, 120.0f}))
         ->gameObject()
         .GetComponent<RectTransform>()
         ->Place({0.5f, 0.86f}, {0.0f, 0.0f}, {980.0f, 120.0f});
-    Text* hint =
-        LabelIn(canvas, "Hint", "drag sideways to browse", 46.0f, kMuted, {0.0f, 0.0f}, {980.0f, 70.0f});
+    Text* hint = OnScene(
+        LabelIn(canvas, "Hint", "drag sideways to browse", 46.0f, kWhite, {0.0f, 0.0f}, {980.0f, 70.0f}));
     hint->bold = false;
     hint->gameObject().GetComponent<RectTransform>()->Place({0.5f, 0.815f}, {0.0f, 0.0f}, {980.0f, 70.0f});
 
     // ---- under the character: its name and, for any that costs coins, the price.
     RectTransform* info = Element("Info", canvas);
     info->Place({0.5f, 0.3f}, {0.0f, 0.0f}, {900.0f, 260.0f});
-    scroller->characterNameTxt = LabelIn(info, "CharacterNameTxt", "", 96.0f, kWhite, {0.0f, 70.0f},
-                                         {900.0f, 130.0f}, "characterNameTxt");
+    scroller->characterNameTxt = OnScene(LabelIn(info, "CharacterNameTxt", "", 96.0f, kWhite, {0.0f, 70.0f},
+                                                 {900.0f, 130.0f}, "characterNameTxt"));
     RectTransform* price = Element("CharacterPriceUI", info, "characterPriceUI");
     price->Place({0.5f, 0.5f}, {0.0f, -60.0f}, {320.0f, 110.0f});
     Shape(price, kPanel, 55.0f);
@@ -97,13 +97,17 @@ void screens::BuildCharacter() {
     IconIn(lock, Icon::Lock, kWhite, {0.0f, 0.0f}, 80.0f);
     scroller->lockedBadge = &lock->gameObject();
 
-    // ---- select, or buy: one big button in the same place; the buy button carries the price.
+    // ---- select, or buy: one big button in the same place, low in the thumb's reach and under the price
+    // with room between, over the band an ad banner takes on the other screens; the buy button carries
+    // the price too.
+    constexpr float kActionY = 330.0f;
     Button* select = MakeButton(
-        canvas, "selectButonObject", {0.5f, 0.0f}, {0.0f, 420.0f}, {640.0f, kBig}, kGo, Icon::Play,
+        canvas, "selectButonObject", {0.5f, 0.0f}, {0.0f, kActionY}, {640.0f, kBig}, kGo, Icon::Play,
         [scroller] { scroller->SelectBtn(); }, "SELECT");
     scroller->selectButonObject = &select->gameObject();
     RectTransform* unlock = Element("UnlockButtonObject", canvas, "unlockButtonObject");
-    unlock->Place({0.5f, 0.0f}, {0.0f, 420.0f}, {640.0f, kBig});
+    unlock->Place({0.5f, 0.0f}, {0.0f, kActionY}, {640.0f, kBig});
+    unlock->pivot = {0.5f, 0.5f};
     Button* buy = MakeButton(
         unlock, "unlockBtn", {0.5f, 0.5f}, {0.0f, 0.0f}, {640.0f, kBig}, kGold, Icon::Coin,
         [scroller] { scroller->UnlockBtn(); }, "UNLOCK");

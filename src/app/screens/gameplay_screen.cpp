@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/game_assets.h"
+#include "app/screens/finish_look.h"
 #include "app/screens/scene_look.h"
 #include "app/screens/screens.h"
 #include "app/screens/ui_kit.h"
@@ -164,7 +165,8 @@ void screens::BuildGameplay() {
     magnetFx->transform().SetLocalEulerAngles({90.0f, 0.0f, 0.0f});
     GameObject* trail = CreateObject("Trail", &ball->transform());
     auto* streak = trail->AddComponent<TrailRenderer>();
-    streak->offset = {0.0f, 0.02f - kBallRadius, 0.0f};  // a streak on the ground behind the ball
+    // A streak on the ground starting at the back of the ball, so it never crosses the ball itself.
+    streak->offset = {0.0f, 0.02f - kBallRadius, -0.45f};
     streak->width = 0.6f;
     streak->time = 0.3f;
     streak->color = a.trail->color;
@@ -229,6 +231,8 @@ void screens::BuildGameplay() {
     auto* text = caption->AddComponent<TextMesh>();
     text->characterSize = 1.2f;
     text->color = {0.25f, 0.31f, 0.46f, 1};
+    // Drawn by the interface, centred on the screen in its own typeface, when the level is passed.
+    text->SetEnabled(false);
     endControl->nextLevelText = text;
 
     // The recycler rides behind the ball, clear of it.
@@ -281,6 +285,7 @@ void screens::BuildGameplay() {
 
     BuildGameplayAds();
     UIManager* ui = BuildGameplayUI();
+    if (ui) BuildLevelFinish(ui->gameObject().GetComponent<RectTransform>(), text);
 
     // The back key asks before quitting the app or giving up the attempt, worded for the state it is
     // pressed in; the game stands still while it asks.

@@ -5,6 +5,7 @@
 
 #include "ads/coin_earn_ads.h"
 #include "app/game_assets.h"
+#include "app/screens/finish_look.h"
 #include "app/screens/screens.h"
 #include "app/screens/ui_kit.h"
 #include "platform/core/runtime.h"
@@ -42,8 +43,10 @@ Button* MakeButton(RectTransform* parent, const std::string& elementName, Vector
                    const std::string& caption = "") {
     Button* b =
         ui_kit::MakeButton(parent, elementName, anchor, position, size, color, icon, nullptr, caption);
-    b->onClick.Subscribe(ui, [ui] { ui->PlayButtonSound(); });
-    b->onClick.Subscribe(ui, std::move(handler));
+    b->onClick.Subscribe(ui, [ui, handler = std::move(handler)] {
+        ui->PlayButtonSound();
+        handler();
+    });
     return b;
 }
 
@@ -100,10 +103,12 @@ UIManager* screens::BuildGameplayUI() {
         circle->Place({0.5f, 0.5f}, {0.0f, 0.0f}, {300.0f, 300.0f});
         Shape(circle, kGo, 150.0f, true);
         IconIn(circle, Icon::Play, kWhite, {10.0f, 0.0f}, 165.0f);
-        LabelIn(resume, "Paused", "PAUSED", 100.0f, kWhite, {0.0f, 300.0f}, {800.0f, 140.0f});
+        OnScene(LabelIn(resume, "Paused", "PAUSED", 100.0f, kWhite, {0.0f, 300.0f}, {800.0f, 140.0f}));
         auto* resumeButton = resume->gameObject().AddComponent<Button>();
-        resumeButton->onClick.Subscribe(ui, [ui] { ui->PlayButtonSound(); });
-        resumeButton->onClick.Subscribe(ui, [ui] { ui->UnPauseBtn(); });
+        resumeButton->onClick.Subscribe(ui, [ui] {
+            ui->PlayButtonSound();
+            ui->UnPauseBtn();
+        });
         ui->unPauseBtn = &resume->gameObject();
     }
 
@@ -112,7 +117,7 @@ UIManager* screens::BuildGameplayUI() {
     ui->reviveUI = &revive->gameObject();
     {
         Shape(revive, kSceneDim, 0.0f);
-        LabelIn(revive, "Title", "CONTINUE?", 110.0f, kWhite, {0.0f, 420.0f}, {900.0f, 160.0f});
+        OnScene(LabelIn(revive, "Title", "CONTINUE?", 110.0f, kWhite, {0.0f, 420.0f}, {900.0f, 160.0f}));
         RectTransform* ring = Element("ReviveCoverImg", revive, "reviveCoverImg");
         ring->Place({0.5f, 0.5f}, {0.0f, 60.0f}, {420.0f, 420.0f});
         UIImage* fill = Shape(ring, kGold, 210.0f);
@@ -135,18 +140,17 @@ UIManager* screens::BuildGameplayUI() {
         // The scene steps back behind the menu.
         RectTransform* shade = Element("Shade", end);
         shade->Stretch(-200.0f);
-        Shape(shade, {0.06f, 0.07f, 0.16f, 0.38f}, 0.0f)->raycastTarget = false;
+        Shape(shade, {0.06f, 0.07f, 0.16f, 0.22f}, 0.0f)->raycastTarget = false;
+        // The title stands in the sky above the horizon, clear of the track and what stands on it; the ball
+        // resting on the track below is the game's own logo.
         RectTransform* title = Element("GameNameTxt", end, "gameNameTxt");
-        title->Place({0.5f, 0.72f}, {0.0f, 0.0f}, {980.0f, 420.0f});
+        title->Place({0.5f, 0.88f}, {0.0f, 0.0f}, {980.0f, 240.0f});
         UIImage* art = Shape(title, {0.0f, 0.0f, 0.0f, 0.0f}, 0.0f);
         art->raycastTarget = false;
         ui->gameNameTxt = art;
-        RectTransform* ball = Element("Ball", title);
-        ball->Place({0.5f, 0.5f}, {0.0f, 130.0f}, {130.0f, 130.0f});
-        Shape(ball, kAccent, 65.0f, true)->raycastTarget = false;
-        LabelIn(title, "Name", "TUMBLERON", 170.0f, kWhite, {0.0f, -20.0f}, {980.0f, 200.0f});
-        LabelIn(title, "Hint", "swipe to roll, flick up to jump", 48.0f, {0.85f, 0.88f, 1.0f, 0.9f},
-                {0.0f, -150.0f}, {980.0f, 80.0f});
+        OnScene(LabelIn(title, "Name", "TUMBLERON", 160.0f, kWhite, {0.0f, 30.0f}, {980.0f, 190.0f}));
+        OnScene(LabelIn(title, "Hint", "swipe to roll, flick up to jump", 48.0f, kWhite, {0.0f, -85.0f},
+                        {980.0f, 56.0f}));
 
         // The death screenshot in a white frame, standing just above restart so the button never covers
         // its edge, and clear of the top corner's free-coins button on a 9:16 screen.
@@ -154,6 +158,8 @@ UIManager* screens::BuildGameplayUI() {
         constexpr float kFrameBorder = 6.0f;
         frame->Place({0.5f, 0.0f}, {0.0f, kRestartY + kBig * 0.5f + kGap + kFrameBorder}, {360.0f, 640.0f});
         auto* shot = frame->gameObject().AddComponent<RawImage>();
+        // What the attempt came to, above the picture of how it ended.
+        BuildAttemptResult(end, kRestartY + kBig * 0.5f + kGap + 2 * kFrameBorder + 640.0f + kGap + 75.0f);
         ui->shareImage = shot;
         RectTransform* border = Element("Border", frame);
         border->Stretch(-kFrameBorder);
@@ -192,7 +198,7 @@ UIManager* screens::BuildGameplayUI() {
 
         // The coin-earning video at the top left: a hundred coins, shown by the badge while they come.
         Button* earnBtn = MakeButton(
-            end, "coinEarnBtn", {0.0f, 1.0f}, {kMargin + 160.0f, -kMargin - 260.0f}, {320.0f, kSmall}, kGold,
+            end, "coinEarnBtn", {0.0f, 1.0f}, {kMargin + 160.0f, -kMargin - 60.0f}, {320.0f, kSmall}, kGold,
             Icon::Video, ui, [] {}, "+100");
         auto* earn = earnBtn->gameObject().AddComponent<CoinEarnAds>();
         earnBtn->onClick.Subscribe(earn, [earn] { earn->AdsCoin(); });
@@ -251,18 +257,22 @@ UIManager* screens::BuildGameplayUI() {
     // ---- the coin-reward panel; its count and celebration come with the daily reward.
     RectTransform* reward = Panel("RewardedCoins", canvasRect, "rewardedCoinsControl");
     ui->rewardedCoinsControl = &reward->gameObject();
-    Shape(reward, kSceneDim, 0.0f);
+    // The dim hides the panel behind (the game over's buttons); the count stands on a card of its own.
+    Shape(reward, {kInk.r, kInk.g, kInk.b, 0.92f}, 0.0f);
     {
         auto* counter = reward->gameObject().AddComponent<RewardedCoinsController>();
         RectTransform* burst = Element("Sunbrust", reward, "sunbrust");
-        burst->Place({0.5f, 0.5f}, {0.0f, 120.0f}, {760.0f, 760.0f});
-        UIImage* rays = Shape(burst, {1.0f, 0.86f, 0.35f, 0.35f}, 0.0f);
-        rays->icon = Icon::Star;
+        burst->Place({0.5f, 0.5f}, {0.0f, 60.0f}, {1100.0f, 1100.0f});
+        UIImage* rays = Shape(burst, {1.0f, 0.86f, 0.35f, 0.5f}, 0.0f);
+        rays->icon = Icon::Rays;
         rays->raycastTarget = false;
         counter->sunbrust = burst;
-        IconIn(reward, Icon::Coin, kGold, {0.0f, 120.0f}, 300.0f);
+        RectTransform* card = Element("Card", reward);
+        card->Place({0.5f, 0.5f}, {0.0f, 40.0f}, {620.0f, 680.0f});
+        Shape(card, kCard, 60.0f, true)->raycastTarget = false;
+        IconIn(reward, Icon::Coin, kGold, {0.0f, 160.0f}, 300.0f);
         counter->coinTxt =
-            LabelIn(reward, "CoinTxt", "0", 150.0f, kWhite, {0.0f, -170.0f}, {700.0f, 200.0f}, "coinTxt");
+            LabelIn(reward, "CoinTxt", "0", 150.0f, kWhite, {0.0f, -150.0f}, {560.0f, 200.0f}, "coinTxt");
     }
 
     // ---- the full-screen cover, and the resume countdown over it.
@@ -270,6 +280,6 @@ UIManager* screens::BuildGameplayUI() {
     ui->panelImage = Shape(cover, kInk, 0.0f);
     RectTransform* digits = Element("UnPauseCountDownTxt", canvasRect, "unPauseCountDownTxt");
     digits->Place({0.5f, 0.5f}, {0.0f, 0.0f}, {600.0f, 460.0f});
-    ui->unPauseCountDownTxt = Label(digits, "", 380.0f, kWhite);
+    ui->unPauseCountDownTxt = OnScene(Label(digits, "", 380.0f, kWhite));
     return ui;
 }

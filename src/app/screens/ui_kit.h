@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "app/screens/colour.h"
 #include "platform/core/runtime.h"
 #include "platform/ui/ui.h"
 
@@ -16,10 +17,11 @@ constexpr Color kPanel{0.13f, 0.15f, 0.27f, 0.86f};
 constexpr Color kCard{0.17f, 0.19f, 0.33f, 0.97f};
 constexpr Color kWhite{0.98f, 0.97f, 0.95f, 1.0f};
 constexpr Color kMuted{0.80f, 0.84f, 0.97f, 0.9f};
-constexpr Color kGo{0.22f, 0.80f, 0.47f, 1.0f};
+// Button colours are deep enough for white captions to read on them (4.5:1 and more), gold takes ink.
+constexpr Color kGo{0.08f, 0.52f, 0.28f, 1.0f};
 constexpr Color kGold{1.0f, 0.78f, 0.20f, 1.0f};
-constexpr Color kAccent{0.30f, 0.62f, 1.0f, 1.0f};
-constexpr Color kRed{0.95f, 0.36f, 0.38f, 1.0f};
+constexpr Color kAccent{0.12f, 0.42f, 0.85f, 1.0f};
+constexpr Color kRed{0.80f, 0.20f, 0.25f, 1.0f};
 constexpr Color kDim{0.04f, 0.05f, 0.10f, 0.72f};
 constexpr Color kSoft{1.0f, 1.0f, 1.0f, 0.16f};
 
@@ -68,6 +70,17 @@ inline platform::UIImage* IconIn(platform::RectTransform* parent, platform::Icon
     return img;
 }
 
+// Ink or white, whichever reads better on `background`.
+inline Color InkFor(Color background) {
+    return colour::Contrast(kInk, background) > colour::Contrast(kWhite, background) ? kInk : kWhite;
+}
+
+// Text with nothing behind it but the scene gets a rim of ink, so it reads over the brightest sky or track.
+inline platform::Text* OnScene(platform::Text* t) {
+    t->outline = kInk;
+    return t;
+}
+
 // Text on an element of its own (centred, as a label's is unless told otherwise).
 inline platform::Text* Label(platform::RectTransform* r, const std::string& text, float size, Color color) {
     auto* t = r->gameObject().AddComponent<platform::Text>();
@@ -96,13 +109,16 @@ inline platform::Button* MakeButton(platform::RectTransform* parent, const std::
     r->pivot = {0.5f, 0.5f};
     Shape(r, color, std::min(size.x, size.y) * 0.5f, true);
     auto* b = r->gameObject().AddComponent<platform::Button>();
+    // See-through buttons show the dimmed scene through them: white reads on that.
+    const Color ink = color.a >= 0.9f ? InkFor(color) : kWhite;
     if (caption.empty()) {
-        IconIn(r, icon, kWhite, {0.0f, 0.0f}, std::min(size.x, size.y) * 0.55f);
+        // The glyph takes a little under 60 % of the button.
+        IconIn(r, icon, ink, {0.0f, 0.0f}, std::min(size.x, size.y) * 0.62f);
     } else if (icon == platform::Icon::None) {
-        LabelIn(r, "Caption", caption, size.y * 0.40f, kWhite, {0.0f, 0.0f}, size);
+        LabelIn(r, "Caption", caption, size.y * 0.40f, ink, {0.0f, 0.0f}, size);
     } else {
-        IconIn(r, icon, kWhite, {-size.x * 0.5f + size.y * 0.55f, 0.0f}, size.y * 0.5f);
-        LabelIn(r, "Caption", caption, size.y * 0.36f, kWhite, {size.y * 0.25f, 0.0f},
+        IconIn(r, icon, ink, {-size.x * 0.5f + size.y * 0.55f, 0.0f}, size.y * 0.5f);
+        LabelIn(r, "Caption", caption, size.y * 0.36f, ink, {size.y * 0.25f, 0.0f},
                 {size.x - size.y, size.y});
     }
     if (handler) b->onClick.Subscribe(b, std::move(handler));

@@ -5,6 +5,7 @@
 
 #include "platform/ads/ad_world.h"
 #include "platform/core/frame_services.h"
+#include "platform/core/process_reset.h"
 #include "platform/core/runtime.h"
 #include "platform/device/trace.h"
 #include "platform/input/input.h"
@@ -209,5 +210,7 @@ void Tick() {
     w.showing->elapsed += Time::unscaledDeltaTime();
     if (w.showing->elapsed + 1e-4f >= w.showing->duration) EndShowing(true);
 }
+
+const ProcessReset kReset(ResetScope::Platform, "ads", &Reset);
 
 }  // namespace platform::ads

@@ -2,6 +2,8 @@
 
 #include <random>
 
+#include "platform/core/process_reset.h"
+
 namespace platform {
 namespace {
 struct Source {
@@ -73,5 +75,7 @@ void Random::ClearScripted() {
 std::size_t Random::ScriptedLeft() {
     return S().scripted.size() - S().next;
 }
+
+const ProcessReset kReset(ResetScope::Platform, "random", &Random::ClearScripted);
 
 }  // namespace platform

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/core/process_reset.h"
+
 namespace platform {
 namespace {
 int gTimeout = ScreenSleep::SystemSetting;
@@ -22,4 +24,6 @@ void ScreenSleep::SetApplier(std::function<void(int)> apply) {
 void ScreenSleep::Reset() {
     gTimeout = SystemSetting;
 }
+const ProcessReset kReset(ResetScope::Platform, "screen sleep", &ScreenSleep::Reset);
+
 }  // namespace platform

@@ -322,7 +322,7 @@ struct UIPass::Impl {
     }
 
     void DrawText(const std::string& text, const Rect& r, float sizePx, Text::Align align, Color c,
-                  bool shadow) {
+                  bool shadow, Color outline = {0, 0, 0, 0}) {
         if (text.empty() || c.a <= 0.0f || sizePx < 2.0f) return;
         int px = std::max(2, static_cast<int>(std::lround(sizePx)));
         DecodeUtf8(text, codepoints);
@@ -361,15 +361,26 @@ struct UIPass::Impl {
             }
         };
         if (shadow) pass(0, -std::max(1.0f, px * 0.05f), {0.02f, 0.03f, 0.08f, c.a * 0.35f});
+        if (outline.a > 0.0f) {
+            // A rim round every glyph: the text reads over anything.
+            const float d = std::max(1.5f, px * 0.06f);
+            const Color rim = Scaled(outline, c.a);
+            for (int k = 0; k < 12; ++k) {
+                const float a = static_cast<float>(k) * kPi / 6.0f;
+                pass(std::round(d * std::cos(a)), std::round(d * std::sin(a)), rim);
+            }
+        }
         pass(0, 0, c);
     }
 
     // ------------------------------------------------------------ icons
 
-    // In a box of side `s` around (cx, cy); one stroke weight for every icon.
-    void DrawIcon(Icon icon, float cx, float cy, float s, Color c) {
+    // In a box of side `s` around (cx, cy), drawn to fill it: every glyph reaches about 0.9 of the box's
+    // half side, round ones a little further (they look smaller than square ones of the same size), with
+    // one stroke weight for every icon.
+    void DrawIcon(Icon icon, float cx, float cy, float s, Color c, float turn = 0.0f) {
         const float u = s * 0.5f;                    // the icon's unit: its half side
-        const float w = std::max(1.5f, s * 0.085f);  // stroke radius
+        const float w = std::max(1.5f, s * 0.075f);  // stroke radius
         auto P = [&](float x, float y) { return std::pair<float, float>{cx + x * u, cy + y * u}; };
         auto seg = [&](float ax, float ay, float bx, float by) {
             auto a = P(ax, ay);
@@ -382,100 +393,121 @@ struct UIPass::Impl {
             auto q = P(qx, qy);
             Triangle(a.first, a.second, b.first, b.second, q.first, q.second, c);
         };
-        auto disc = [&](float x, float y, float r, Color col) {
-            auto p = P(x, y);
-            Box(p.first, p.second, r * u, r * u, r * u, col);
+        auto quad = [&](float ax, float ay, float bx, float by, float qx, float qy, float dx, float dy) {
+            tri(ax, ay, bx, by, qx, qy);
+            tri(ax, ay, qx, qy, dx, dy);
         };
-        auto arc = [&](float x, float y, float r, float fill, float start) {
+        auto box = [&](float x, float y, float hw, float hh, float r, Color col) {
             auto p = P(x, y);
-            Box(p.first, p.second, r * u + w, r * u + w, r * u + w, c, 2 * w, 3, fill, 1, start);
+            Box(p.first, p.second, hw * u, hh * u, r * u, col);
+        };
+        auto disc = [&](float x, float y, float r, Color col) { box(x, y, r, r, r, col); };
+        // A stroked arc of radius r: `span` turns, centred on the direction `towards` (radians, clockwise
+        // from straight up).
+        auto arc = [&](float x, float y, float r, float span, float towards) {
+            auto p = P(x, y);
+            Box(p.first, p.second, r * u + w, r * u + w, r * u + w, c, 2 * w, 3, span, 1,
+                towards - span * kPi);
+        };
+        auto cross = [&](float x, float y, float r) {
+            seg(x - r, y + r, x + r, y - r);
+            seg(x - r, y - r, x + r, y + r);
         };
         auto speaker = [&] {
-            Box(cx - 0.55f * u, cy, 0.18f * u, 0.22f * u, 0.06f * u, c);
-            tri(-0.5f, 0.22f, -0.5f, -0.22f, -0.05f, -0.6f);
-            tri(-0.5f, 0.22f, -0.05f, -0.6f, -0.05f, 0.6f);
+            box(-0.68f, 0.0f, 0.2f, 0.26f, 0.06f, c);
+            quad(-0.5f, 0.26f, -0.5f, -0.26f, -0.08f, -0.7f, -0.08f, 0.7f);
         };
         auto note = [&] {
-            disc(-0.42f, -0.45f, 0.2f, c);
-            disc(0.38f, -0.3f, 0.2f, c);
-            seg(-0.25f, -0.42f, -0.25f, 0.55f);
-            seg(0.55f, -0.27f, 0.55f, 0.7f);
-            seg(-0.25f, 0.55f, 0.55f, 0.7f);
+            // Two beamed quavers.
+            disc(-0.48f, -0.58f, 0.24f, c);
+            disc(0.5f, -0.42f, 0.24f, c);
+            seg(-0.28f, -0.55f, -0.28f, 0.6f);
+            seg(0.7f, -0.4f, 0.7f, 0.78f);
+            quad(-0.28f - w / u, 0.42f, 0.7f + w / u, 0.6f, 0.7f + w / u, 0.88f, -0.28f - w / u, 0.7f);
         };
+        const float slash = 0.82f;
         switch (icon) {
             case Icon::None:
                 break;
             case Icon::Play:
-                tri(-0.38f, 0.62f, -0.38f, -0.62f, 0.62f, 0.0f);
+                // Its middle a little right of the box's, where the eye puts a triangle's weight.
+                tri(-0.5f, 0.82f, -0.5f, -0.82f, 0.88f, 0.0f);
                 break;
             case Icon::Pause:
-                Box(cx - 0.3f * u, cy, 0.13f * u, 0.55f * u, 0.08f * u, c);
-                Box(cx + 0.3f * u, cy, 0.13f * u, 0.55f * u, 0.08f * u, c);
+                box(-0.36f, 0.0f, 0.17f, 0.78f, 0.08f, c);
+                box(0.36f, 0.0f, 0.17f, 0.78f, 0.08f, c);
                 break;
             case Icon::Restart:
-                arc(0, 0, 0.55f, 0.8f, 0.55f);
-                tri(-0.05f, 0.95f, -0.05f, 0.25f, -0.62f, 0.6f);
+                // Round from the top's left, clockwise, nearly all the way, the head back at the top.
+                arc(0.0f, 0.0f, 0.66f, 0.8f, 0.55f + 0.8f * kPi);
+                tri(0.0f, 1.0f, 0.0f, 0.32f, -0.58f, 0.66f);
                 break;
             case Icon::SoundOn:
                 speaker();
-                arc(0.0f, 0.0f, 0.3f, 0.3f, 1.1f);
-                arc(0.0f, 0.0f, 0.62f, 0.3f, 1.1f);
+                arc(0.0f, 0.0f, 0.4f, 0.25f, kPi * 0.5f);
+                arc(0.0f, 0.0f, 0.78f, 0.25f, kPi * 0.5f);
                 break;
             case Icon::SoundOff:
                 speaker();
-                seg(0.2f, 0.3f, 0.75f, -0.3f);
-                seg(0.2f, -0.3f, 0.75f, 0.3f);
+                cross(0.56f, 0.0f, 0.3f);
                 break;
             case Icon::MusicOn:
                 note();
                 break;
             case Icon::MusicOff:
                 note();
-                seg(-0.8f, 0.8f, 0.8f, -0.8f);
+                seg(-slash, slash, slash, -slash);
                 break;
             case Icon::Share:
-                disc(0.45f, 0.5f, 0.2f, c);
-                disc(0.45f, -0.5f, 0.2f, c);
-                disc(-0.45f, 0.0f, 0.2f, c);
-                seg(-0.45f, 0.0f, 0.45f, 0.5f);
-                seg(-0.45f, 0.0f, 0.45f, -0.5f);
+                // An arrow rising out of an open tray.
+                seg(0.0f, -0.3f, 0.0f, 0.9f);
+                seg(0.0f, 0.9f, -0.36f, 0.54f);
+                seg(0.0f, 0.9f, 0.36f, 0.54f);
+                seg(-0.3f, 0.22f, -0.66f, 0.22f);
+                seg(-0.66f, 0.22f, -0.66f, -0.86f);
+                seg(-0.66f, -0.86f, 0.66f, -0.86f);
+                seg(0.66f, -0.86f, 0.66f, 0.22f);
+                seg(0.66f, 0.22f, 0.3f, 0.22f);
                 break;
             case Icon::Gift:
-                Box(cx, cy - 0.25f * u, 0.55f * u, 0.42f * u, 0.08f * u, c);
-                Box(cx, cy + 0.3f * u, 0.68f * u, 0.16f * u, 0.06f * u, c);
-                Box(cx, cy - 0.05f * u, 0.09f * u, 0.62f * u, 0.0f,
-                    Scaled({0.0f, 0.0f, 0.0f, 1.0f}, c.a * 0.25f));
-                arc(-0.22f, 0.62f, 0.16f, 1.0f, 0.0f);
-                arc(0.22f, 0.62f, 0.16f, 1.0f, 0.0f);
+                box(0.0f, -0.36f, 0.7f, 0.52f, 0.08f, c);
+                box(0.0f, 0.3f, 0.86f, 0.18f, 0.06f, c);
+                box(0.0f, -0.2f, 0.11f, 0.72f, 0.0f, Scaled({0.0f, 0.0f, 0.0f, 1.0f}, c.a * 0.28f));
+                arc(-0.26f, 0.7f, 0.18f, 1.0f, 0.0f);
+                arc(0.26f, 0.7f, 0.18f, 1.0f, 0.0f);
                 break;
             case Icon::Video:
-                Box(cx - 0.15f * u, cy, 0.5f * u, 0.4f * u, 0.12f * u, c);
-                tri(0.38f, 0.0f, 0.8f, 0.38f, 0.8f, -0.38f);
+                // A film camera: the body, and the lens's cone to the right.
+                box(-0.2f, 0.0f, 0.6f, 0.48f, 0.16f, c);
+                tri(0.36f, 0.0f, 0.92f, 0.5f, 0.92f, -0.5f);
                 break;
             case Icon::Character:
-                disc(0.0f, 0.38f, 0.3f, c);
-                Box(cx, cy - 0.5f * u, 0.55f * u, 0.3f * u, 0.28f * u, c);
+                disc(0.0f, 0.46f, 0.36f, c);
+                box(0.0f, -0.58f, 0.68f, 0.34f, 0.34f, c);
                 break;
             case Icon::Settings: {
-                arc(0.0f, 0.0f, 0.42f, 1.0f, 0.0f);
+                auto p = P(0.0f, 0.0f);
+                Box(p.first, p.second, 0.62f * u, 0.62f * u, 0.62f * u, c, 0.34f * u);
                 for (int i = 0; i < 8; ++i) {
                     float a = i * kPi / 4.0f;
-                    seg(std::sin(a) * 0.55f, std::cos(a) * 0.55f, std::sin(a) * 0.72f, std::cos(a) * 0.72f);
+                    auto a0 = P(std::sin(a) * 0.6f, std::cos(a) * 0.6f);
+                    auto a1 = P(std::sin(a) * 0.84f, std::cos(a) * 0.84f);
+                    Segment(a0.first, a0.second, a1.first, a1.second, 0.15f * u, c);
                 }
                 break;
             }
             case Icon::Back:
-                seg(-0.55f, 0.0f, 0.6f, 0.0f);
-                seg(-0.55f, 0.0f, -0.1f, 0.45f);
-                seg(-0.55f, 0.0f, -0.1f, -0.45f);
+                seg(-0.7f, 0.0f, 0.75f, 0.0f);
+                seg(-0.7f, 0.0f, -0.15f, 0.55f);
+                seg(-0.7f, 0.0f, -0.15f, -0.55f);
                 break;
             case Icon::Star: {
                 float pts[10][2];
                 for (int i = 0; i < 10; ++i) {
                     float a = i * kPi / 5.0f;
-                    float r = i % 2 == 0 ? 0.75f : 0.32f;
+                    float r = i % 2 == 0 ? 0.95f : 0.42f;
                     pts[i][0] = std::sin(a) * r;
-                    pts[i][1] = std::cos(a) * r - 0.05f;
+                    pts[i][1] = std::cos(a) * r - 0.08f;
                 }
                 // Five points on a solid middle, so no seam shows between the pieces.
                 for (int i = 0; i < 10; i += 2) {
@@ -483,7 +515,7 @@ struct UIPass::Impl {
                     const float* inner1 = pts[i + 1];
                     tri(inner0[0], inner0[1], pts[i][0], pts[i][1], inner1[0], inner1[1]);
                 }
-                disc(0.0f, -0.05f, 0.3f, c);
+                disc(0.0f, -0.08f, 0.4f, c);
                 break;
             }
             case Icon::Coin:
@@ -492,11 +524,10 @@ struct UIPass::Impl {
                 Box(cx, cy, 0.1f * u, 0.3f * u, 0.05f * u, Scaled({0.8f, 0.5f, 0.05f, 1.0f}, c.a));
                 break;
             case Icon::Close:
-                seg(-0.45f, 0.45f, 0.45f, -0.45f);
-                seg(-0.45f, -0.45f, 0.45f, 0.45f);
+                cross(0.0f, 0.0f, 0.58f);
                 break;
             case Icon::Facebook:
-                DrawText("f", {cx - u, cy - u, 2 * u, 2 * u}, s * 1.1f, Text::Align::Center, c, false);
+                DrawText("f", {cx - u, cy - u, 2 * u, 2 * u}, s * 1.2f, Text::Align::Center, c, false);
                 break;
             case Icon::Lock:
                 // A shackle (a ring whose lower half the body hides) over a body with a keyhole.
@@ -513,6 +544,18 @@ struct UIPass::Impl {
                 seg(-0.2f, 0.55f, 0.3f, 0.0f);
                 seg(0.3f, 0.0f, -0.2f, -0.55f);
                 break;
+            case Icon::Rays: {
+                // Sixteen rays narrowing to the middle, turned by `turn` degrees, over a soft glow.
+                const float base = turn * kPi / 180.0f;
+                for (int i = 0; i < 16; ++i) {
+                    const float a = base + static_cast<float>(i) * kPi / 8.0f;
+                    const float half = i % 2 == 0 ? 0.075f : 0.045f, reach = i % 2 == 0 ? 1.0f : 0.8f;
+                    tri(std::sin(a) * 0.12f, std::cos(a) * 0.12f, std::sin(a - half) * reach,
+                        std::cos(a - half) * reach, std::sin(a + half) * reach, std::cos(a + half) * reach);
+                }
+                Box(cx, cy, 0.3f * u, 0.3f * u, 0.3f * u, c, 0, 0, 1, 0.3f * u);
+                break;
+            }
         }
     }
 
@@ -644,7 +687,10 @@ void UIPass::Draw(Renderer& renderer, int width, int height) {
         if (auto* img = dynamic_cast<UIImage*>(&g)) {
             Color c = Scaled(img->color, alpha);
             if (img->icon != Icon::None) {
-                m.DrawIcon(img->icon, cx, cy, std::min(r.width, r.height), c);
+                // A turn given to the element's transform turns its icon too (anticlockwise, as a
+                // positive angle about the z axis does).
+                const float turn = img->rotation - g.transform().localEulerAngles().z;
+                m.DrawIcon(img->icon, cx, cy, std::min(r.width, r.height), c, turn);
                 return;
             }
             if (c.a <= 0.0f) return;
@@ -669,7 +715,7 @@ void UIPass::Draw(Renderer& renderer, int width, int height) {
             m.Bind(m.atlas);
         } else if (auto* text = dynamic_cast<Text*>(&g)) {
             m.DrawText(text->text, r, text->fontSize * k, text->alignment, Scaled(text->color, alpha),
-                       text->shadow);
+                       text->shadow, text->outline);
         }
     });
     m.Flush();

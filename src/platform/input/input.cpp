@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/process_reset.h"
 #include "platform/device/recording.h"
 
 namespace platform {
@@ -212,5 +213,7 @@ void Input::Reset() {
     s.held = s.down = s.up = s.back = s.mouseClaimed = false;
     s.pointer = s.mouse = Vector2(0.0f);
 }
+
+const ProcessReset kReset(ResetScope::Platform, "input", &Input::Reset);
 
 }  // namespace platform

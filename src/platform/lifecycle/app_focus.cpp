@@ -1,5 +1,6 @@
 #include "platform/lifecycle/app_focus.h"
 
+#include "platform/core/process_reset.h"
 #include "platform/device/recording.h"
 #include "platform/device/trace.h"
 #include "platform/prefs/prefs.h"
@@ -35,5 +36,7 @@ void AppFocus::Report(bool focused) {
 void AppFocus::Reset() {
     gFocused = true;
 }
+
+const ProcessReset kReset(ResetScope::Platform, "app focus", &AppFocus::Reset);
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/frame_services.h"
+#include "platform/core/process_reset.h"
 #include "platform/core/runtime.h"
 #include "platform/device/trace.h"
 #include "platform/physics/physics.h"
@@ -114,5 +115,8 @@ void Runtime::Step(float unscaledDelta) {
     if (Trace::Failed()) quitRequested = true;
     inFrame_ = false;
 }
+
+// First: destroying the objects runs their hooks, which may still use the other services.
+const ProcessReset kReset(ResetScope::Platform, "runtime", &Runtime::Reset, -1);
 
 }  // namespace platform

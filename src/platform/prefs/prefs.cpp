@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/core/process_reset.h"
 #include "platform/core/text.h"
 #include "platform/device/debug.h"
 #include "platform/device/trace.h"
@@ -747,5 +748,7 @@ int CreatePrefsTempFile(const fs::path& dir, std::string& path) {
     path = PathsIn(dir).tempPattern;
     return OpenTempFile(path);
 }
+
+const ProcessReset kReset(ResetScope::Platform, "prefs", [] { Prefs::Close(); });
 
 }  // namespace platform

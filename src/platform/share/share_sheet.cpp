@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "platform/core/process_reset.h"
 #include "platform/device/clipboard.h"
 #include "platform/device/image.h"
 #include "platform/device/trace.h"
@@ -83,5 +84,7 @@ NativeShare& NativeShare::SetTitle(const std::string& title) {
 void NativeShare::Share() {
     Present(overlay_, "sheet");
 }
+
+const ProcessReset kReset(ResetScope::Platform, "share", &Reset);
 
 }  // namespace platform::share

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/process_reset.h"
 #include "platform/core/runtime.h"
 #include "platform/device/debug.h"
 #include "platform/device/trace.h"
@@ -408,5 +409,7 @@ void UI::Reset() {
     s.presses.clear();
     s.inputFrame = s.traceFrame = -1;
 }
+
+const ProcessReset kReset(ResetScope::Platform, "ui", &UI::Reset);
 
 }  // namespace platform

@@ -135,6 +135,7 @@ enum class Icon {
     Lock,
     Previous,
     Next,
+    Rays,  // a burst of light: rays round a glow
 };
 
 class UIImage : public Graphic {
@@ -150,7 +151,8 @@ class UIImage : public Graphic {
     float ringThickness = 0.0f;
     // Drawn as this icon in `color` instead of a plain shape.
     Icon icon = Icon::None;
-    bool shadow = false;  // a soft drop shadow under the shape
+    float rotation = 0.0f;  // degrees clockwise, for an icon turning about its middle (the rays)
+    bool shadow = false;    // a soft drop shadow under the shape
 
     void SetFillAmount(float f) { fillAmount = Clamp01(f); }
 };
@@ -171,6 +173,8 @@ class Text : public Graphic {
     Align alignment = Align::Center;
     bool bold = true;
     bool shadow = true;  // a soft shadow keeps it legible over the scene
+    // A rim of this colour round every glyph (alpha 0: none), for text with no panel behind it.
+    Color outline{0, 0, 0, 0};
 };
 
 class Button : public Component {
