@@ -5,8 +5,14 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
+#include "platform/core/random.h"
+#include "platform/device/recording.h"
+#include "platform/headless/replay_runner.h"
+#include "platform/input/input.h"
+#include "platform/lifecycle/app_focus.h"
 
 #include "app/autoplay.h"
 #include "app/command_line.h"
@@ -16,20 +22,15 @@
 #include "app/start_up.h"
 #include "platform/ads/ad_networks.h"
 #include "platform/audio/audio.h"
-#include "platform/core/random.h"
 #include "platform/core/runtime.h"
 #include "platform/device/clock.h"
 #include "platform/device/data_dir.h"
 #include "platform/device/debug.h"
-#include "platform/device/recording.h"
 #include "platform/device/stop_signal.h"
 #include "platform/device/trace.h"
 #include "platform/gles/renderer.h"
 #include "platform/gles/ui_pass.h"
 #include "platform/headless/headless_runner.h"
-#include "platform/headless/replay_runner.h"
-#include "platform/input/input.h"
-#include "platform/lifecycle/app_focus.h"
 #include "platform/prefs/prefs.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_window.h"
@@ -116,6 +117,123 @@ bool ReplayDataDir(const Options& o, std::filesystem::path& dir, std::string& er
     return true;
 }
 
+// The placeholders that cover the game (an advertisement, the share overlay) have their own close
+// buttons, pressed by name like the interface's.
+std::string ClickElement(const std::string& element) {
+    if (element == "adCloseBtn") return ads::CloseShowing() ? "" : "hidden";
+    if (element == "shareCloseBtn") return share::CloseOverlay() ? "" : "hidden";
+    return UI::Click(element);
+}
+
+// A headless run never reads the wall clock: its clock starts at --clock or a fixed date and moves on
+// with the frames. A window runs on the system clock unless --clock sets one that moves with real time.
+std::shared_ptr<ManualClock> RunClock(const Options& options) {
+    if (options.clock) {
+        const int64_t utcSeconds = options.clock->localEpochSeconds - options.clock->utcOffsetMinutes * 60;
+        return std::make_shared<ManualClock>(kUnixEpochTicks + utcSeconds * kTicksPerSecond,
+                                             options.clock->utcOffsetMinutes * 60);
+    }
+    if (options.headless) return std::make_shared<ManualClock>(kHeadlessClockStart, 0);
+    return nullptr;
+}
+
+int64_t PlayHeadless(HeadlessConfig& config, AutoplayDriver* autoplay, const std::string& firstScreen) {
+    if (autoplay) config.beforeInput = [autoplay] { autoplay->Tick(); };
+    SceneManager::LoadScene(firstScreen);
+    return RunHeadless(config);
+}
+
+// A window that could not open, or cannot draw the scene: said on stderr, the record closed.
+int FailInWindow(const std::string& message) {
+    Trace::Close();
+    Prefs::Close();
+    std::fprintf(stderr, "tumbleron: %s\n", message.c_str());
+    return 1;
+}
+
+// The window, with the interface over the scene and sound where there is an output. Returns 0, or the
+// exit code when no window could play.
+int PlayInWindow(const Options& options, HeadlessConfig& config, AutoplayDriver* autoplay,
+                 const std::string& firstScreen, const std::function<bool(std::string&)>& startRecording,
+                 int64_t& frames) {
+    DesktopControls controls;
+    WindowConfig window;
+    window.width = options.width;
+    window.height = options.height;
+    window.fullscreen = options.fullscreen;
+    window.fixedStep = options.fixedStep;
+    window.frames = config.frames;
+    window.script = std::move(config.script);
+    window.click = config.click;
+    window.clock = config.clock;
+    window.action = [&](DesktopAction a) {
+        if (Recorder::listening()) {
+            RecordedInput in;
+            in.kind = RecordedInput::Kind::Action;
+            in.id = static_cast<int>(a);
+            Recorder::Note(std::move(in));
+        }
+        controls.OnAction(a);
+    };
+    window.beforeInput = [&] {
+        if (autoplay) autoplay->Tick();
+        controls.Tick();
+    };
+    SdlWindow sdl(std::move(window));
+    std::string error;
+    bool noDisplay = false;
+    if (!sdl.Open(error, noDisplay)) {
+        if (noDisplay)
+            return FailInWindow(
+                "no display to open the window on; run 'tumbleron --headless' to play without one, or set "
+                "SDL_VIDEODRIVER=offscreen to draw without a display");
+        return FailInWindow(error);
+    }
+    // The interface over the scene; without a font the game still plays, unlabelled.
+    gles::UIPass ui;
+    ui.DrawOver(sdl.renderer(), gles::UIPass::DefaultFonts());
+    if (!startRecording(error)) return FailInWindow("--record: " + error);
+    SceneManager::LoadScene(firstScreen);
+    // The first frame (the splash screen's, all interface) is on screen at once; the scene's shaders
+    // and the sound card are made ready after it, and its countdown starts when they are.
+    const bool more = sdl.Step();
+    if (!sdl.renderer().PrepareScene(error)) return FailInWindow(error);
+    // Sound, when there is an output; every clip is made ready before it can be played.
+    if (auto audio = OpenSdlAudio()) {
+        GameAssets::Get().sounds.ForEach([&](const std::shared_ptr<AudioClip>& c) { audio->Prepare(c); });
+        Audio::SetDevice(std::move(audio));
+    }
+    sdl.RestartClock();
+    frames = more ? sdl.Run() : sdl.framesRun();
+    Audio::SetDevice(nullptr);
+    return 0;
+}
+
+// The run's last word: the preferences and the trace written, and the exit code that says how it went.
+int FinishRun(const Options& options, int64_t frames) {
+    const int stopSignal = StopSignal::Received();
+    if (stopSignal) Debug::Log(std::string("stopped by ") + StopSignal::Name(stopSignal));
+    // The last write comes first, so that a failure is in the trace, before its closing summary.
+    Prefs::Save();
+    WriteRunSummary(frames);
+    int exitCode = 0;
+    if (!Trace::Close()) {
+        std::fprintf(stderr, "tumbleron: --trace: could not write all of the trace to %s (%s)\n",
+                     options.tracePath.c_str(), Trace::FailureReason().c_str());
+        exitCode = 1;
+    }
+    // With the trace closed, stderr is where the last word goes.
+    Debug::SetEcho(true);
+    if (!Recorder::Close()) {
+        std::fprintf(stderr, "tumbleron: --record: could not write all of %s\n", options.recordPath.c_str());
+        exitCode = 1;
+    }
+    // Changes that could not be written are lost: the run did not succeed.
+    if (!Prefs::Close()) exitCode = 1;
+    // A stopped run says so in its exit code, as a shell expects of a process a signal ended.
+    return stopSignal ? 128 + stopSignal : exitCode;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -153,13 +271,7 @@ int main(int argc, char** argv) {
     HeadlessConfig config;
     config.frames = options.frames;
     if (options.frameRate) config.frameRate = *options.frameRate;
-    // The placeholders that cover the game (an advertisement, the share overlay) have their own close
-    // buttons, pressed by name like the interface's.
-    config.click = [](const std::string& element) -> std::string {
-        if (element == "adCloseBtn") return ads::CloseShowing() ? "" : "hidden";
-        if (element == "shareCloseBtn") return share::CloseOverlay() ? "" : "hidden";
-        return UI::Click(element);
-    };
+    config.click = ClickElement;
     if (!options.scriptPath.empty()) {
         try {
             config.script = LoadScript(options.scriptPath, options.width, options.height);
@@ -170,21 +282,15 @@ int main(int argc, char** argv) {
     Screen::SetSize(options.width, options.height);
     std::string firstScreen;
     if (!OpenRun(options, firstScreen, error)) return FailToStart(error);
-
-    // A headless run never reads the wall clock: its clock starts at --clock or a fixed date and moves on
-    // with the frames. A window runs on the system clock unless --clock sets one that moves with real time.
     const bool replaying = !options.replayPath.empty();
     if (replaying) {
         const auto& c = recording.header["clock"];
         config.clock =
             std::make_shared<ManualClock>(c["utcTicks"].get<int64_t>(), c["utcOffsetSeconds"].get<int>());
-    } else if (options.clock) {
-        const int64_t utcSeconds = options.clock->localEpochSeconds - options.clock->utcOffsetMinutes * 60;
-        config.clock = std::make_shared<ManualClock>(kUnixEpochTicks + utcSeconds * kTicksPerSecond,
-                                                     options.clock->utcOffsetMinutes * 60);
-    } else if (options.headless) {
-        config.clock = std::make_shared<ManualClock>(kHeadlessClockStart, 0);
-    } else if (!options.recordPath.empty()) {
+    } else {
+        config.clock = RunClock(options);
+    }
+    if (!config.clock && !options.recordPath.empty()) {
         // A recorded window run keeps its own clock, moved on by its frames, so a replay can move it the
         // same.
         SystemClock system;
@@ -192,7 +298,6 @@ int main(int argc, char** argv) {
         config.clock = std::make_shared<ManualClock>(now, system.UtcOffsetSecondsAt(now));
     }
     if (config.clock) Clock::SetSource(config.clock);
-
     std::filesystem::path dataDir =
         options.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(options.dataDir);
     if (replaying) {
@@ -225,7 +330,6 @@ int main(int argc, char** argv) {
         Recorder::Listen(true, true);
         return why;
     };
-
     std::unique_ptr<AutoplayDriver> autoplay;
     if (options.autoplay)
         autoplay =
@@ -254,94 +358,16 @@ int main(int argc, char** argv) {
         frames = RunReplay(replay);
     } else if (options.headless) {
         if (!startRecording()) return FailToStart("--record: " + error);
-        if (autoplay) config.beforeInput = [&] { autoplay->Tick(); };
-        SceneManager::LoadScene(firstScreen);
-        frames = RunHeadless(config);
-    } else {
-        DesktopControls controls;
-        WindowConfig window;
-        window.width = options.width;
-        window.height = options.height;
-        window.fullscreen = options.fullscreen;
-        window.fixedStep = options.fixedStep;
-        window.frames = config.frames;
-        window.script = std::move(config.script);
-        window.click = config.click;
-        window.clock = config.clock;
-        window.action = [&](DesktopAction a) {
-            if (Recorder::listening()) {
-                RecordedInput in;
-                in.kind = RecordedInput::Kind::Action;
-                in.id = static_cast<int>(a);
-                Recorder::Note(std::move(in));
-            }
-            controls.OnAction(a);
-        };
-        window.beforeInput = [&] {
-            if (autoplay) autoplay->Tick();
-            controls.Tick();
-        };
-        SdlWindow sdl(std::move(window));
-        bool noDisplay = false;
-        if (!sdl.Open(error, noDisplay)) {
-            Trace::Close();
-            Prefs::Close();
-            if (noDisplay) {
-                std::fprintf(
-                    stderr,
-                    "tumbleron: no display to open the window on; run 'tumbleron --headless' to play "
-                    "without one, or set SDL_VIDEODRIVER=offscreen to draw without a display\n");
-                return 1;
-            }
-            std::fprintf(stderr, "tumbleron: %s\n", error.c_str());
-            return 1;
-        }
-        // The interface over the scene; without a font the game still plays, unlabelled.
-        gles::UIPass ui;
-        ui.DrawOver(sdl.renderer(), gles::UIPass::DefaultFonts());
-        if (!startRecording()) {
-            Trace::Close();
-            Prefs::Close();
-            return FailToStart("--record: " + error);
-        }
-        SceneManager::LoadScene(firstScreen);
-        // The first frame (the splash screen's, all interface) is on screen at once; the scene's shaders
-        // and the sound card are made ready after it, and its countdown starts when they are.
-        const bool more = sdl.Step();
-        if (!sdl.renderer().PrepareScene(error)) {
-            Trace::Close();
-            Prefs::Close();
-            std::fprintf(stderr, "tumbleron: %s\n", error.c_str());
-            return 1;
-        }
-        // Sound, when there is an output; every clip is made ready before it can be played.
-        if (auto audio = OpenSdlAudio()) {
-            GameAssets::Get().sounds.ForEach([&](const std::shared_ptr<AudioClip>& c) { audio->Prepare(c); });
-            Audio::SetDevice(std::move(audio));
-        }
-        sdl.RestartClock();
-        frames = more ? sdl.Run() : sdl.framesRun();
-        Audio::SetDevice(nullptr);
+        frames = PlayHeadless(config, autoplay.get(), firstScreen);
+    } else if (int failed = PlayInWindow(
+                   options, config, autoplay.get(), firstScreen,
+                   [&](std::string& why) {
+                       const bool ok = startRecording();
+                       why = error;
+                       return ok;
+                   },
+                   frames)) {
+        return failed;
     }
-    const int stopSignal = StopSignal::Received();
-    if (stopSignal) Debug::Log(std::string("stopped by ") + StopSignal::Name(stopSignal));
-    // The last write comes first, so that a failure is in the trace, before its closing summary.
-    Prefs::Save();
-    WriteRunSummary(frames);
-    int exitCode = 0;
-    if (!Trace::Close()) {
-        std::fprintf(stderr, "tumbleron: --trace: could not write all of the trace to %s (%s)\n",
-                     options.tracePath.c_str(), Trace::FailureReason().c_str());
-        exitCode = 1;
-    }
-    // With the trace closed, stderr is where the last word goes.
-    Debug::SetEcho(true);
-    if (!Recorder::Close()) {
-        std::fprintf(stderr, "tumbleron: --record: could not write all of %s\n", options.recordPath.c_str());
-        exitCode = 1;
-    }
-    // Changes that could not be written are lost: the run did not succeed.
-    if (!Prefs::Close()) exitCode = 1;
-    // A stopped run says so in its exit code, as a shell expects of a process a signal ended.
-    return stopSignal ? 128 + stopSignal : exitCode;
+    return FinishRun(options, frames);
 }
