@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <glm/trigonometric.hpp>
@@ -132,6 +133,41 @@ TEST_F(RuntimeTest, StartWaitsUntilTheComponentIsActiveAndEnabled) {
     EXPECT_EQ(Take(), (Log{"off.Awake", "off.OnEnable", "disabled.OnEnable"}));
     Step();
     EXPECT_EQ(Take(), (Log{"off.Start", "disabled.Start", "off.Update", "disabled.Update"}));
+}
+
+// Each way a waiting component becomes due, alone, after frames in which nothing changed. The probe sits
+// two levels down, so a stale answer about its grandparent shows.
+TEST_F(RuntimeTest, EachWayOfBecomingDueStartsTheComponentNextFrame) {
+    struct Case {
+        const char* name;
+        bool componentOff;  // else the grandparent is off
+        std::function<void(GameObject& grandparent, Probe& probe)> makeDue;
+    };
+    const Case cases[] = {
+        {"its component enabled", true, [](GameObject&, Probe& p) { p.SetEnabled(true); }},
+        {"its grandparent switched on", false, [](GameObject& g, Probe&) { g.SetActive(true); }},
+        {"moved out from under it", false, [](GameObject&, Probe& p) { p.transform().SetParent(nullptr); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Runtime::Reset();
+        GameObject* grandparent = platform::CreateObject("grandparent");
+        Probe* probe =
+            MakeProbe("probe", 0, &platform::CreateObject("mid", &grandparent->transform())->transform());
+        if (c.componentOff)
+            probe->SetEnabled(false);
+        else
+            grandparent->SetActive(false);
+        Step(3);
+        EXPECT_EQ(probe->gameObject().activeInHierarchy(), c.componentOff);
+        Take();
+        c.makeDue(*grandparent, *probe);
+        EXPECT_TRUE(probe->gameObject().activeInHierarchy());
+        Step();
+        const Log log = Take();
+        EXPECT_NE(std::find(log.begin(), log.end(), "probe.Start"), log.end());
+        EXPECT_NE(std::find(log.begin(), log.end(), "probe.Update"), log.end());
+    }
 }
 
 TEST_F(RuntimeTest, StartAndUpdateRunInExecutionOrderTiesInCreationOrder) {

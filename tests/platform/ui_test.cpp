@@ -265,16 +265,20 @@ TEST_F(UITest, TheTraceReportsNamedElementsAndTextsOnlyWhenTheyChange) {
     label->elementName = "scoreTxt";
     auto* text = label->gameObject().AddComponent<Text>();
     text->text = "1";
+    RectTransform* level = UI::CreateElement("Level", &canvasRect->transform());
+    level->elementName = "levelTxt";
     Step();
     Step();  // nothing changed
     text->text = "2";
+    // A text given to an element already traced is reported too.
+    level->gameObject().AddComponent<Text>()->text = "7";
     other->gameObject().SetActive(false);
     Step();
     other->gameObject().SetActive(true);
     other->gameObject().SetActive(false);  // back and forth within a frame: no change
     ok->gameObject().GetComponent<RectTransform>()->animAlpha = 0.0f;
     Step();
-    EXPECT_EQ(UI::ShownNames(), std::vector<std::string>{"scoreTxt"});
+    EXPECT_EQ(UI::ShownNames(), (std::vector<std::string>{"levelTxt", "scoreTxt"}));
     // Unnamed elements are not reported.
     UI::CreateElement("Plain", &canvasRect->transform());
     DestroyImmediate(&label->gameObject());
@@ -286,8 +290,9 @@ TEST_F(UITest, TheTraceReportsNamedElementsAndTextsOnlyWhenTheyChange) {
                        (e.contains("text") ? "text " + e["text"].get<std::string>()
                                            : std::string(e["shown"] ? "shown" : "hidden")));
     EXPECT_EQ(seen, (std::vector<std::string>{"1 okBtn shown", "1 otherBtn shown", "1 scoreTxt shown",
-                                              "1 scoreTxt text 1", "3 otherBtn hidden", "3 scoreTxt text 2",
-                                              "4 okBtn hidden", "5 scoreTxt hidden"}));
+                                              "1 scoreTxt text 1", "1 levelTxt shown", "3 otherBtn hidden",
+                                              "3 scoreTxt text 2", "3 levelTxt text 7", "4 okBtn hidden",
+                                              "5 scoreTxt hidden"}));
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdint>
 
+#include <glm/mat4x4.hpp>
+#include <glm/matrix.hpp>
+
 #include "app/screens/colour.h"
 
 using namespace platform;
@@ -99,10 +102,23 @@ void SceneLook::Update() {
     const Vector3 eye = view->position();
     // The sea is a grid of flat blocks moving with the camera (one colour, so nothing seems to swim); the
     // fog, worked out at each block's corners, takes it into the horizon.
+    // The blocks share a parent: its world-to-local matrix is inverted once a frame, not once a block.
+    const Transform* parent = nullptr;
+    glm::mat4 toParent(1.0f);
     for (std::size_t i = 0; i < sea.size(); ++i) {
         float col = static_cast<float>(i % kSeaColumns) - (kSeaColumns - 1) * 0.5f;
         float row = static_cast<float>(i / kSeaColumns);
-        sea[i]->SetPosition({eye.x + col * kSeaCell, kSeaLevel - 0.5f, eye.z - kSeaCell + row * kSeaCell});
+        const Vector3 at{eye.x + col * kSeaCell, kSeaLevel - 0.5f, eye.z - kSeaCell + row * kSeaCell};
+        Transform* block = sea[i];
+        if (!block->parent()) {
+            block->SetLocalPosition(at);
+            continue;
+        }
+        if (block->parent() != parent) {
+            parent = block->parent();
+            toParent = glm::inverse(parent->localToWorld());
+        }
+        block->SetLocalPosition(Vector3(toParent * glm::vec4(at, 1.0f)));
     }
     // A pillar left behind the camera comes round to the front of its side.
     const float span = static_cast<float>(pillars.size() / 2) * kPillarSpacing;

@@ -26,16 +26,24 @@ void Component::StopAllSequences() {
     Runtime::Get().StopSequencesOf(owner_, this);
 }
 
+uint64_t GameObject::hierarchyChanges_ = 1;
+
 bool GameObject::activeInHierarchy() const {
-    for (const Transform* t = &transform_; t; t = t->parent())
-        if (!t->gameObject().activeSelf_) return false;
-    return true;
+    // Asked for every component every frame, and the tree rarely changes: the answer holds until an
+    // object is switched or moved anywhere.
+    if (activeAt_ == hierarchyChanges_) return activeMemo_;
+    const Transform* p = transform_.parent();
+    const bool active = activeSelf_ && (!p || p->gameObject().activeInHierarchy());
+    activeMemo_ = active;
+    activeAt_ = hierarchyChanges_;
+    return active;
 }
 
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active || destroyed_) return;
     bool was = activeInHierarchy();
     activeSelf_ = active;
+    ++hierarchyChanges_;
     Runtime::Get().OnActiveChanged(*this, was);
 }
 

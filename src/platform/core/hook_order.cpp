@@ -6,6 +6,7 @@ namespace platform {
 
 void Runtime::MergeNewComponents() {
     if (newComponents_.empty()) return;
+    startsPending_ = true;
     for (Component* c : newComponents_)
         if (!c->destroyed_) ordered_.push_back(c);
     newComponents_.clear();
@@ -16,6 +17,10 @@ void Runtime::MergeNewComponents() {
 }
 
 void Runtime::RunPendingStarts() {
+    // Only a new component, an object switched on or a component enabled can make a Start due; most
+    // frames have none, and the walk would test every pooled object's hierarchy for nothing.
+    if (!startsPending_) return;
+    startsPending_ = false;
     for (std::size_t i = 0; i < ordered_.size(); ++i) {
         Component* c = ordered_[i];
         if (c->started_ || c->destroyed_ || !c->isActiveAndEnabled()) continue;

@@ -159,6 +159,10 @@ class GameObject {
     bool destroying_ = false;  // inside its destroy path: what is added to it now goes with it
     bool persistent_ = false;  // survives screen loads
     bool constructing_ = false;
+    // activeInHierarchy's last answer, good while no object has been switched or moved since.
+    static uint64_t hierarchyChanges_;
+    mutable uint64_t activeAt_ = 0;
+    mutable bool activeMemo_ = false;
 };
 
 }  // namespace platform

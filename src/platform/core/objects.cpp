@@ -111,12 +111,14 @@ void Runtime::SetHierarchyActive(GameObject& o, bool active) {
 }
 
 void Runtime::OnActiveChanged(GameObject& o, bool wasActive) {
+    startsPending_ = true;
     bool now = o.activeInHierarchy();
     if (now == wasActive || o.constructing_) return;
     SetHierarchyActive(o, now);
 }
 
 void Runtime::OnEnabledChanged(Component& c) {
+    startsPending_ = true;
     GameObject& o = c.gameObject();
     if (o.constructing_ || c.destroyed_ || !o.activeInHierarchy()) return;
     if (c.enabled_ && !c.enabledCalled_) {

@@ -197,6 +197,7 @@ class Runtime {
     int pendingLoad_ = -1;
     bool inFrame_ = false;
     bool needsReclaim_ = false;
+    bool startsPending_ = true;  // something may have a Start due: see RunPendingStarts
     std::size_t runningSequence_ = SIZE_MAX;
     bool sequencesDirty_ = false;
 };

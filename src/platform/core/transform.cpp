@@ -60,6 +60,7 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
     Vector3 world = position();
     if (parent_) std::erase(parent_->children_, this);
     parent_ = parent;
+    ++GameObject::hierarchyChanges_;
     if (parent_) parent_->children_.push_back(this);
     if (keepWorld) SetPosition(world);
     if (o.destroyed_ || o.destroying_) return;

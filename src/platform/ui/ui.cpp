@@ -77,29 +77,50 @@ RectTransform* RectTransform::parentRect() const {
     return p ? p->gameObject().GetComponent<RectTransform>() : nullptr;
 }
 
+void RectTransform::LookUpOwn() const {
+    const GameObject& o = gameObject();
+    if (o.components().size() == lookedUpWith_) return;
+    lookedUpWith_ = o.components().size();
+    ownCanvas_ = o.GetComponent<Canvas>();
+    ownText_ = o.GetComponent<Text>();
+}
+
+Canvas* RectTransform::ownCanvas() const {
+    // On its way out the object's components are marked gone one by one: ask them, not the cache.
+    if (gameObject().destroyed()) return gameObject().GetComponent<Canvas>();
+    LookUpOwn();
+    return ownCanvas_;
+}
+
+Text* RectTransform::ownText() const {
+    if (gameObject().destroyed()) return gameObject().GetComponent<Text>();
+    LookUpOwn();
+    return ownText_;
+}
+
 Canvas* RectTransform::canvas() const {
     for (const RectTransform* r = this; r; r = r->parentRect())
-        if (auto* c = r->gameObject().GetComponent<Canvas>()) return c;
+        if (auto* c = r->ownCanvas()) return c;
     return nullptr;
 }
 
 float RectTransform::scale() const {
     float s = animScale * pressScale;
-    if (gameObject().GetComponent<Canvas>()) return s;
+    if (ownCanvas()) return s;
     if (RectTransform* p = parentRect()) s *= p->scale();
     return s;
 }
 
 float RectTransform::alpha() const {
     float a = animAlpha;
-    if (gameObject().GetComponent<Canvas>()) return a;
+    if (ownCanvas()) return a;
     if (RectTransform* p = parentRect()) a *= p->alpha();
     return a;
 }
 
 Rect RectTransform::rect() const {
     // A canvas's own rect is the whole canvas.
-    if (Canvas* c = gameObject().GetComponent<Canvas>()) {
+    if (Canvas* c = ownCanvas()) {
         Vector2 sz = c->size();
         return {0.0f, 0.0f, sz.x, sz.y};
     }
@@ -389,7 +410,7 @@ void UI::TraceChanges() {
             e.shown = shown;
             Trace::Event("ui", {{"element", e.name}, {"shown", shown}});
         }
-        if (auto* t = r->gameObject().GetComponent<Text>(); t && t->text != e.text) {
+        if (auto* t = r->ownText(); t && t->text != e.text) {
             e.text = t->text;
             Trace::Event("ui", {{"element", e.name}, {"text", e.text}});
         }

@@ -27,6 +27,7 @@ struct Rect {
 
 class Canvas;
 class Button;
+class Text;
 
 class RectTransform : public Component {
   public:
@@ -77,6 +78,14 @@ class RectTransform : public Component {
 
   private:
     friend class UI;
+    // The object's own canvas and text, looked up again only when a component was added: components go
+    // only with their whole object, so a pointer found here lives as long as this element.
+    void LookUpOwn() const;
+    Canvas* ownCanvas() const;
+    Text* ownText() const;
+    mutable Canvas* ownCanvas_ = nullptr;
+    mutable Text* ownText_ = nullptr;
+    mutable std::size_t lookedUpWith_ = 0;  // component count at the last look-up; 0 = never
     int traceSlot_ = -1;
 };
 
