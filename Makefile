@@ -14,6 +14,8 @@ DIST ?= dist
 HOST ?= 127.0.0.1
 PORT ?= 8080
 FUZZ_SECONDS ?= 60
+SOAK_FRAMES ?= 300000
+KILLS ?= 1000
 JOBS ?= $(shell nproc)
 # Warnings fail the build only where a developer or CI asks for it: `make test` (and what it runs) sets
 # WERROR=ON; left empty, a build directory keeps whatever it was configured with (off when new).
@@ -21,7 +23,7 @@ WERROR ?=
 werror = $(if $(WERROR),-DTUMBLERON_WERROR=$(WERROR))
 
 .PHONY: layers-check portable-check deps configure build test test-plain test-asan release fuzz format format-check \
-	play headless bench bench-render bench-start web dist serve test-web deb test-deb clean
+	play headless bench bench-render bench-start web dist serve test-web deb test-deb clean soak kill-test
 
 deps:
 	tools/deps.sh
@@ -94,7 +96,7 @@ serve: dist
 # The browser version played in Debian's Chromium, headless, as a phone. Without a Chromium it says so
 # and skips.
 test-web: dist
-	@node tools/web-test/web_test.mjs $(DIST)/web; rc=$$?; \
+	@node tools/web-test/web_test.mjs $(DIST)/web --replayer $(BUILD)/tumbleron; rc=$$?; \
 	if [ $$rc -eq 77 ]; then echo "*** test-web SKIPPED: no Chromium to run the browser test in ***"; \
 	elif [ $$rc -ne 0 ]; then exit $$rc; fi
 
@@ -108,11 +110,26 @@ fuzz: deps
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_prefs fuzz_level_table fuzz_script
 	tools/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
+# The built-in player, exploring the interface between levels, for SOAK_FRAMES frames under ASan and UBSan:
+# what it went through, the sanitizers' reports and the memory it held at the start, middle and end.
+soak: deps
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTUMBLERON_SANITIZE=ON -DTUMBLERON_BENCH=OFF $(werror)
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target tumbleron
+	python3 tools/soak.py --binary $(ASAN_BUILD)/tumbleron --frames $(SOAK_FRAMES)
+
+# KILLS rounds of a playing, saving game killed with SIGKILL at a random moment; prefs.json checked after each.
+kill-test: build
+	python3 tools/kill_test.py --binary $(BUILD)/tumbleron --kills $(KILLS)
+
 headless: build
 	$(BUILD)/tumbleron --headless --autoplay --frames 3600 --trace -
 
+# The benchmarks, then every figure of bench/README.md from this one run (ratios and counts).
 bench: build
-	$(BUILD)/tumbleron_bench
+	$(BUILD)/tumbleron_bench --benchmark_out=$(BUILD)/bench.json --benchmark_out_format=json
+	python3 tools/bench_figures.py --report $(BUILD)/bench.json --binary $(BUILD)/tumbleron \
+		--render-bench $(BUILD)/tumbleron_bench_render --release-binary $(RELEASE_BUILD)/tumbleron \
+		--web-dir $(DIST)/web --levels assets/levels.json
 
 bench-render: build
 	$(BUILD)/tumbleron_bench_render

@@ -27,7 +27,7 @@ add_executable(tumbleron_web ${WEB_SOURCES})
 set_target_properties(tumbleron_web PROPERTIES OUTPUT_NAME index SUFFIX ".html")
 target_include_directories(tumbleron_web PRIVATE src)
 target_include_directories(tumbleron_web SYSTEM PRIVATE ${WEB_SYSTEM_INCLUDE})
-target_compile_definitions(tumbleron_web PRIVATE TUMBLERON_ASSET_DIR="/assets")
+target_compile_definitions(tumbleron_web PRIVATE TUMBLERON_ASSET_DIR="/assets" TUMBLERON_VERSION="${PROJECT_VERSION}")
 set(WEB_DIR ${CMAKE_SOURCE_DIR}/src/platform/web)
 target_link_options(tumbleron_web PRIVATE
   -fexceptions

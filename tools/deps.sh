@@ -8,7 +8,7 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev libgles-dev libegl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-quicksand fonts-dejavu-core
-  xvfb xauth
+  xvfb xauth xdotool python3
   emscripten chromium brotli
   help2man desktop-file-utils appstream dpkg-dev file
 )

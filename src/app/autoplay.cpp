@@ -20,9 +20,48 @@ Vector3 WorldAt(float px, float py) {
     Camera* cam = Camera::main();
     return cam ? cam->ScreenToWorldPoint({px, py, 10.0f}) : Vector3(px, py, 10.0f);
 }
+// What an exploring player presses between levels; a button that is not up is simply not pressed.
+constexpr const char* kWanderButtons[] = {
+    "settingBtn",     "soundOffBtn",  "soundOnBtn",     "musicOffBtn",      "musicOnBtn",
+    "dailyRewardBtn", "freeCoinsBtn", "shareBtn",       "shareCloseBtn",    "adCloseBtn",
+    "characterBtn",   "rateAppBtn",   "nativeShareBtn", "facebookShareBtn", "unPauseBtn",
+};
+constexpr uint32_t kWanderButtonCount = sizeof(kWanderButtons) / sizeof(kWanderButtons[0]);
 }  // namespace
 
+AutoplayDriver::AutoplayDriver(bool explore, uint32_t seed) : explore_(explore), whim_(seed ? seed : 1u) {}
+
+uint32_t AutoplayDriver::Draw(uint32_t below) {
+    whim_ ^= whim_ << 13;
+    whim_ ^= whim_ >> 17;
+    whim_ ^= whim_ << 5;
+    return below ? whim_ % below : 0;
+}
+
+bool AutoplayDriver::Wander() {
+    if (!wanderDrawn_) {
+        wanderDrawn_ = true;
+        wanderLeft_ = static_cast<int>(Draw(4));
+    }
+    if (wanderLeft_ <= 0) return false;
+    --wanderLeft_;
+    const uint32_t pick = Draw(kWanderButtonCount + 2);
+    if (pick == kWanderButtonCount) {
+        Input::QueueBackKey();  // the dialog it opens is answered by staying
+    } else if (pick == kWanderButtonCount + 1) {
+        tapAt_ = Vector2(static_cast<float>(Draw(static_cast<uint32_t>(Screen::width()))),
+                         static_cast<float>(Draw(static_cast<uint32_t>(Screen::height()))));
+        Input::QueuePointerDown(tapAt_.x, tapAt_.y);
+        tapUp_ = 1;
+    } else {
+        UI::Click(kWanderButtons[pick]);
+    }
+    buttonWait_ = 10 + static_cast<int>(Draw(30));
+    return true;
+}
+
 void AutoplayDriver::Tick() {
+    if (tapUp_ >= 0 && --tapUp_ < 0) Input::QueuePointerUp(tapAt_.x, tapAt_.y);
     // A drag in progress finishes first: the ball reads it at release.
     if (hand_.busy()) {
         hand_.Tick();
@@ -37,6 +76,11 @@ void AutoplayDriver::Tick() {
     if (!gm || !ball) return;
     if (PressButtons(gm->GetGameState())) return;
     if (gm->GetGameState() != GameState::Playing || ball->GetPlayerState() != PlayerState::Living) return;
+    if (explore_ && wanderDrawn_) {
+        // A new attempt: about one in three lets one jump go by.
+        wanderDrawn_ = false;
+        dropNextJump_ = Draw(3) == 0;
+    }
     // Moves start from the ground with the ball in its lane.
     if (ball->transform().position().y != 0.0f || ball->IsMovingOnXAxis()) return;
     // The press is seen in the coming frame, the release the hand's delay after it.
@@ -50,6 +94,10 @@ void AutoplayDriver::Tick() {
             PlanLaneChange(ball->transform().position().x, d.move == AutoplayPlanner::Move::Left ? -1 : 1);
             break;
         case AutoplayPlanner::Move::Jump:
+            if (dropNextJump_) {
+                dropNextJump_ = false;
+                break;
+            }
             PlanJump(d.jumpSpeed);
             break;
     }
@@ -62,11 +110,16 @@ bool AutoplayDriver::PressButtons(GameState state) {
         --buttonWait_;
         return true;
     }
+    const bool between = state == GameState::Prepare || state == GameState::Revive ||
+                         state == GameState::GameOver || state == GameState::Pause;
+    if (explore_ && between && Wander()) return true;
     const char* button = nullptr;
     if (state == GameState::Prepare)
         button = "playBtn";
+    else if (state == GameState::Pause && explore_)
+        button = "unPauseBtn";
     else if (state == GameState::Revive)
-        button = "skipBtn";
+        button = explore_ && Draw(2) == 0 ? "reviveBtn" : "skipBtn";
     else if (state == GameState::GameOver)
         button = "restartBtn";
     if (!button) return false;

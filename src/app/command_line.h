@@ -13,9 +13,11 @@ struct ClockSetting {
 struct Options {
     bool headless = false, autoplay = false, help = false, offline = false, fullscreen = false;
     bool fixedStep = false;  // window frames of exactly 1/60 s of game time
+    bool explore = false;    // the built-in player also wanders about the interface (soak runs)
     std::optional<uint64_t> seed;
     std::optional<int64_t> frames;
     std::string dataDir, scriptPath, tracePath, screen;  // empty = not given
+    std::string recordPath, replayPath;                  // empty = not given
     int width = 540, height = 960;
     std::optional<int> frameRate;  // headless frames of 1/frameRate s instead of 1/60 s
     std::optional<ClockSetting> clock;

@@ -1,9 +1,18 @@
 // tumbleron: the game in a window, or headless for tests, benchmarks and the autoplay player.
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
+#include <sstream>
+#include "platform/core/random.h"
+#include "platform/device/recording.h"
+#include "platform/headless/replay_runner.h"
+#include "platform/input/input.h"
+#include "platform/lifecycle/app_focus.h"
 
 #include "app/autoplay.h"
 #include "app/command_line.h"
@@ -31,6 +40,82 @@
 using namespace platform;
 
 namespace {
+
+#ifndef TUMBLERON_VERSION
+#define TUMBLERON_VERSION "dev"
+#endif
+
+// What a replay takes from the recording; given again on its command line, it would be ignored.
+bool CheckReplayOptions(const Options& o, std::string& error) {
+    const char* taken = o.seed                                ? "--seed"
+                        : o.autoplay                          ? "--autoplay"
+                        : o.explore                           ? "--explore"
+                        : o.offline                           ? "--offline"
+                        : o.clock                             ? "--clock"
+                        : !o.screen.empty()                   ? "--screen"
+                        : !o.scriptPath.empty()               ? "--script"
+                        : !o.recordPath.empty()               ? "--record"
+                        : o.fullscreen                        ? "--fullscreen"
+                        : o.fixedStep                         ? "--fixed-step"
+                        : o.frameRate                         ? "--frame-rate"
+                        : (o.width != 540 || o.height != 960) ? "--size"
+                                                              : nullptr;
+    if (!taken) return true;
+    error = std::string("--replay: the recording sets what ") + taken + " would; leave it out";
+    return false;
+}
+
+// The recording's settings as a run's options; false with `error` naming the field on a bad header.
+bool ReplayOptions(const nlohmann::json& h, const std::string& file, Options& o, std::string& error) {
+    try {
+        o.seed = h.at("seed").get<uint64_t>();
+        o.width = h.at("width").get<int>();
+        o.height = h.at("height").get<int>();
+        const auto& s = h.at("settings");
+        o.screen = s.at("screen").get<std::string>();
+        o.autoplay = s.at("autoplay").get<bool>();
+        o.explore = s.at("explore").get<bool>();
+        o.offline = s.at("offline").get<bool>();
+        h.at("clock").at("utcTicks").get<int64_t>();
+        h.at("clock").at("utcOffsetSeconds").get<int>();
+        h.at("screenshots").get<bool>();
+        if (!h.at("prefs").is_null()) h.at("prefs").get<std::string>();
+    } catch (const std::exception& e) {
+        error = file + ":1: not a complete recording header (" + e.what() + ")";
+        return false;
+    }
+    if (o.width < 1 || o.height < 1 || o.width > 65536 || o.height > 65536) {
+        error = file + ":1: screen size out of range";
+        return false;
+    }
+    return true;
+}
+
+// A replay's data directory: the one given, which must not hold preferences already (they would be
+// replaced), or a new one.
+bool ReplayDataDir(const Options& o, std::filesystem::path& dir, std::string& error) {
+    std::error_code ec;
+    if (!o.dataDir.empty()) {
+        dir = o.dataDir;
+        if (std::filesystem::exists(dir / "prefs.json", ec)) {
+            error = "--replay: " + (dir / "prefs.json").string() +
+                    " exists; the replay starts from the recorded preferences, so give it a directory "
+                    "without them";
+            return false;
+        }
+        std::filesystem::create_directories(dir, ec);
+        return true;
+    }
+    const auto base = std::filesystem::temp_directory_path(ec) / "tumbleron-replay-XXXXXX";
+    std::string pattern = base.string();
+    if (ec || !::mkdtemp(pattern.data())) {
+        error = "--replay: cannot make a data directory under " + base.parent_path().string();
+        return false;
+    }
+    dir = pattern;
+    std::fprintf(stderr, "tumbleron: replaying with the data directory %s\n", pattern.c_str());
+    return true;
+}
 
 // The placeholders that cover the game (an advertisement, the share overlay) have their own close
 // buttons, pressed by name like the interface's.
@@ -69,7 +154,8 @@ int FailInWindow(const std::string& message) {
 // The window, with the interface over the scene and sound where there is an output. Returns 0, or the
 // exit code when no window could play.
 int PlayInWindow(const Options& options, HeadlessConfig& config, AutoplayDriver* autoplay,
-                 const std::string& firstScreen, int64_t& frames) {
+                 const std::string& firstScreen, const std::function<bool(std::string&)>& startRecording,
+                 int64_t& frames) {
     DesktopControls controls;
     WindowConfig window;
     window.width = options.width;
@@ -80,7 +166,15 @@ int PlayInWindow(const Options& options, HeadlessConfig& config, AutoplayDriver*
     window.script = std::move(config.script);
     window.click = config.click;
     window.clock = config.clock;
-    window.action = [&](DesktopAction a) { controls.OnAction(a); };
+    window.action = [&](DesktopAction a) {
+        if (Recorder::listening()) {
+            RecordedInput in;
+            in.kind = RecordedInput::Kind::Action;
+            in.id = static_cast<int>(a);
+            Recorder::Note(std::move(in));
+        }
+        controls.OnAction(a);
+    };
     window.beforeInput = [&] {
         if (autoplay) autoplay->Tick();
         controls.Tick();
@@ -98,6 +192,7 @@ int PlayInWindow(const Options& options, HeadlessConfig& config, AutoplayDriver*
     // The interface over the scene; without a font the game still plays, unlabelled.
     gles::UIPass ui;
     ui.DrawOver(sdl.renderer(), gles::UIPass::DefaultFonts());
+    if (!startRecording(error)) return FailInWindow("--record: " + error);
     SceneManager::LoadScene(firstScreen);
     // The first frame (the splash screen's, all interface) is on screen at once; the scene's shaders
     // and the sound card are made ready after it, and its countdown starts when they are.
@@ -129,6 +224,10 @@ int FinishRun(const Options& options, int64_t frames) {
     }
     // With the trace closed, stderr is where the last word goes.
     Debug::SetEcho(true);
+    if (!Recorder::Close()) {
+        std::fprintf(stderr, "tumbleron: --record: could not write all of %s\n", options.recordPath.c_str());
+        exitCode = 1;
+    }
     // Changes that could not be written are lost: the run did not succeed.
     if (!Prefs::Close()) exitCode = 1;
     // A stopped run says so in its exit code, as a shell expects of a process a signal ended.
@@ -151,6 +250,22 @@ int main(int argc, char** argv) {
         std::fputs(UsageText().c_str(), stdout);
         return 0;
     }
+    Recording recording;
+    if (!options.replayPath.empty()) {
+        if (!CheckReplayOptions(options, error)) return FailToStart(error);
+        try {
+            recording = LoadRecording(options.replayPath);
+        } catch (const std::exception& e) {
+            return FailToStart(std::string("--replay: ") + e.what());
+        }
+        if (!ReplayOptions(recording.header, options.replayPath, options, error)) return FailToStart(error);
+        options.headless = true;
+        const std::string version = recording.header.value("version", "");
+        if (version != TUMBLERON_VERSION)
+            std::fprintf(stderr, "tumbleron: the recording was made by version %s, this is %s\n",
+                         version.c_str(), TUMBLERON_VERSION);
+    }
+    if (options.explore && !options.autoplay) return FailToStart("--explore: only with --autoplay");
     // Everything that can be wrong with the input is found before the first frame.
     if (!LoadGame(error)) return FailToStart(error);
     HeadlessConfig config;
@@ -167,18 +282,91 @@ int main(int argc, char** argv) {
     Screen::SetSize(options.width, options.height);
     std::string firstScreen;
     if (!OpenRun(options, firstScreen, error)) return FailToStart(error);
-    config.clock = RunClock(options);
+    const bool replaying = !options.replayPath.empty();
+    if (replaying) {
+        const auto& c = recording.header["clock"];
+        config.clock =
+            std::make_shared<ManualClock>(c["utcTicks"].get<int64_t>(), c["utcOffsetSeconds"].get<int>());
+    } else {
+        config.clock = RunClock(options);
+    }
+    if (!config.clock && !options.recordPath.empty()) {
+        // A recorded window run keeps its own clock, moved on by its frames, so a replay can move it the
+        // same.
+        SystemClock system;
+        const int64_t now = system.UtcNow();
+        config.clock = std::make_shared<ManualClock>(now, system.UtcOffsetSecondsAt(now));
+    }
     if (config.clock) Clock::SetSource(config.clock);
-
-    StartServices(options,
-                  options.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(options.dataDir));
-
+    std::filesystem::path dataDir =
+        options.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(options.dataDir);
+    if (replaying) {
+        if (!ReplayDataDir(options, dataDir, error)) return FailToStart(error);
+        const auto& prefs = recording.header["prefs"];
+        if (prefs.is_string()) {
+            std::ofstream out(dataDir / "prefs.json", std::ios::binary);
+            out << prefs.get<std::string>();
+            if (!out) return FailToStart("--replay: cannot write " + (dataDir / "prefs.json").string());
+        }
+    }
+    // Read before the store opens it: a damaged file is moved aside then.
+    const nlohmann::json startingPrefs =
+        options.recordPath.empty() ? nullptr : FileText(dataDir / "prefs.json");
+    StartServices(options, dataDir);
+    auto startRecording = [&] {
+        return options.recordPath.empty() ||
+               StartRecording(options, firstScreen, dataDir, startingPrefs, TUMBLERON_VERSION, error);
+    };
+    // A script's clicks, a recording's too.
+    config.click = [press = config.click](const std::string& element) {
+        if (!Recorder::listening()) return press(element);
+        RecordedInput in;
+        in.kind = RecordedInput::Kind::Click;
+        in.text = element;
+        Recorder::Note(std::move(in));
+        // The press the click makes is the click's own: a replay's click makes it again.
+        Recorder::Listen(false, false);
+        std::string why = press(element);
+        Recorder::Listen(true, true);
+        return why;
+    };
     std::unique_ptr<AutoplayDriver> autoplay;
-    if (options.autoplay) autoplay = std::make_unique<AutoplayDriver>();
+    if (options.autoplay)
+        autoplay =
+            std::make_unique<AutoplayDriver>(options.explore, static_cast<uint32_t>(Random::CurrentSeed()));
     int64_t frames = 0;
-    if (options.headless) {
+    if (replaying) {
+        DesktopControls controls;
+        ReplayConfig replay;
+        replay.recording = &recording;
+        replay.frames = options.frames;
+        replay.beforeInput = [&] {
+            if (autoplay) autoplay->Tick();
+            controls.Tick();
+        };
+        replay.click = config.click;
+        replay.action = [&](int a) {
+            if (a == static_cast<int>(DesktopAction::Back))
+                Input::QueueBackKey();
+            else
+                controls.OnAction(static_cast<DesktopAction>(a));
+        };
+        replay.focus = [](bool focused) { AppFocus::Report(focused); };
+        replay.clock = config.clock;
+        replay.screenshots = recording.header["screenshots"].get<bool>();
+        SceneManager::LoadScene(firstScreen);
+        frames = RunReplay(replay);
+    } else if (options.headless) {
+        if (!startRecording()) return FailToStart("--record: " + error);
         frames = PlayHeadless(config, autoplay.get(), firstScreen);
-    } else if (int failed = PlayInWindow(options, config, autoplay.get(), firstScreen, frames)) {
+    } else if (int failed = PlayInWindow(
+                   options, config, autoplay.get(), firstScreen,
+                   [&](std::string& why) {
+                       const bool ok = startRecording();
+                       why = error;
+                       return ok;
+                   },
+                   frames)) {
         return failed;
     }
     return FinishRun(options, frames);

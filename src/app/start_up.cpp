@@ -2,15 +2,19 @@
 
 #include <cstdio>
 #include <exception>
+#include <fstream>
+#include <sstream>
 
 #include "app/game_assets.h"
 #include "app/screens/screens.h"
 #include "platform/ads/ad_networks.h"
 #include "platform/core/random.h"
 #include "platform/core/runtime.h"
+#include "platform/device/clock.h"
 #include "platform/device/data_dir.h"
 #include "platform/device/debug.h"
 #include "platform/device/reachability.h"
+#include "platform/device/recording.h"
 #include "platform/device/trace.h"
 #include "platform/prefs/prefs.h"
 
@@ -61,4 +65,32 @@ void StartServices(const Options& options, const std::filesystem::path& dataDir)
     Network::SetReachability(options.offline || !GameAssets::Get().reachable
                                  ? NetworkReachability::NotReachable
                                  : NetworkReachability::ReachableViaLocalAreaNetwork);
+}
+
+nlohmann::json FileText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return nullptr;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool StartRecording(const Options& options, const std::string& firstScreen,
+                    const std::filesystem::path& dataDir, const nlohmann::json& startingPrefs,
+                    const char* version, std::string& error) {
+    nlohmann::json header;
+    header["version"] = version;
+    header["seed"] = Random::CurrentSeed();
+    header["width"] = Screen::width();
+    header["height"] = Screen::height();
+    header["settings"] = {{"screen", firstScreen},
+                          {"autoplay", options.autoplay},
+                          {"explore", options.explore},
+                          {"offline", options.offline},
+                          {"fixedStep", options.fixedStep}};
+    header["clock"] = {{"utcTicks", Clock::UtcNow()}, {"utcOffsetSeconds", Clock::UtcOffsetSeconds()}};
+    header["screenshots"] = !options.headless;
+    header["prefs"] = startingPrefs;
+    header["dataDir"] = dataDir.string();
+    return Recorder::Start(options.recordPath, header, error);
 }

@@ -3,6 +3,7 @@
 // then the run's trace and first screen, then its seed, preferences, ad networks and network. What is
 // a backend's own (its clock, its window or page, its frame loop) stays with it.
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "app/command_line.h"
@@ -21,3 +22,13 @@ bool OpenRun(const Options& options, std::string& firstScreen, std::string& erro
 // Seeds the run (--seed, else from entropy), opens the preferences in `dataDir`, and sets up the ad
 // networks and whether the network is reachable.
 void StartServices(const Options& options, const std::filesystem::path& dataDir);
+
+// The file's bytes, or null when there is none.
+nlohmann::json FileText(const std::filesystem::path& path);
+
+// --record: opens the recording with what the run started from (the version, seed, screen size, clock,
+// settings and `startingPrefs`, the text of prefs.json before the store opened it, or null). For the
+// moment just before the first frame, once the screen has its size. False with `error` set.
+bool StartRecording(const Options& options, const std::string& firstScreen,
+                    const std::filesystem::path& dataDir, const nlohmann::json& startingPrefs,
+                    const char* version, std::string& error);

@@ -246,10 +246,10 @@ TEST(CommandLine, ClockRejectsImpossibleDatesAndOffsets) {
 }
 
 TEST(CommandLine, UsageListsEachOptionOnceAndOnlyRealOnes) {
-    const std::set<std::string> expected = {"--headless",   "--seed",       "--data-dir",  "--frames",
-                                            "--script",     "--autoplay",   "--trace",     "--screen",
-                                            "--size",       "--clock",      "--offline",   "--help",
-                                            "--fullscreen", "--fixed-step", "--frame-rate"};
+    const std::set<std::string> expected = {
+        "--headless",   "--seed",       "--data-dir",   "--frames",  "--script",  "--autoplay",
+        "--trace",      "--screen",     "--size",       "--clock",   "--offline", "--help",
+        "--fullscreen", "--fixed-step", "--frame-rate", "--explore", "--record",  "--replay"};
     std::multiset<std::string> listed;
     std::istringstream lines(UsageText());
     std::string line;

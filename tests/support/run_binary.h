@@ -26,9 +26,10 @@ struct Result {
     std::vector<nlohmann::json> events;  // the trace, one event a line (--trace to stdout)
 };
 
-// `env` entries ("NAME=value") are added to the test's own environment.
-inline Result Run(const std::vector<std::string>& args, const std::filesystem::path& dir,
-                  const std::vector<std::string>& env = {}) {
+// `program` (looked up on PATH) with `args`; `env` entries ("NAME=value") are set in the test's own
+// environment, in place of a variable of the same name.
+inline Result RunProgram(std::string program, const std::vector<std::string>& args,
+                         const std::filesystem::path& dir, const std::vector<std::string>& env = {}) {
     Result result;
     const std::string outPath = (dir / "stdout.txt").string(), errPath = (dir / "stderr.txt").string();
     posix_spawn_file_actions_t actions;
@@ -36,18 +37,23 @@ inline Result Run(const std::vector<std::string>& args, const std::filesystem::p
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::string program = TUMBLERON_BINARY;
     std::vector<std::string> copies = args;
     std::vector<char*> argv{program.data()};
     for (auto& a : copies) argv.push_back(a.data());
     argv.push_back(nullptr);
     std::vector<std::string> envCopies = env;
     std::vector<char*> envp;
-    for (char** e = environ; *e; ++e) envp.push_back(*e);
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        bool replaced = false;
+        for (const auto& set : envCopies) replaced = replaced || set.rfind(name, 0) == 0;
+        if (!replaced) envp.push_back(*e);
+    }
     for (auto& e : envCopies) envp.push_back(e.data());
     envp.push_back(nullptr);
     pid_t pid = -1;
-    int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    int spawned = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
         ADD_FAILURE() << "posix_spawn " << program << " failed";
@@ -68,6 +74,12 @@ inline Result Run(const std::vector<std::string>& args, const std::filesystem::p
         }
     }
     return result;
+}
+
+// The game's binary.
+inline Result Run(const std::vector<std::string>& args, const std::filesystem::path& dir,
+                  const std::vector<std::string>& env = {}) {
+    return RunProgram(TUMBLERON_BINARY, args, dir, env);
 }
 
 inline std::vector<nlohmann::json> OfType(const std::vector<nlohmann::json>& events,

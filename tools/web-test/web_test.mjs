@@ -25,6 +25,8 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const args = process.argv.slice(2);
 const buildDir = args[0];
 const shotsDir = args.includes('--shots') ? args[args.indexOf('--shots') + 1] : null;
+// The desktop binary, to replay the page's recording headless (left out: the replay is not checked).
+const replayer = args.includes('--replayer') ? args[args.indexOf('--replayer') + 1] : null;
 if (!buildDir || !fs.existsSync(path.join(buildDir, 'index.html'))) {
   console.error(`web test: no browser build in ${buildDir} (run make dist)`);
   process.exit(1);
@@ -368,13 +370,13 @@ try {
   server.closeAllConnections();
   await new Promise((resolve) => server.close(resolve));
 
-  // The built-in player passes a level in the page (sound off: no buzz). The state is read and the page
-  // left in one go, with no frame of the game between them.
+  // The built-in player passes a level in the page (sound off: no buzz), which records the run. The state
+  // is read and the page left in one go, with no frame of the game between them.
   events = [];
   const reloaded = page.waitForEvent('load');
   await page.evaluate(() => {
     sessionStorage.setItem('tumbleron-online', Module.ccall('tumbleron_state', 'string', [], []));
-    window.location.replace(window.location.pathname + '?autoplay&trace');
+    window.location.replace(window.location.pathname + '?autoplay&trace&record');
   }).catch(() => {});
   await reloaded;
   await until('the page starts again, offline', started);
@@ -386,6 +388,46 @@ try {
         `offline; passed level ${online.prefs.MaxPassedLevel}, ${offline.prefs.MaxPassedLevel})`);
   check(!!(await until('the built-in player passes a level', () => seen('state', (e) => e.name === 'PassLevel'), 240)),
         'a level is passed with ?autoplay');
+  // The recording, as the page's link saves it, replays headless to the page's own trace up to where it
+  // was taken. Files of the page's data directory are named by the replay's, and only the page reports
+  // its video, its drawing scale and the pictures it drew into files.
+  check(await page.evaluate(() => !!document.getElementById('saveRecording')), 'with ?record the page offers its recording');
+  const recordingText = await page.evaluate(() => Module.ccall('tumbleron_recording', 'string', [], []));
+  await sleep(500);  // the console's last lines of the frames recorded
+  const recordedLines = recordingText.split('\n').filter((l) => l);
+  check(recordedLines.length > 60 && JSON.parse(recordedLines[0]).tumbleronRecording === 1,
+        `the page's recording has its header and its frames (${recordedLines.length} lines)`);
+  if (replayer && fs.existsSync(replayer) && recordedLines.length > 1) {
+    const work = fs.mkdtempSync(path.join(os.tmpdir(), 'tumbleron-web-replay-'));
+    fs.writeFileSync(path.join(work, 'page.rec'), recordingText);
+    const data = path.join(work, 'data');
+    const out = execFileSync(replayer, ['--replay', path.join(work, 'page.rec'), '--data-dir', data, '--trace', '-'],
+                             { encoding: 'utf8', maxBuffer: 1 << 28 });
+    const lastFrame = JSON.parse(recordedLines[recordedLines.length - 1]).f;
+    const pageOnly = (e) => e.type === 'capture' ||
+      (e.type === 'log' && (e.text.startsWith('video ') || e.text.startsWith('drawing at ')));
+    const fromPage = events.filter((e) => e.frame <= lastFrame && !pageOnly(e));
+    const replayed = out.split('\n').filter((l) => l).map((l) => JSON.parse(l.split(data).join('/data')))
+      .filter((e) => e.type !== 'summary');
+    // The browser's maths library rounds a few functions differently in the last digits of a float: a
+    // figure the game derives with one of them (a jump's peak) may differ there, and only there.
+    const same = (a, b) => {
+      if (typeof a === 'number' && typeof b === 'number') return Math.abs(a - b) <= 1e-5 * Math.max(1, Math.abs(a));
+      if (a && b && typeof a === 'object' && typeof b === 'object') {
+        const keys = new Set([...Object.keys(a), ...Object.keys(b)]);
+        for (const k of keys) if (!same(a[k], b[k])) return false;
+        return true;
+      }
+      return a === b;
+    };
+    let first = -1;
+    for (let i = 0; i < Math.max(fromPage.length, replayed.length) && first < 0; ++i)
+      if (!same(fromPage[i], replayed[i])) first = i;
+    check(first < 0, first < 0 ? `the page's recording replays headless to the same ${fromPage.length} trace events`
+                               : `the replay differs at event ${first}: page ${JSON.stringify(fromPage[first])}, ` +
+                                 `replay ${JSON.stringify(replayed[first])}`);
+    fs.rmSync(work, { recursive: true, force: true });
+  }
   const fps = await page.evaluate(() => ({ fps: window.tumbleron.fps, scale: window.tumbleron.scale }));
   console.log(`frame rate ${fps.fps.toFixed(1)} fps, drawing at ${(fps.scale * 100).toFixed(0)}% of the screen's resolution`);
   check(seen('state', (e) => e.name === 'Playing') && !seen('vibrate') &&

@@ -13,6 +13,8 @@
 #include "app/start_up.h"
 #include "app/vibration.h"
 #include "platform/core/runtime.h"
+#include "platform/device/clock.h"
+#include "platform/device/recording.h"
 #include "platform/gles/renderer.h"
 #include "platform/gles/ui_pass.h"
 #include "platform/prefs/prefs.h"
@@ -20,6 +22,10 @@
 #include "platform/web/web_backend.h"
 
 using namespace platform;
+
+#ifndef TUMBLERON_VERSION
+#define TUMBLERON_VERSION "dev"
+#endif
 
 // A short buzz where the device has one (navigator.vibrate; desktop browsers and iOS have none).
 // clang-format off
@@ -51,6 +57,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tumbleron_state() {
     return answer.c_str();
 }
 
+// ?record: the recording so far, for the page to offer as a download ("" when the page does not record).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* tumbleron_recording() {
+    static std::string answer;
+    const std::string path = Recorder::Flush();
+    answer = path.empty() ? "" : FileText(path).get<std::string>();
+    return answer.c_str();
+}
+
 int main(int argc, char** argv) {
     WebBackend::LogToConsole();
     Options options;
@@ -58,6 +72,17 @@ int main(int argc, char** argv) {
     if (!ParseCommandLine(argc, argv, options, error)) return FailToStart(error);
     std::string firstScreen;
     if (!LoadGame(error) || !OpenRun(options, firstScreen, error)) return FailToStart(error);
+    const bool recording = !options.recordPath.empty();
+    // A recorded page keeps its own clock, moved on by its frames, so that a replay can move it the same.
+    std::shared_ptr<ManualClock> clock;
+    if (recording) {
+        SystemClock system;
+        const int64_t now = system.UtcNow();
+        clock = std::make_shared<ManualClock>(now, system.UtcOffsetSecondsAt(now));
+        Clock::SetSource(clock);
+    }
+    const nlohmann::json startingPrefs =
+        recording ? FileText(std::string(kWebDataDir) + "/prefs.json") : nullptr;
     StartServices(options, kWebDataDir);
     FollowGameForVibration(tumbleron_vibrate);
 
@@ -67,6 +92,7 @@ int main(int argc, char** argv) {
     // A desktop browser's keys drive the ball as the window's do.
     static DesktopControls controls;
     WebConfig config;
+    config.clock = clock;
     config.action = [](DesktopAction a) { controls.OnAction(a); };
     config.beforeInput = [] {
         if (autoplay) autoplay->Tick();
@@ -81,6 +107,13 @@ int main(int argc, char** argv) {
     // unlabelled.
     static gles::UIPass ui;
     ui.DrawOver(web.renderer(), {kWebFont});
+    if (recording) {
+        if (!StartRecording(options, firstScreen, kWebDataDir, startingPrefs, TUMBLERON_VERSION, error)) {
+            Prefs::Close();
+            return FailToStart("--record: " + error);
+        }
+        Recorder::Listen(true, false);
+    }
     SceneManager::LoadScene(firstScreen);
     web.Run();
     return 0;

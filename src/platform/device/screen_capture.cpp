@@ -6,6 +6,7 @@
 #include "platform/core/frame_services.h"
 #include "platform/device/data_dir.h"
 #include "platform/device/debug.h"
+#include "platform/device/recording.h"
 #include "platform/device/trace.h"
 
 namespace platform {
@@ -28,6 +29,13 @@ void WritePending() {
     S().pending.clear();
     for (const Request& r : requests) {
         bool written = S().writer && S().writer(r.path, r.superSize);
+        // What the device made of it is part of a recorded run: a replay has no frame to capture.
+        if (Recorder::active()) {
+            RecordedInput shot;
+            shot.kind = RecordedInput::Kind::Shot;
+            shot.id = written ? 1 : 0;
+            Recorder::Note(std::move(shot));
+        }
         Trace::Event("screenshot", {{"file", r.path}, {"written", written}});
         if (S().writer && !written) Debug::Log("screenshot " + r.path + " could not be written");
     }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/core/runtime.h"
+#include "platform/device/recording.h"
 #include "platform/device/stop_signal.h"
 #include "platform/input/input.h"
 
@@ -14,7 +15,9 @@ int64_t RunHeadless(const HeadlessConfig& config) {
     script.click = config.click;
     rt.SetBackend({[&] {
                        if (config.beforeInput) config.beforeInput();
+                       Recorder::Listen(true, true);
                        script.Feed(rt.frameCount);
+                       Recorder::Listen(false, false);
                        Input::BeginFrame();
                    },
                    nullptr});
@@ -26,13 +29,12 @@ int64_t RunHeadless(const HeadlessConfig& config) {
         // A hitch is a long frame as a slow device has it: the clock moves on by all of it, and the runtime
         // caps the game's share as it caps any frame.
         const double hitch = script.FrameSeconds(rt.frameCount + 1, 0.0);
-        if (hitch > 0) {
-            if (config.clock) config.clock->Advance(std::llround(hitch * 1e6), 1000000);
-            rt.Step(static_cast<float>(hitch));
-        } else {
-            if (config.clock) config.clock->Advance(1, rate);
-            rt.Step(dt);
-        }
+        const int64_t clockNumerator = hitch > 0 ? std::llround(hitch * 1e6) : 1;
+        const int64_t clockDenominator = hitch > 0 ? 1000000 : rate;
+        const float delta = hitch > 0 ? static_cast<float>(hitch) : dt;
+        if (config.clock) config.clock->Advance(clockNumerator, clockDenominator);
+        Recorder::BeginFrame(delta, clockNumerator, clockDenominator);
+        rt.Step(delta);
         ++ran;
     }
     rt.SetBackend({});

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/process_reset.h"
+#include "platform/device/recording.h"
 
 namespace platform {
 namespace {
@@ -109,20 +110,39 @@ void Input::ConsumeBackKey() {
     S().back = false;
 }
 
+namespace {
+// What a device fed, for a recording of the run.
+void NoteForRecording(RecordedInput::Kind kind, float x = 0, float y = 0, int id = 0, int phase = 0) {
+    if (!Recorder::listening()) return;
+    RecordedInput in;
+    in.kind = kind;
+    in.x = x;
+    in.y = y;
+    in.id = id;
+    in.phase = phase;
+    Recorder::Note(std::move(in));
+}
+}  // namespace
+
 void Input::QueuePointerDown(float x, float y) {
+    NoteForRecording(RecordedInput::Kind::PointerDown, x, y);
     S().queue.push_back({Kind::Down, {x, y}, 0, {}});
 }
 void Input::QueuePointerMove(float x, float y) {
+    NoteForRecording(RecordedInput::Kind::PointerMove, x, y);
     S().queue.push_back({Kind::Move, {x, y}, 0, {}});
 }
 void Input::QueuePointerUp(float x, float y) {
+    NoteForRecording(RecordedInput::Kind::PointerUp, x, y);
     S().queue.push_back({Kind::Up, {x, y}, 0, {}});
 }
 void Input::QueueTouch(int finger, TouchPhase phase, float x, float y) {
     if (phase == TouchPhase::Stationary) phase = TouchPhase::Moved;
+    NoteForRecording(RecordedInput::Kind::Touch, x, y, finger, static_cast<int>(phase));
     S().queue.push_back({Kind::Touch, {x, y}, finger, phase});
 }
 void Input::QueueBackKey() {
+    NoteForRecording(RecordedInput::Kind::BackKey);
     S().queue.push_back({Kind::Back, {}, 0, {}});
 }
 int Input::queuedCount() {

@@ -301,16 +301,19 @@ void ScriptPlayer::Feed(int64_t frame) {
                     Debug::Log("capture " + e.text + ": headless runs draw nothing, no file written");
                 }
                 break;
-            case ScriptKind::Click: {
-                std::string why = click ? click(e.text) : "no interface";
-                if (why.empty())
-                    Trace::Event("click", {{"element", e.text}, {"pressed", true}});
-                else
-                    Trace::Event("click", {{"element", e.text}, {"pressed", false}, {"reason", why}});
+            case ScriptKind::Click:
+                PressAndTrace(click, e.text);
                 break;
-            }
         }
     }
+}
+
+void PressAndTrace(const std::function<std::string(const std::string&)>& click, const std::string& element) {
+    std::string why = click ? click(element) : "no interface";
+    if (why.empty())
+        Trace::Event("click", {{"element", element}, {"pressed", true}});
+    else
+        Trace::Event("click", {{"element", element}, {"pressed", false}, {"reason", why}});
 }
 
 }  // namespace platform

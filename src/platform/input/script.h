@@ -34,6 +34,9 @@ std::vector<ScriptEvent> ParseScript(const std::string& text, const std::string&
 // Reads and parses the file at `path`; an unreadable file is a ScriptError naming it.
 std::vector<ScriptEvent> LoadScript(const std::string& path, int screenWidth, int screenHeight);
 
+// A `click ELEMENT` line: presses through `click` and traces what came of it.
+void PressAndTrace(const std::function<std::string(const std::string&)>& click, const std::string& element);
+
 // Plays a script in a running backend, one frame at a time.
 class ScriptPlayer {
   public:

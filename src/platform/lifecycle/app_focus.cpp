@@ -1,6 +1,7 @@
 #include "platform/lifecycle/app_focus.h"
 
 #include "platform/core/process_reset.h"
+#include "platform/device/recording.h"
 #include "platform/device/trace.h"
 #include "platform/prefs/prefs.h"
 
@@ -19,6 +20,12 @@ bool AppFocus::focused() {
 }
 
 void AppFocus::Report(bool focused) {
+    if (Recorder::listening()) {
+        RecordedInput in;
+        in.kind = RecordedInput::Kind::Focus;
+        in.id = focused ? 1 : 0;
+        Recorder::Note(std::move(in));
+    }
     if (focused == gFocused) return;
     gFocused = focused;
     Trace::Event("focus", {{"focused", focused}});

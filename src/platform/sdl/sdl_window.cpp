@@ -10,6 +10,7 @@
 #include "platform/core/runtime.h"
 #include "platform/device/debug.h"
 #include "platform/device/image.h"
+#include "platform/device/recording.h"
 #include "platform/device/screen_capture.h"
 #include "platform/device/stop_signal.h"
 #include "platform/device/trace.h"
@@ -215,9 +216,16 @@ void SdlWindow::ConnectServices() {
             SDL_EnableScreenSaver();
     });
     Runtime::Get().SetBackend({[this] {
+                                   // A recording takes what the devices and the script fed, not what
+                                   // the built-in players make of the game's state.
+                                   Recorder::Listen(true, false);
                                    PollEvents();
+                                   Recorder::NoteSize(s_->drawableWidth, s_->drawableHeight);
+                                   Recorder::Listen(false, false);
                                    if (config_.beforeInput) config_.beforeInput();
+                                   Recorder::Listen(true, true);
                                    s_->script.Feed(Runtime::Get().frameCount);
+                                   Recorder::Listen(false, false);
                                    Input::BeginFrame();
                                },
                                [this] {
@@ -374,7 +382,9 @@ bool SdlWindow::Step() {
     s_->lastCounter = now;
     // A scripted hitch is a long frame; only a window on fixed steps can have one on cue.
     if (config_.fixedStep) delta = static_cast<float>(s_->script.FrameSeconds(rt.frameCount + 1, delta));
-    if (config_.clock) config_.clock->Advance(static_cast<int64_t>(delta * 1e6f), 1000000);
+    const int64_t micros = static_cast<int64_t>(delta * 1e6f);
+    if (config_.clock) config_.clock->Advance(micros, 1000000);
+    Recorder::BeginFrame(delta, micros, 1000000);
     rt.Step(delta);
     ++framesRun_;
     // A window without a screen (the offscreen driver's) presents nothing, so nothing would hand the

@@ -14,6 +14,7 @@
 #include "platform/device/debug.h"
 #include "platform/device/draw_scale.h"
 #include "platform/device/image.h"
+#include "platform/device/recording.h"
 #include "platform/device/screen_capture.h"
 #include "platform/device/screen_sleep.h"
 #include "platform/device/trace.h"
@@ -347,8 +348,14 @@ bool WebBackend::Open(std::string& error) {
         return nullptr;
     });
 
+    // A recording takes what the page's events delivered between frames, not what the built-in players
+    // make of the game's state.
+    Recorder::Listen(true, false);
     Runtime::Get().SetBackend({[this] {
+                                   Recorder::NoteSize(s_->width, s_->height);
+                                   Recorder::Listen(false, false);
                                    if (config_.beforeInput) config_.beforeInput();
+                                   Recorder::Listen(true, false);
                                    Input::BeginFrame();
                                },
                                [this] {
@@ -399,6 +406,9 @@ void WebBackend::Step() {
     s_->lastFrameMs = now;
     Resize();
     Runtime& rt = Runtime::Get();
+    const int64_t micros = static_cast<int64_t>(delta * 1e6f);
+    if (config_.clock) config_.clock->Advance(micros, 1000000);
+    Recorder::BeginFrame(delta, micros, 1000000);
     rt.Step(delta);
     ++s_->framesRun;
     if (rt.quitRequested) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/device/clock.h"
 #include "platform/input/desktop_action.h"
 
 namespace platform {
@@ -19,6 +20,8 @@ struct WebConfig {
     std::function<void()> beforeInput;
     // Keys other than Escape (the back key), as the player's requests.
     std::function<void(DesktopAction)> action;
+    // A device clock the page owns (a recorded run's): moved on by each frame's real time.
+    std::shared_ptr<ManualClock> clock;
 };
 
 class WebBackend {
