@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "app/game_sounds.h"
-#include "support/spectrum.h"
+#include "support/frequency_bands.h"
 
 using namespace platform;
 
@@ -17,8 +17,7 @@ TEST(GameSoundsTest, EveryClipStaysUnder16kHzAndUnderFullScale) {
     s.ForEach([&](const std::shared_ptr<AudioClip>& clip) {
         ASSERT_TRUE(clip);
         const std::vector<int16_t>& samples = clip->samples();
-        const spectrum::OutOfBand r =
-            spectrum::Above(samples, clip->sampleRate, 16000.0, clip == s.background);
+        const freq::OutOfBand r = freq::Above(samples, clip->sampleRate, 16000.0, clip == s.background);
         EXPECT_LT(r.worstDb, -60.0) << clip->name << " (loudest at " << r.peakHz << " Hz)";
         int peak = 0;
         for (int16_t v : samples) peak = std::max(peak, std::abs(static_cast<int>(v)));

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/audio/synth.h"
-#include "support/spectrum.h"
+#include "support/frequency_bands.h"
 
 using namespace platform;
 
@@ -13,7 +13,7 @@ namespace {
 // Power in the bins that lie off every harmonic of `f0`, in dB from the power on them, below `limitHz`.
 double FoldedDb(const std::vector<int16_t>& samples, double f0, int rate, double limitHz) {
     constexpr std::size_t kFrame = 8192;
-    const std::vector<double> p = spectrum::FramePower(samples, 4000, kFrame, false);
+    const std::vector<double> p = freq::FramePower(samples, 4000, kFrame, false);
     const double binHz = static_cast<double>(rate) / kFrame;
     double on = 0, off = 0;
     for (std::size_t k = 1; k < p.size() && k * binHz <= limitHz; ++k) {

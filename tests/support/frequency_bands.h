@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace spectrum {
+namespace freq {
 
 // In place, radix 2; the size must be a power of two.
 inline void Fft(std::vector<std::complex<double>>& a) {
@@ -92,4 +92,4 @@ inline OutOfBand Above(const std::vector<int16_t>& s, int rate, double splitHz, 
     return r;
 }
 
-}  // namespace spectrum
+}  // namespace freq
