@@ -16,6 +16,7 @@ PORT ?= 8080
 FUZZ_SECONDS ?= 60
 SOAK_FRAMES ?= 300000
 KILLS ?= 1000
+TRACK_VIEW_FRAMES ?= 20000
 JOBS ?= $(shell nproc)
 # Warnings fail the build only where a developer or CI asks for it: `make test` (and what it runs) sets
 # WERROR=ON; left empty, a build directory keeps whatever it was configured with (off when new).
@@ -23,7 +24,7 @@ WERROR ?=
 werror = $(if $(WERROR),-DTUMBLERON_WERROR=$(WERROR))
 
 .PHONY: layers-check portable-check deps configure build test test-plain test-asan release fuzz format format-check \
-	play headless bench bench-render bench-start web dist serve test-web deb test-deb clean soak kill-test
+	play headless bench bench-render bench-start web dist serve test-web deb test-deb clean soak kill-test track-view
 
 deps:
 	tools/deps.sh
@@ -120,6 +121,12 @@ soak: deps
 # KILLS rounds of a playing, saving game killed with SIGKILL at a random moment; prefs.json checked after each.
 kill-test: build
 	python3 tools/kill_test.py --binary $(BUILD)/tumbleron --kills $(KILLS)
+
+# The bottom of the screen checked for the sea showing where track was laid, over a long run of the
+# built-in player at every screen shape (make test plays a short one).
+track-view: build
+	TUMBLERON_TRACK_VIEW_FRAMES=$(TRACK_VIEW_FRAMES) $(BUILD)/tumbleron_tests \
+		--gtest_filter='TrackWakeTest.TheBottomOfTheScreenNeverShowsTheSeaWhereTrackWasLaid'
 
 headless: build
 	$(BUILD)/tumbleron --headless --autoplay --frames 3600 --trace -
