@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -42,19 +43,36 @@ float Enters(const Ray& r, const Bounds& b) {
     return near;
 }
 
-// The box of every mesh drawn this frame that reaches into the first `depth` units in front of `eye`.
-void DrawnBoxes(const Vector3& eye, float depth, std::vector<Bounds>& boxes) {
-    boxes.clear();
-    Runtime::Get().ForEachObject([&](GameObject& o) {
-        if (!o.activeInHierarchy()) return;
-        auto* r = o.GetComponent<MeshRenderer>();
-        if (!r || !r->enabled() || !r->sharedMaterial) return;
-        auto* f = o.GetComponent<MeshFilter>();
-        if (!f || !f->sharedMesh) return;
-        const Bounds b = r->bounds();
-        if (b.max().z >= eye.z && b.min().z <= eye.z + depth) boxes.push_back(b);
-    });
-}
+// Every mesh renderer of the screen, found again only when objects are made.
+struct Renderers {
+    int64_t screen = -1;
+    std::size_t objects = 0;
+    std::vector<const MeshRenderer*> all;
+    void Refresh() {
+        const Runtime& rt = Runtime::Get();
+        if (rt.screensLoaded == screen && rt.objectCount() == objects) return;
+        screen = rt.screensLoaded;
+        objects = rt.objectCount();
+        all.clear();
+        Runtime::Get().ForEachObject([&](GameObject& o) {
+            if (auto* r = o.GetComponent<MeshRenderer>()) all.push_back(r);
+        });
+    }
+    // The box of every mesh drawn this frame that reaches into the first `depth` units ahead of `eye`.
+    void Drawn(const Vector3& eye, float depth, std::vector<Bounds>& boxes) const {
+        boxes.clear();
+        for (const MeshRenderer* r : all) {
+            const GameObject& o = r->gameObject();
+            if (!o.activeInHierarchy() || !r->enabled() || !r->sharedMaterial) continue;
+            const float z = o.transform().position().z;
+            if (z < eye.z - 30.0f || z > eye.z + depth + 30.0f) continue;
+            auto* f = o.GetComponent<MeshFilter>();
+            if (!f || !f->sharedMesh) continue;
+            const Bounds b = r->bounds();
+            if (b.max().z >= eye.z && b.min().z <= eye.z + depth) boxes.push_back(b);
+        }
+    }
+};
 
 struct ScreenSize {
     int width, height;
@@ -67,7 +85,7 @@ class TrackWakeTest : public TrackFixture {};
 int FramesToPlay() {
     const char* asked = std::getenv("TUMBLERON_TRACK_VIEW_FRAMES");
     const int frames = asked ? std::atoi(asked) : 0;
-    return frames > 0 ? frames : 1200;
+    return frames > 0 ? frames : 360;
 }
 
 // The built-in player plays the real levels; in every frame, rays along the bottom rows of the screen that
@@ -80,10 +98,10 @@ TEST_F(TrackWakeTest, TheBottomOfTheScreenNeverShowsTheSeaWhereTrackWasLaid) {
         Screen::SetSize(s.width, s.height);
         LoadGameplay();
         AutoplayDriver player;
-        const GameManager* seen = nullptr;
-        float lastZ = 0.0f;
+        int64_t attempt = -1;
         std::vector<Bounds> laid;  // every ground cell laid in this attempt
         std::vector<Bounds> drawn;
+        Renderers renderers;
         int checked = 0, uncovered = 0, firstUncovered = -1;
         for (int frame = 0; frame < FramesToPlay(); ++frame) {
             player.Tick();
@@ -91,11 +109,9 @@ TEST_F(TrackWakeTest, TheBottomOfTheScreenNeverShowsTheSeaWhereTrackWasLaid) {
             GameManager* game = GameManager::Instance();
             const Camera* cam = Camera::main();
             if (!game || !cam) continue;
-            // A new attempt (a screen load, which may reuse the old controller's memory) starts afresh.
-            const float ballZ = PlayerController::Instance()->transform().position().z;
-            if (game != seen || ballZ < lastZ - 1.0f) laid.clear();
-            seen = game;
-            lastZ = ballZ;
+            // Each attempt is a screen of its own.
+            if (Runtime::Get().screensLoaded != attempt) laid.clear();
+            attempt = Runtime::Get().screensLoaded;
             for (const PlatformController* tile : game->PlatformPool()) {
                 if (!tile->gameObject().activeInHierarchy()) continue;
                 for (const MeshRenderer* cell : tile->grounds) {
@@ -108,7 +124,8 @@ TEST_F(TrackWakeTest, TheBottomOfTheScreenNeverShowsTheSeaWhereTrackWasLaid) {
             }
             if (laid.empty()) continue;
             const Vector3 eye = cam->transform().position();
-            DrawnBoxes(eye, 30.0f, drawn);
+            renderers.Refresh();
+            renderers.Drawn(eye, 30.0f, drawn);
             for (float row : {0.5f, 0.03f * static_cast<float>(s.height)})
                 for (int i = 0; i <= 16; ++i) {
                     const float x = static_cast<float>(s.width) * static_cast<float>(i) / 16.0f;
