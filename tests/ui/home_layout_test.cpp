@@ -54,17 +54,33 @@ void BallRows(float& bottom, float& top) {
     SphereRows(PlayerController::Instance()->meshRender->bounds(), bottom, top);
 }
 
-class HomeLayoutTest : public GameFixture {};
+// The phones' screens, in pixels: small, common and tall.
+struct Phone {
+    int width, height;
+    std::string Name() const { return std::to_string(width) + "x" + std::to_string(height); }
+    float w() const { return static_cast<float>(width); }
+    float h() const { return static_cast<float>(height); }
+    // Reference units (a 1080 x 1920 design) to pixels.
+    float k() const { return std::min(w() / 1080.0f, h() / 1920.0f); }
+    // The safe margin along the screen's edges.
+    float margin() const { return 0.04f * std::min(w(), h()); }
+};
+const Phone kPhones[] = {{540, 960}, {1080, 1920}, {1080, 2400}};
 
-TEST_F(HomeLayoutTest, TheBallStaysInViewAbovePlayAndTheRowBelowClearsTheBanners) {
-    struct Size {
-        int width, height;
-    } sizes[] = {{540, 960}, {1080, 1920}, {1080, 2400}};
-    for (const Size& s : sizes) {
-        SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
+class HomeLayoutTest : public GameFixture {
+  protected:
+    // A fresh game on `phone`, with advertisements to show.
+    void StartOn(const Phone& phone) {
         Restart();
         FillAds();
-        Screen::SetSize(s.width, s.height);
+        Screen::SetSize(phone.width, phone.height);
+    }
+};
+
+TEST_F(HomeLayoutTest, TheBallStaysInViewAbovePlayAndTheRowBelowClearsTheBanners) {
+    for (const Phone& phone : kPhones) {
+        SCOPED_TRACE(phone.Name());
+        StartOn(phone);
         LoadGameplay();
         Step(5 * 60);  // the banners load and show
         ASSERT_TRUE(Shown("playBtn"));
@@ -72,9 +88,7 @@ TEST_F(HomeLayoutTest, TheBallStaysInViewAbovePlayAndTheRowBelowClearsTheBanners
         int banners = 0;
         for (const char* banner : kBanners) banners += Shown(banner) ? 1 : 0;
         ASSERT_EQ(banners, 1);
-        // Reference units (a 1080 x 1920 design) to pixels.
-        const float k = std::min(s.width / 1080.0f, s.height / 1920.0f);
-        const float w = static_cast<float>(s.width), h = static_cast<float>(s.height);
+        const float k = phone.k(), w = phone.w(), h = phone.h(), margin = phone.margin();
 
         // The ball in full view, with room between it and play.
         float ballBottom = 0, ballTop = 0;
@@ -120,7 +134,6 @@ TEST_F(HomeLayoutTest, TheBallStaysInViewAbovePlayAndTheRowBelowClearsTheBanners
 
         // The secondary buttons: one row under play, at least 48 dp each, inside the safe margin, apart from
         // each other and above both banners.
-        const float margin = 0.04f * std::min(w, h);
         float bannersTop = 0;
         for (const char* banner : kBanners)
             if (Shown(banner)) bannersTop = std::max(bannersTop, Top(RectOf(banner)));
@@ -148,14 +161,9 @@ bool Overlap(const Rect& a, const Rect& b) {
 }
 
 TEST_F(HomeLayoutTest, TheCharactersPriceButtonsAndArrowsStayApartAndOnScreen) {
-    struct Size {
-        int width, height;
-    } sizes[] = {{540, 960}, {1080, 1920}, {1080, 2400}};
-    for (const Size& s : sizes) {
-        SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
-        Restart();
-        FillAds();
-        Screen::SetSize(s.width, s.height);
+    for (const Phone& phone : kPhones) {
+        SCOPED_TRACE(phone.Name());
+        StartOn(phone);
         // An owned character that cost coins, then the next one, not owned and affordable: both show their
         // price, the first with select and the second with buy.
         Prefs::SetInt("KESTROV_COINS", 1000);
@@ -168,9 +176,7 @@ TEST_F(HomeLayoutTest, TheCharactersPriceButtonsAndArrowsStayApartAndOnScreen) {
             if (auto* c = o.GetComponent<CharacterScroller>()) scroller = c;
         });
         ASSERT_NE(scroller, nullptr);
-        const float k = std::min(s.width / 1080.0f, s.height / 1920.0f);
-        const float w = static_cast<float>(s.width), h = static_cast<float>(s.height);
-        const float margin = 0.04f * std::min(w, h);
+        const float k = phone.k(), w = phone.w(), h = phone.h(), margin = phone.margin();
         for (const char* button : {"selectButonObject", "unlockBtn"}) {
             SCOPED_TRACE(button);
             if (button[0] == 'u') {
