@@ -9,11 +9,13 @@
 
 #include "app/game_assets.h"
 #include "app/screens/colour.h"
+#include "app/screens/scatter.h"
 #include "platform/core/runtime.h"
 
 using namespace platform;
 using colour::FromHsv;
 using colour::ToHsv;
+using scatter::Scatter;
 
 SceneLook::Sky SceneLook::SkyFor(const Color& ground) {
     colour::Hsv g = ToHsv(ground);
@@ -50,18 +52,6 @@ SceneLook::Sky SceneLook::SkyFor(const Color& ground) {
     sky.pillar = FromHsv({hue - 0.01f, 0.42f, v * 0.74f});
     return sky;
 }
-
-namespace {
-// A fixed scatter from a number: the scenery never draws from the game's random source.
-float Scatter(uint32_t n) {
-    n ^= n >> 16;
-    n *= 0x7feb352dU;
-    n ^= n >> 15;
-    n *= 0x846ca68bU;
-    n ^= n >> 16;
-    return static_cast<float>(n & 0xFFFFFF) / static_cast<float>(0xFFFFFF);
-}
-}  // namespace
 
 SceneLook* SceneLook::Build(Material* ground, GameObject* ballModel, Transform* view, float stepBack,
                             const std::shared_ptr<Material>& seaMaterial,
