@@ -189,7 +189,8 @@ void PlayerController::Update() {
             auto* swipe = MobileInputSwipe::instance();
             if (t.position().y == 0.0f || (swipe && swipe->SwipedUpThisPress())) {
                 Debug::Log("jumpppp");
-                const float v = ball_rules::TakeoffSpeed(p.y - d.y, thresholdY, jumpVelocity, maxJumpVelocity);
+                const float v =
+                    ball_rules::TakeoffSpeed(p.y - d.y, thresholdY, jumpVelocity, maxJumpVelocity);
                 if (v > 0.0f) {
                     Debug::Log("Jump:-" + PlainDecimal(thresholdY));
                     KestrovGames::PlaySoundEffect(&KestrovGames::SoundManager::jump);
