@@ -257,10 +257,11 @@ TEST(CommandLine, ClockRejectsImpossibleDatesAndOffsets) {
 }
 
 TEST(CommandLine, UsageListsEachOptionOnceAndOnlyRealOnes) {
-    const std::set<std::string> expected = {
-        "--headless",   "--seed",       "--data-dir",   "--frames",  "--script",  "--autoplay",
-        "--trace",      "--screen",     "--size",       "--clock",   "--offline", "--help",
-        "--fullscreen", "--fixed-step", "--frame-rate", "--explore", "--record",  "--replay", "--check-levels"};
+    const std::set<std::string> expected = {"--headless",   "--seed",       "--data-dir",    "--frames",
+                                            "--script",     "--autoplay",   "--trace",       "--screen",
+                                            "--size",       "--clock",      "--offline",     "--help",
+                                            "--fullscreen", "--fixed-step", "--frame-rate",  "--explore",
+                                            "--record",     "--replay",     "--check-levels"};
     std::multiset<std::string> listed;
     std::istringstream lines(UsageText());
     std::string line;
