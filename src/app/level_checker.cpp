@@ -1,6 +1,13 @@
 #include "app/level_checker.h"
 
+#include <algorithm>
 #include <chrono>
+#include <deque>
+#ifndef __EMSCRIPTEN__
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#endif
 #include <memory>
 #include <string>
 
@@ -27,11 +34,15 @@ constexpr int kSettleFrames = 10;
 constexpr int kMostFrames = 1000000;
 
 std::string RowName(const LevelData& row) {
-    std::string name = "levels " + std::to_string(row.MinLevelNumber);
-    if (row.MaxLevelNumber >= GameManager::MaxLevel)
-        name += "+";
-    else if (row.MaxLevelNumber - 1 > row.MinLevelNumber)
-        name += "-" + std::to_string(row.MaxLevelNumber - 1);
+    // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on prepending to a temporary.
+    std::string name = "levels ";
+    name += std::to_string(row.MinLevelNumber);
+    if (row.MaxLevelNumber >= GameManager::MaxLevel) {
+        name += '+';
+    } else if (row.MaxLevelNumber - 1 > row.MinLevelNumber) {
+        name += '-';
+        name += std::to_string(row.MaxLevelNumber - 1);
+    }
     return name;
 }
 
@@ -75,7 +86,10 @@ line_search::Model HumanModel() {
     return m;
 }
 
-Verdict CheckAttempt(const LevelData& row, uint64_t seed) {
+namespace {
+
+bool LayAttempt(const LevelData& row, uint64_t seed, line_search::Track& track, line_search::Ball& ball,
+                line_search::Model& exact, line_search::Model& human) {
     Runtime::Reset();
     Input::Reset();
     Random::ClearScripted();
@@ -85,19 +99,18 @@ Verdict CheckAttempt(const LevelData& row, uint64_t seed) {
     screens::RegisterAll();
     SceneManager::LoadScene(screens::Gameplay);
     GameManager* gm = GameManager::Instance();
-    PlayerController* ball = PlayerController::Instance();
-    Verdict verdict;
-    if (!gm || !ball) return verdict;
+    PlayerController* pc = PlayerController::Instance();
+    if (!gm || !pc) return false;
     gm->levelsData = {row};
     gm->testingLevel = std::max(1, row.MinLevelNumber);
     Runtime& rt = Runtime::Get();
     rt.Step(kFrame);
     // The ball rolls as it would, but high above everything, so that it takes nothing and nothing stops
     // it: the track is laid as the ball reaches it, with the draws of an attempt that collects nothing.
-    ball->SetEnabled(false);
+    pc->SetEnabled(false);
     gm->PlayingGame();
-    Transform& t = ball->transform();
-    const float speed = ball->MovingSpeed();
+    Transform& t = pc->transform();
+    const float speed = pc->MovingSpeed();
     t.SetPosition({0.0f, 1000.0f, t.position().z});
     rt.SetBackend({[&] {
                        const Vector3 p = t.position();
@@ -114,16 +127,106 @@ Verdict CheckAttempt(const LevelData& row, uint64_t seed) {
         if (recorder.wallLaid()) --settle;
     }
     rt.SetBackend({});
-    const line_search::Track& track = recorder.Track(2.0f);
-    const line_search::Ball b = BallOfScreen();
-    line_search::Search search;
-    const line_search::Result exact = search.Run(track, b, ExactModel(), 0, 0.0f);
-    const line_search::Result human = search.Run(track, b, HumanModel(), 0, 0.0f);
-    verdict.exact = exact.passable;
-    verdict.exactStuckZ = exact.stuckZ;
-    verdict.human = human.passable;
-    verdict.humanStuckZ = human.stuckZ;
+    track = recorder.Track(2.0f);
+    ball = BallOfScreen();
+    exact = ExactModel();
+    human = HumanModel();
+    return true;
+}
+
+Verdict Judge(line_search::Search& search, const line_search::Track& track, const line_search::Ball& ball,
+              const line_search::Model& exact, const line_search::Model& human) {
+    Verdict verdict;
+    const line_search::Result e = search.Run(track, ball, exact, 0, 0.0f);
+    const line_search::Result h = search.Run(track, ball, human, 0, 0.0f);
+    verdict.exact = e.passable;
+    verdict.exactStuckZ = e.stuckZ;
+    verdict.human = h.passable;
+    verdict.humanStuckZ = h.stuckZ;
     return verdict;
+}
+
+// The searches of one row's attempts, on threads of their own: the tracks are laid one after another on
+// this one (the game runs on a single runtime), and searching them is most of the work.
+class Searchers {
+  public:
+    struct Job {
+        line_search::Track track;
+        line_search::Ball ball;
+        line_search::Model exact, human;
+        Verdict verdict;
+        bool laid = false;
+    };
+    explicit Searchers(std::vector<Job>& jobs) : jobs_(jobs) {
+#ifndef __EMSCRIPTEN__
+        const unsigned hw = std::thread::hardware_concurrency();
+        const unsigned n = std::max(1u, std::min(4u, hw > 1 ? hw - 1 : 1u));
+        for (unsigned i = 0; i < n; ++i) threads_.emplace_back([this] { Work(); });
+#endif
+    }
+    ~Searchers() {
+        Finish();
+    }
+    // Job `i` is laid and may be searched.
+    void Ready(std::size_t i) {
+#ifdef __EMSCRIPTEN__
+        line_search::Search search;
+        Job& j = jobs_[i];
+        j.verdict = Judge(search, j.track, j.ball, j.exact, j.human);
+#else
+        std::lock_guard<std::mutex> lock(mutex_);
+        queue_.push_back(i);
+        wake_.notify_one();
+#endif
+    }
+    // Waits for every search.
+    void Finish() {
+#ifndef __EMSCRIPTEN__
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& t : threads_) t.join();
+        threads_.clear();
+#endif
+    }
+
+  private:
+#ifndef __EMSCRIPTEN__
+    void Work() {
+        line_search::Search search;
+        for (;;) {
+            std::size_t i = 0;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                wake_.wait(lock, [&] { return done_ || !queue_.empty(); });
+                if (queue_.empty()) return;
+                i = queue_.front();
+                queue_.pop_front();
+            }
+            Job& j = jobs_[i];
+            j.verdict = Judge(search, j.track, j.ball, j.exact, j.human);
+        }
+    }
+    std::vector<std::thread> threads_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::size_t> queue_;
+    bool done_ = false;
+#endif
+    std::vector<Job>& jobs_;
+};
+
+}  // namespace
+
+Verdict CheckAttempt(const LevelData& row, uint64_t seed) {
+    line_search::Track track;
+    line_search::Ball ball;
+    line_search::Model exact, human;
+    if (!LayAttempt(row, seed, track, ball, exact, human)) return {};
+    line_search::Search search;
+    return Judge(search, track, ball, exact, human);
 }
 
 int CheckLevels(const std::vector<LevelData>& rows, int attempts, std::FILE* out) {
@@ -145,29 +248,47 @@ int CheckLevels(const std::vector<LevelData>& rows, int attempts, std::FILE* out
         uint64_t worstSeed = 0;
         float worstZ = 0;
         bool worstExact = false;
-        for (int s = 1; s <= attempts; ++s) {
-            const Verdict v = CheckAttempt(row, static_cast<uint64_t>(s));
-            exact += v.exact ? 1 : 0;
-            human += v.human ? 1 : 0;
-            if (!v.exact) {
-                std::fprintf(
-                    out, "row %zu (%s), seed %d: no line passes, even with exact timing (stuck at z %.1f)\n",
-                    r + 1, RowName(row).c_str(), s, static_cast<double>(v.exactStuckZ));
-                exitCode = 1;
+        // In batches, so that memory holds a few dozen laid tracks however many attempts are asked for.
+        constexpr int kBatch = 64;
+        std::vector<Searchers::Job> jobs;
+        for (int first = 1; first <= attempts; first += kBatch) {
+            jobs.clear();
+            jobs.resize(static_cast<std::size_t>(std::min(kBatch, attempts - first + 1)));
+            {
+                Searchers searchers(jobs);
+                for (std::size_t i = 0; i < jobs.size(); ++i) {
+                    Searchers::Job& j = jobs[i];
+                    j.laid =
+                        LayAttempt(row, static_cast<uint64_t>(first) + i, j.track, j.ball, j.exact, j.human);
+                    if (j.laid) searchers.Ready(i);
+                }
             }
-            // The worst layout: the first one no line passes with exact timing, else the first a person
-            // cannot count on.
-            if ((!v.exact && !worstExact) || (!v.human && worstSeed == 0)) {
-                worstExact = !v.exact;
-                worstSeed = static_cast<uint64_t>(s);
-                worstZ = v.exact ? v.humanStuckZ : v.exactStuckZ;
+            for (std::size_t i = 0; i < jobs.size(); ++i) {
+                const Verdict& v = jobs[i].verdict;
+                const int s = first + static_cast<int>(i);
+                exact += v.exact ? 1 : 0;
+                human += v.human ? 1 : 0;
+                if (!v.exact) {
+                    std::fprintf(out,
+                                 "row %zu (%s), seed %d: no line passes, even with exact timing (none from "
+                                 "the start reaches z %.1f)\n",
+                                 r + 1, RowName(row).c_str(), s, static_cast<double>(v.exactStuckZ));
+                    exitCode = 1;
+                }
+                // The worst layout: the first one no line passes with exact timing, else the first a person
+                // cannot count on.
+                if ((!v.exact && !worstExact) || (!v.human && worstSeed == 0)) {
+                    worstExact = !v.exact;
+                    worstSeed = static_cast<uint64_t>(s);
+                    worstZ = v.exact ? v.humanStuckZ : v.exactStuckZ;
+                }
             }
         }
         std::fprintf(out, "row %zu (%s): %d attempts, %d passable with exact timing, %d by a human", r + 1,
                      RowName(row).c_str(), attempts, exact, human);
         if (worstSeed != 0)
-            std::fprintf(out, "; worst: seed %llu at z %.1f\n", static_cast<unsigned long long>(worstSeed),
-                         static_cast<double>(worstZ));
+            std::fprintf(out, "; worst: seed %llu, stuck before z %.1f\n",
+                         static_cast<unsigned long long>(worstSeed), static_cast<double>(worstZ));
         else
             std::fprintf(out, "; worst: none\n");
         std::fflush(out);

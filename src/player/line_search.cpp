@@ -325,7 +325,7 @@ Result Search::Run(const Track& track, const Ball& ball, const Model& model, int
             s.fall.state = {0.0f, ball.gravity};
             dead_[static_cast<std::size_t>(k * kLanes + l)] = Frame(s, k, 0, 0, false) == End::Dies ? 1 : 0;
         }
-    int lostRun = 0, lostTop = -1;
+    int lostRun = 0;
     bool cut = false;
     for (int k = last_ - 1; k >= start; --k) {
         bool any = false;
@@ -354,8 +354,7 @@ Result Search::Run(const Track& track, const Ball& ball, const Model& model, int
         if (any) {
             lostRun = 0;
         } else {
-            if (lostRun++ == 0) lostTop = k;
-            if (lostRun > span) {
+            if (++lostRun > span) {
                 cut = true;
                 break;
             }
@@ -364,8 +363,13 @@ Result Search::Run(const Track& track, const Ball& ball, const Model& model, int
     const int lane = LaneOf(startX);
     result.passable = !cut && Good(start, lane);
     if (!result.passable) {
-        const int at = lostTop >= 0 ? lostTop : start;
-        result.stuckZ = track.z[static_cast<std::size_t>(std::min(at + 1, last_))];
+        // Where the lines that pass begin: the ball cannot get there from the start.
+        int at = start;
+        while (at < last_ && !(good_[static_cast<std::size_t>(at * kLanes)] ||
+                               good_[static_cast<std::size_t>(at * kLanes + 1)] ||
+                               good_[static_cast<std::size_t>(at * kLanes + 2)]))
+            ++at;
+        result.stuckZ = track.z[static_cast<std::size_t>(at)];
         return result;
     }
     if (plan) {

@@ -83,7 +83,9 @@ struct Move {
 
 struct Result {
     bool passable = false;
-    float stuckZ = 0;  // where no line goes on, when none passes
+    // When none passes: where the lines that pass from somewhere on begin; the ball gets to none of them,
+    // so what stops it lies before.
+    float stuckZ = 0;
 };
 
 class Search {
