@@ -298,7 +298,8 @@ TEST_F(PhysicsTest, SwitchingASideOffEndsItsContactsEvenWhenItIsBackBeforeTheNex
 
 // The broad phase against every pair tried one by one, over random worlds: small and huge boxes and
 // spheres, points, a far and a NaN one, two colliders on one object, layers that do not meet, and
-// colliders switched off, on again or destroyed before the pass.
+// colliders switched off, on again or destroyed before the pass. In the last worlds only one layer holds
+// triggers, so some solid layers meet none.
 TEST_F(PhysicsTest, ContactsMatchAPairByPairCheckInRandomWorlds) {
     auto meet = [](Collider* a, Collider* b) {
         if (!a->bounds().Intersects(b->bounds())) return false;
@@ -316,8 +317,9 @@ TEST_F(PhysicsTest, ContactsMatchAPairByPairCheckInRandomWorlds) {
         }
         return true;
     };
-    for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+    for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
+        const bool oneTriggerLayer = seed > 6;
         Restart();
         std::mt19937 rng(seed);
         auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
@@ -342,7 +344,7 @@ TEST_F(PhysicsTest, ContactsMatchAPairByPairCheckInRandomWorlds) {
                     box->size = {size, uniform(0.1f, 2.0f), uniform(0.1f, 2.0f) * (chance(0.1f) ? 30 : 1)};
                     c = box;
                 }
-                c->isTrigger = chance(0.3f);
+                c->isTrigger = chance(0.3f) && (!oneTriggerLayer || o->layer == 2);
                 colliders.push_back(c);
             }
         }
