@@ -166,6 +166,10 @@ struct UIPass::Impl {
     std::vector<Vertex> verts;
     GLuint boundTexture = 0;
     Renderer* renderer = nullptr;
+    // The frame's veil, found before the scene is drawn; while `tinting`, what is drawn lies under a veil
+    // the renderer laid already, and is seen through it.
+    UI::Veil veil;
+    bool tinting = false;
 
     FontFace font;
     std::unordered_map<uint64_t, Glyph> glyphs;
@@ -214,6 +218,14 @@ struct UIPass::Impl {
             v.color[1] = c.g;
             v.color[2] = c.b;
             v.color[3] = c.a;
+            if (tinting) {
+                // Over then under a veil of colour V and opacity a, a colour C at opacity o gives what
+                // C mixed a of the way to V gives at opacity o, drawn over the veil.
+                const Color& t = veil.color;
+                v.color[0] += (t.r - c.r) * t.a;
+                v.color[1] += (t.g - c.g) * t.a;
+                v.color[2] += (t.b - c.b) * t.a;
+            }
             verts.push_back(v);
         }
     }
@@ -657,15 +669,25 @@ void UIPass::DrawOver(Renderer& renderer, const std::vector<std::string>& fontFi
         Debug::Log("interface: " + error);
         return;
     }
-    renderer.AddOverlay([this, &renderer](int w, int h) { Draw(renderer, w, h); });
-    // Under a full-screen panel (the splash's backdrop, an advertisement, the fade between levels) the
-    // scene would cost a whole frame for a twentieth of a shade at most.
-    renderer.SkipSceneWhile([] { return UI::ScreenCovered(kCoveringOpacity); });
+    renderer.AddOverlay([this, &renderer](int w, int h, bool veiled) { Draw(renderer, w, h, veiled); });
+    renderer.VeilWith([this] {
+        Impl& m = *impl_;
+        m.veil = UI::TopVeil();
+        Veil veil;
+        veil.color = m.veil.color;
+        veil.foldable = m.veil.tintable;
+        // Under a full-screen panel (the splash's backdrop, an advertisement, the fade between levels)
+        // the scene would cost a whole frame for a twentieth of a shade at most.
+        veil.hidesScene = UI::ScreenCovered(kCoveringOpacity);
+        return veil;
+    });
 }
 
-void UIPass::Draw(Renderer& renderer, int width, int height) {
+void UIPass::Draw(Renderer& renderer, int width, int height, bool veiled) {
     Impl& m = *impl_;
     if (!m.program) return;
+    // Without a veil found this frame (no renderer asked), there is none to leave out.
+    if (!veiled) m.veil = {};
     m.renderer = &renderer;
     BeginBlending(false);
     glDisable(GL_DEPTH_TEST);
@@ -677,8 +699,12 @@ void UIPass::Draw(Renderer& renderer, int width, int height) {
     m.boundTexture = 0;
     m.Bind(m.atlas);
 
+    int index = 0;
     UI::ForEachGraphic([&](Graphic& g, const Rect& r, float alpha) {
-        if (alpha <= 0.003f) return;
+        const int at = index++;
+        // Laid by the renderer, the veil itself is left out, and what it covers is drawn through it.
+        m.tinting = at < m.veil.index;
+        if (at == m.veil.index || alpha <= UI::kFaintest) return;
         RectTransform* rt = g.rectTransform();
         Canvas* canvas = rt ? rt->canvas() : nullptr;
         const float k = canvas ? canvas->scaleFactor() * rt->scale() : 1.0f;
@@ -718,6 +744,7 @@ void UIPass::Draw(Renderer& renderer, int width, int height) {
                        text->shadow, text->outline);
         }
     });
+    m.tinting = false;
     m.Flush();
     glBindVertexArray(0);
     glBindTexture(GL_TEXTURE_2D, 0);
