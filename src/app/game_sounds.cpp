@@ -134,6 +134,54 @@ std::shared_ptr<AudioClip> Background() {
     }
     return Synthesize("background", Trim(notes, -9.4f), 32.0f * beat, true);
 }
+
+// A struck bell: partials at the ratios of a real one (not whole multiples, which is what makes it ring
+// like metal rather than sing), the higher ones dying first.
+void Bell(std::vector<Note>& notes, float t, float freq, float volume, float ring) {
+    struct Partial {
+        float ratio, level, decay;
+    };
+    for (const Partial& p :
+         {Partial{1.0f, 1.0f, 1.0f}, Partial{2.0f, 0.32f, 0.55f}, Partial{2.76f, 0.45f, 0.42f},
+          Partial{5.4f, 0.22f, 0.2f}, Partial{8.93f, 0.1f, 0.1f}}) {
+        Note n = Pluck(t, ring * 1.4f, freq * p.ratio, Wave::Sine, volume * p.level, ring * p.decay);
+        n.attack = 0.001f;
+        notes.push_back(n);
+    }
+}
+
+constexpr float kStingLength = 1.1f;
+constexpr float kStingTrimDb = -5.8f;
+
+// The level's finish: five plucked notes racing up a major chord, landing on the chord an octave up with
+// a bell struck over it, a low root under it and a breath of sparkle in the air.
+std::vector<Note> Sting() {
+    std::vector<Note> notes;
+    const int rise[5] = {C5, E5, G5, C6, E6};
+    const float step = 0.06f, land = 5 * step;
+    for (int i = 0; i < 5; ++i) {
+        const float t = step * static_cast<float>(i);
+        Note pluck = LowPass(Pluck(t, 0.22f, Hz(rise[i]), Wave::Square, 0.12f, 0.07f), 6000, 2000);
+        pluck.duty = 0.3f;
+        notes.push_back(pluck);
+        notes.push_back(Pluck(t, 0.22f, Hz(rise[i] + 12), Wave::Sine, 0.08f, 0.06f));
+    }
+    for (int top : {C6, E6, G6}) {
+        Note chord = Pluck(land, kStingLength - land, Hz(top), Wave::Sine, 0.12f, 0.45f);
+        chord.release = 0.25f;
+        notes.push_back(chord);
+    }
+    Note shine = LowPass(Pluck(land, 0.5f, Hz(G5), Wave::Saw, 0.07f, 0.25f), 5000, 1500);
+    notes.push_back(shine);
+    Bell(notes, land, Hz(C6), 0.22f, 0.5f);
+    Note root = Pluck(land, kStingLength - land, Hz(C4 - 12), Wave::Triangle, 0.32f, 0.35f);
+    root.release = 0.3f;
+    notes.push_back(root);
+    Note sparkle = Noise(land, 0.45f, 0.07f, 0.12f, 29);
+    sparkle.highpass = 7000;
+    notes.push_back(sparkle);
+    return notes;
+}
 }  // namespace
 
 GameSounds GameSounds::Make() {
@@ -196,20 +244,7 @@ GameSounds GameSounds::Make() {
                                           LowPass(Noise(0, 0.15f, 0.35f, 0.03f, 13), 3000), whistle, wind},
                         -8.0f),
                    0.85f);
-    // A quick major arpeggio up to a held top note, over a low C.
-    std::vector<Note> pass;
-    const int arpeggio[4] = {C5, E5, G5, C6};
-    for (int i = 0; i < 4; ++i) {
-        const float t = 0.09f * static_cast<float>(i);
-        const float len = i == 3 ? 0.55f : 0.18f;
-        pass.push_back(
-            LowPass(Pluck(t, len, Hz(arpeggio[i]), Wave::Square, 0.16f, i == 3 ? 0.3f : 0.1f), 5000, 1500));
-        pass.push_back(Pluck(t, len, Hz(arpeggio[i] + 12), Wave::Sine, 0.1f, i == 3 ? 0.25f : 0.08f));
-    }
-    Note low = Held(0, 0.8f, Hz(C4), Wave::Triangle, 0.3f);
-    low.release = 0.4f;
-    pass.push_back(low);
-    s.passLevel = Synthesize("passLevel", Trim(pass, -6.6f), 0.85f);
+    s.passLevel = Synthesize("passLevel", Trim(Sting(), kStingTrimDb), kStingLength);
     // A little fanfare with a sparkle on its last note.
     std::vector<Note> fanfare;
     const int up[4] = {G5, B5, D6, G6};

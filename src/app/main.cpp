@@ -234,6 +234,115 @@ int FinishRun(const Options& options, int64_t frames) {
     return stopSignal ? 128 + stopSignal : exitCode;
 }
 
+// A replay's recording, loaded and checked, and the options it sets; false with `error` set.
+bool LoadReplay(Options& options, Recording& recording, std::string& error) {
+    if (!CheckReplayOptions(options, error)) return false;
+    try {
+        recording = LoadRecording(options.replayPath);
+    } catch (const std::exception& e) {
+        error = std::string("--replay: ") + e.what();
+        return false;
+    }
+    if (!ReplayOptions(recording.header, options.replayPath, options, error)) return false;
+    options.headless = true;
+    const std::string version = recording.header.value("version", "");
+    if (version != TUMBLERON_VERSION)
+        std::fprintf(stderr, "tumbleron: the recording was made by version %s, this is %s\n", version.c_str(),
+                     TUMBLERON_VERSION);
+    return true;
+}
+
+// The frames' count and rate, the clicks and the script; false with `error` set on a bad script.
+bool ConfigureFrames(const Options& options, HeadlessConfig& config, std::string& error) {
+    config.frames = options.frames;
+    if (options.frameRate) config.frameRate = *options.frameRate;
+    config.click = ClickElement;
+    if (!options.scriptPath.empty()) {
+        try {
+            config.script = LoadScript(options.scriptPath, options.width, options.height);
+        } catch (const std::exception& e) {
+            error = e.what();
+            return false;
+        }
+    }
+    return true;
+}
+
+std::shared_ptr<ManualClock> ChooseClock(const Options& options, const Recording& recording, bool replaying) {
+    if (replaying) {
+        const auto& c = recording.header["clock"];
+        return std::make_shared<ManualClock>(c["utcTicks"].get<int64_t>(), c["utcOffsetSeconds"].get<int>());
+    }
+    std::shared_ptr<ManualClock> clock = RunClock(options);
+    if (!clock && !options.recordPath.empty()) {
+        // A recorded window run keeps its own clock, moved on by its frames, so a replay can move it the
+        // same.
+        SystemClock system;
+        const int64_t now = system.UtcNow();
+        clock = std::make_shared<ManualClock>(now, system.UtcOffsetSecondsAt(now));
+    }
+    return clock;
+}
+
+// The data directory; a replay's starts with the recorded preferences. False with `error` set.
+bool PrepareDataDir(const Options& options, const Recording& recording, bool replaying,
+                    std::filesystem::path& dataDir, std::string& error) {
+    dataDir = options.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(options.dataDir);
+    if (!replaying) return true;
+    if (!ReplayDataDir(options, dataDir, error)) return false;
+    const auto& prefs = recording.header["prefs"];
+    if (prefs.is_string()) {
+        std::ofstream out(dataDir / "prefs.json", std::ios::binary);
+        out << prefs.get<std::string>();
+        if (!out) {
+            error = "--replay: cannot write " + (dataDir / "prefs.json").string();
+            return false;
+        }
+    }
+    return true;
+}
+
+// A script's clicks, a recording's too.
+std::function<std::string(const std::string&)> RecordedClicks(
+    std::function<std::string(const std::string&)> press) {
+    return [press = std::move(press)](const std::string& element) {
+        if (!Recorder::listening()) return press(element);
+        RecordedInput in;
+        in.kind = RecordedInput::Kind::Click;
+        in.text = element;
+        Recorder::Note(std::move(in));
+        // The press the click makes is the click's own: a replay's click makes it again.
+        Recorder::Listen(false, false);
+        std::string why = press(element);
+        Recorder::Listen(true, true);
+        return why;
+    };
+}
+
+int64_t PlayReplay(const Options& options, const Recording& recording, const HeadlessConfig& config,
+                   AutoplayDriver* autoplay, const std::string& firstScreen) {
+    DesktopControls controls;
+    ReplayConfig replay;
+    replay.recording = &recording;
+    replay.frames = options.frames;
+    replay.beforeInput = [&] {
+        if (autoplay) autoplay->Tick();
+        controls.Tick();
+    };
+    replay.click = config.click;
+    replay.action = [&](int a) {
+        if (a == static_cast<int>(DesktopAction::Back))
+            Input::QueueBackKey();
+        else
+            controls.OnAction(static_cast<DesktopAction>(a));
+    };
+    replay.focus = [](bool focused) { AppFocus::Report(focused); };
+    replay.clock = config.clock;
+    replay.screenshots = recording.header["screenshots"].get<bool>();
+    SceneManager::LoadScene(firstScreen);
+    return RunReplay(replay);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -251,64 +360,20 @@ int main(int argc, char** argv) {
         return 0;
     }
     Recording recording;
-    if (!options.replayPath.empty()) {
-        if (!CheckReplayOptions(options, error)) return FailToStart(error);
-        try {
-            recording = LoadRecording(options.replayPath);
-        } catch (const std::exception& e) {
-            return FailToStart(std::string("--replay: ") + e.what());
-        }
-        if (!ReplayOptions(recording.header, options.replayPath, options, error)) return FailToStart(error);
-        options.headless = true;
-        const std::string version = recording.header.value("version", "");
-        if (version != TUMBLERON_VERSION)
-            std::fprintf(stderr, "tumbleron: the recording was made by version %s, this is %s\n",
-                         version.c_str(), TUMBLERON_VERSION);
-    }
+    const bool replaying = !options.replayPath.empty();
+    if (replaying && !LoadReplay(options, recording, error)) return FailToStart(error);
     if (options.explore && !options.autoplay) return FailToStart("--explore: only with --autoplay");
     // Everything that can be wrong with the input is found before the first frame.
     if (!LoadGame(error)) return FailToStart(error);
     HeadlessConfig config;
-    config.frames = options.frames;
-    if (options.frameRate) config.frameRate = *options.frameRate;
-    config.click = ClickElement;
-    if (!options.scriptPath.empty()) {
-        try {
-            config.script = LoadScript(options.scriptPath, options.width, options.height);
-        } catch (const std::exception& e) {
-            return FailToStart(e.what());
-        }
-    }
+    if (!ConfigureFrames(options, config, error)) return FailToStart(error);
     Screen::SetSize(options.width, options.height);
     std::string firstScreen;
     if (!OpenRun(options, firstScreen, error)) return FailToStart(error);
-    const bool replaying = !options.replayPath.empty();
-    if (replaying) {
-        const auto& c = recording.header["clock"];
-        config.clock =
-            std::make_shared<ManualClock>(c["utcTicks"].get<int64_t>(), c["utcOffsetSeconds"].get<int>());
-    } else {
-        config.clock = RunClock(options);
-    }
-    if (!config.clock && !options.recordPath.empty()) {
-        // A recorded window run keeps its own clock, moved on by its frames, so a replay can move it the
-        // same.
-        SystemClock system;
-        const int64_t now = system.UtcNow();
-        config.clock = std::make_shared<ManualClock>(now, system.UtcOffsetSecondsAt(now));
-    }
+    config.clock = ChooseClock(options, recording, replaying);
     if (config.clock) Clock::SetSource(config.clock);
-    std::filesystem::path dataDir =
-        options.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(options.dataDir);
-    if (replaying) {
-        if (!ReplayDataDir(options, dataDir, error)) return FailToStart(error);
-        const auto& prefs = recording.header["prefs"];
-        if (prefs.is_string()) {
-            std::ofstream out(dataDir / "prefs.json", std::ios::binary);
-            out << prefs.get<std::string>();
-            if (!out) return FailToStart("--replay: cannot write " + (dataDir / "prefs.json").string());
-        }
-    }
+    std::filesystem::path dataDir;
+    if (!PrepareDataDir(options, recording, replaying, dataDir, error)) return FailToStart(error);
     // Read before the store opens it: a damaged file is moved aside then.
     const nlohmann::json startingPrefs =
         options.recordPath.empty() ? nullptr : FileText(dataDir / "prefs.json");
@@ -317,45 +382,14 @@ int main(int argc, char** argv) {
         return options.recordPath.empty() ||
                StartRecording(options, firstScreen, dataDir, startingPrefs, TUMBLERON_VERSION, error);
     };
-    // A script's clicks, a recording's too.
-    config.click = [press = config.click](const std::string& element) {
-        if (!Recorder::listening()) return press(element);
-        RecordedInput in;
-        in.kind = RecordedInput::Kind::Click;
-        in.text = element;
-        Recorder::Note(std::move(in));
-        // The press the click makes is the click's own: a replay's click makes it again.
-        Recorder::Listen(false, false);
-        std::string why = press(element);
-        Recorder::Listen(true, true);
-        return why;
-    };
+    config.click = RecordedClicks(std::move(config.click));
     std::unique_ptr<AutoplayDriver> autoplay;
     if (options.autoplay)
         autoplay =
             std::make_unique<AutoplayDriver>(options.explore, static_cast<uint32_t>(Random::CurrentSeed()));
     int64_t frames = 0;
     if (replaying) {
-        DesktopControls controls;
-        ReplayConfig replay;
-        replay.recording = &recording;
-        replay.frames = options.frames;
-        replay.beforeInput = [&] {
-            if (autoplay) autoplay->Tick();
-            controls.Tick();
-        };
-        replay.click = config.click;
-        replay.action = [&](int a) {
-            if (a == static_cast<int>(DesktopAction::Back))
-                Input::QueueBackKey();
-            else
-                controls.OnAction(static_cast<DesktopAction>(a));
-        };
-        replay.focus = [](bool focused) { AppFocus::Report(focused); };
-        replay.clock = config.clock;
-        replay.screenshots = recording.header["screenshots"].get<bool>();
-        SceneManager::LoadScene(firstScreen);
-        frames = RunReplay(replay);
+        frames = PlayReplay(options, recording, config, autoplay.get(), firstScreen);
     } else if (options.headless) {
         if (!startRecording()) return FailToStart("--record: " + error);
         frames = PlayHeadless(config, autoplay.get(), firstScreen);

@@ -387,187 +387,239 @@ struct UIPass::Impl {
 
     // ------------------------------------------------------------ icons
 
+    // A glyph's pen: points in the icon's unit (its half side, from its middle, y up), one stroke weight.
+    struct Pen {
+        Impl& m;
+        float cx, cy, s;
+        float u;  // the icon's unit: its half side
+        float w;  // stroke radius
+        Color c;
+
+        std::pair<float, float> At(float x, float y) const { return {cx + x * u, cy + y * u}; }
+        void Seg(float ax, float ay, float bx, float by) const {
+            auto a = At(ax, ay);
+            auto b = At(bx, by);
+            m.Segment(a.first, a.second, b.first, b.second, w, c);
+        }
+        void Tri(float ax, float ay, float bx, float by, float qx, float qy) const {
+            auto a = At(ax, ay);
+            auto b = At(bx, by);
+            auto q = At(qx, qy);
+            m.Triangle(a.first, a.second, b.first, b.second, q.first, q.second, c);
+        }
+        void Quad(float ax, float ay, float bx, float by, float qx, float qy, float dx, float dy) const {
+            Tri(ax, ay, bx, by, qx, qy);
+            Tri(ax, ay, qx, qy, dx, dy);
+        }
+        void Box(float x, float y, float hw, float hh, float r, Color col) const {
+            auto p = At(x, y);
+            m.Box(p.first, p.second, hw * u, hh * u, r * u, col);
+        }
+        void Disc(float x, float y, float r, Color col) const { Box(x, y, r, r, r, col); }
+        // A stroked arc of radius r: `span` turns, centred on the direction `towards` (radians, clockwise
+        // from straight up).
+        void Arc(float x, float y, float r, float span, float towards) const {
+            auto p = At(x, y);
+            m.Box(p.first, p.second, r * u + w, r * u + w, r * u + w, c, 2 * w, 3, span, 1,
+                  towards - span * kPi);
+        }
+        void Cross(float x, float y, float r) const {
+            Seg(x - r, y + r, x + r, y - r);
+            Seg(x - r, y - r, x + r, y + r);
+        }
+    };
+
     // In a box of side `s` around (cx, cy), drawn to fill it: every glyph reaches about 0.9 of the box's
     // half side, round ones a little further (they look smaller than square ones of the same size), with
     // one stroke weight for every icon.
     void DrawIcon(Icon icon, float cx, float cy, float s, Color c, float turn = 0.0f) {
-        const float u = s * 0.5f;                    // the icon's unit: its half side
-        const float w = std::max(1.5f, s * 0.075f);  // stroke radius
-        auto P = [&](float x, float y) { return std::pair<float, float>{cx + x * u, cy + y * u}; };
-        auto seg = [&](float ax, float ay, float bx, float by) {
-            auto a = P(ax, ay);
-            auto b = P(bx, by);
-            Segment(a.first, a.second, b.first, b.second, w, c);
-        };
-        auto tri = [&](float ax, float ay, float bx, float by, float qx, float qy) {
-            auto a = P(ax, ay);
-            auto b = P(bx, by);
-            auto q = P(qx, qy);
-            Triangle(a.first, a.second, b.first, b.second, q.first, q.second, c);
-        };
-        auto quad = [&](float ax, float ay, float bx, float by, float qx, float qy, float dx, float dy) {
-            tri(ax, ay, bx, by, qx, qy);
-            tri(ax, ay, qx, qy, dx, dy);
-        };
-        auto box = [&](float x, float y, float hw, float hh, float r, Color col) {
-            auto p = P(x, y);
-            Box(p.first, p.second, hw * u, hh * u, r * u, col);
-        };
-        auto disc = [&](float x, float y, float r, Color col) { box(x, y, r, r, r, col); };
-        // A stroked arc of radius r: `span` turns, centred on the direction `towards` (radians, clockwise
-        // from straight up).
-        auto arc = [&](float x, float y, float r, float span, float towards) {
-            auto p = P(x, y);
-            Box(p.first, p.second, r * u + w, r * u + w, r * u + w, c, 2 * w, 3, span, 1,
-                towards - span * kPi);
-        };
-        auto cross = [&](float x, float y, float r) {
-            seg(x - r, y + r, x + r, y - r);
-            seg(x - r, y - r, x + r, y + r);
-        };
-        auto speaker = [&] {
-            box(-0.68f, 0.0f, 0.2f, 0.26f, 0.06f, c);
-            quad(-0.5f, 0.26f, -0.5f, -0.26f, -0.08f, -0.7f, -0.08f, 0.7f);
-        };
-        auto note = [&] {
-            // Two beamed quavers.
-            disc(-0.48f, -0.58f, 0.24f, c);
-            disc(0.5f, -0.42f, 0.24f, c);
-            seg(-0.28f, -0.55f, -0.28f, 0.6f);
-            seg(0.7f, -0.4f, 0.7f, 0.78f);
-            quad(-0.28f - w / u, 0.42f, 0.7f + w / u, 0.6f, 0.7f + w / u, 0.88f, -0.28f - w / u, 0.7f);
-        };
-        const float slash = 0.82f;
+        const Pen p{*this, cx, cy, s, s * 0.5f, std::max(1.5f, s * 0.075f), c};
+        if (DrawControlIcon(p, icon) || DrawSoundIcon(p, icon) || DrawServiceIcon(p, icon)) return;
+        DrawBadgeIcon(p, icon, turn);
+    }
+
+    // Play, pause, restart, close, back and the carousel's arrows; false for any other icon.
+    static bool DrawControlIcon(const Pen& p, Icon icon) {
         switch (icon) {
-            case Icon::None:
-                break;
             case Icon::Play:
                 // Its middle a little right of the box's, where the eye puts a triangle's weight.
-                tri(-0.5f, 0.82f, -0.5f, -0.82f, 0.88f, 0.0f);
-                break;
+                p.Tri(-0.5f, 0.82f, -0.5f, -0.82f, 0.88f, 0.0f);
+                return true;
             case Icon::Pause:
-                box(-0.36f, 0.0f, 0.17f, 0.78f, 0.08f, c);
-                box(0.36f, 0.0f, 0.17f, 0.78f, 0.08f, c);
-                break;
+                p.Box(-0.36f, 0.0f, 0.17f, 0.78f, 0.08f, p.c);
+                p.Box(0.36f, 0.0f, 0.17f, 0.78f, 0.08f, p.c);
+                return true;
             case Icon::Restart:
                 // Round from the top's left, clockwise, nearly all the way, the head back at the top.
-                arc(0.0f, 0.0f, 0.66f, 0.8f, 0.55f + 0.8f * kPi);
-                tri(0.0f, 1.0f, 0.0f, 0.32f, -0.58f, 0.66f);
-                break;
+                p.Arc(0.0f, 0.0f, 0.66f, 0.8f, 0.55f + 0.8f * kPi);
+                p.Tri(0.0f, 1.0f, 0.0f, 0.32f, -0.58f, 0.66f);
+                return true;
+            case Icon::Close:
+                p.Cross(0.0f, 0.0f, 0.58f);
+                return true;
+            case Icon::Back:
+                p.Seg(-0.7f, 0.0f, 0.75f, 0.0f);
+                p.Seg(-0.7f, 0.0f, -0.15f, 0.55f);
+                p.Seg(-0.7f, 0.0f, -0.15f, -0.55f);
+                return true;
+            case Icon::Previous:
+                p.Seg(0.2f, 0.55f, -0.3f, 0.0f);
+                p.Seg(-0.3f, 0.0f, 0.2f, -0.55f);
+                return true;
+            case Icon::Next:
+                p.Seg(-0.2f, 0.55f, 0.3f, 0.0f);
+                p.Seg(0.3f, 0.0f, -0.2f, -0.55f);
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    static void DrawSpeaker(const Pen& p) {
+        p.Box(-0.68f, 0.0f, 0.2f, 0.26f, 0.06f, p.c);
+        p.Quad(-0.5f, 0.26f, -0.5f, -0.26f, -0.08f, -0.7f, -0.08f, 0.7f);
+    }
+    static void DrawNote(const Pen& p) {
+        // Two beamed quavers.
+        p.Disc(-0.48f, -0.58f, 0.24f, p.c);
+        p.Disc(0.5f, -0.42f, 0.24f, p.c);
+        p.Seg(-0.28f, -0.55f, -0.28f, 0.6f);
+        p.Seg(0.7f, -0.4f, 0.7f, 0.78f);
+        const float w = p.w, u = p.u;
+        p.Quad(-0.28f - w / u, 0.42f, 0.7f + w / u, 0.6f, 0.7f + w / u, 0.88f, -0.28f - w / u, 0.7f);
+    }
+
+    // The sound and music switches, on and off; false for any other icon.
+    static bool DrawSoundIcon(const Pen& p, Icon icon) {
+        const float slash = 0.82f;
+        switch (icon) {
             case Icon::SoundOn:
-                speaker();
-                arc(0.0f, 0.0f, 0.4f, 0.25f, kPi * 0.5f);
-                arc(0.0f, 0.0f, 0.78f, 0.25f, kPi * 0.5f);
-                break;
+                DrawSpeaker(p);
+                p.Arc(0.0f, 0.0f, 0.4f, 0.25f, kPi * 0.5f);
+                p.Arc(0.0f, 0.0f, 0.78f, 0.25f, kPi * 0.5f);
+                return true;
             case Icon::SoundOff:
-                speaker();
-                cross(0.56f, 0.0f, 0.3f);
-                break;
+                DrawSpeaker(p);
+                p.Cross(0.56f, 0.0f, 0.3f);
+                return true;
             case Icon::MusicOn:
-                note();
-                break;
+                DrawNote(p);
+                return true;
             case Icon::MusicOff:
-                note();
-                seg(-slash, slash, slash, -slash);
-                break;
+                DrawNote(p);
+                p.Seg(-slash, slash, slash, -slash);
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    // Share, gift, video, character, settings, star and Facebook; false for any other icon.
+    static bool DrawServiceIcon(const Pen& p, Icon icon) {
+        const Color c = p.c;
+        switch (icon) {
             case Icon::Share:
                 // An arrow rising out of an open tray.
-                seg(0.0f, -0.3f, 0.0f, 0.9f);
-                seg(0.0f, 0.9f, -0.36f, 0.54f);
-                seg(0.0f, 0.9f, 0.36f, 0.54f);
-                seg(-0.3f, 0.22f, -0.66f, 0.22f);
-                seg(-0.66f, 0.22f, -0.66f, -0.86f);
-                seg(-0.66f, -0.86f, 0.66f, -0.86f);
-                seg(0.66f, -0.86f, 0.66f, 0.22f);
-                seg(0.66f, 0.22f, 0.3f, 0.22f);
-                break;
+                p.Seg(0.0f, -0.3f, 0.0f, 0.9f);
+                p.Seg(0.0f, 0.9f, -0.36f, 0.54f);
+                p.Seg(0.0f, 0.9f, 0.36f, 0.54f);
+                p.Seg(-0.3f, 0.22f, -0.66f, 0.22f);
+                p.Seg(-0.66f, 0.22f, -0.66f, -0.86f);
+                p.Seg(-0.66f, -0.86f, 0.66f, -0.86f);
+                p.Seg(0.66f, -0.86f, 0.66f, 0.22f);
+                p.Seg(0.66f, 0.22f, 0.3f, 0.22f);
+                return true;
             case Icon::Gift:
-                box(0.0f, -0.36f, 0.7f, 0.52f, 0.08f, c);
-                box(0.0f, 0.3f, 0.86f, 0.18f, 0.06f, c);
-                box(0.0f, -0.2f, 0.11f, 0.72f, 0.0f, Scaled({0.0f, 0.0f, 0.0f, 1.0f}, c.a * 0.28f));
-                arc(-0.26f, 0.7f, 0.18f, 1.0f, 0.0f);
-                arc(0.26f, 0.7f, 0.18f, 1.0f, 0.0f);
-                break;
+                p.Box(0.0f, -0.36f, 0.7f, 0.52f, 0.08f, c);
+                p.Box(0.0f, 0.3f, 0.86f, 0.18f, 0.06f, c);
+                p.Box(0.0f, -0.2f, 0.11f, 0.72f, 0.0f, Scaled({0.0f, 0.0f, 0.0f, 1.0f}, c.a * 0.28f));
+                p.Arc(-0.26f, 0.7f, 0.18f, 1.0f, 0.0f);
+                p.Arc(0.26f, 0.7f, 0.18f, 1.0f, 0.0f);
+                return true;
             case Icon::Video:
                 // A film camera: the body, and the lens's cone to the right.
-                box(-0.2f, 0.0f, 0.6f, 0.48f, 0.16f, c);
-                tri(0.36f, 0.0f, 0.92f, 0.5f, 0.92f, -0.5f);
-                break;
+                p.Box(-0.2f, 0.0f, 0.6f, 0.48f, 0.16f, c);
+                p.Tri(0.36f, 0.0f, 0.92f, 0.5f, 0.92f, -0.5f);
+                return true;
             case Icon::Character:
-                disc(0.0f, 0.46f, 0.36f, c);
-                box(0.0f, -0.58f, 0.68f, 0.34f, 0.34f, c);
-                break;
-            case Icon::Settings: {
-                auto p = P(0.0f, 0.0f);
-                Box(p.first, p.second, 0.62f * u, 0.62f * u, 0.62f * u, c, 0.34f * u);
-                for (int i = 0; i < 8; ++i) {
-                    float a = i * kPi / 4.0f;
-                    auto a0 = P(std::sin(a) * 0.6f, std::cos(a) * 0.6f);
-                    auto a1 = P(std::sin(a) * 0.84f, std::cos(a) * 0.84f);
-                    Segment(a0.first, a0.second, a1.first, a1.second, 0.15f * u, c);
-                }
-                break;
-            }
-            case Icon::Back:
-                seg(-0.7f, 0.0f, 0.75f, 0.0f);
-                seg(-0.7f, 0.0f, -0.15f, 0.55f);
-                seg(-0.7f, 0.0f, -0.15f, -0.55f);
-                break;
-            case Icon::Star: {
-                float pts[10][2];
-                for (int i = 0; i < 10; ++i) {
-                    float a = i * kPi / 5.0f;
-                    float r = i % 2 == 0 ? 0.95f : 0.42f;
-                    pts[i][0] = std::sin(a) * r;
-                    pts[i][1] = std::cos(a) * r - 0.08f;
-                }
-                // Five points on a solid middle, so no seam shows between the pieces.
-                for (int i = 0; i < 10; i += 2) {
-                    const float* inner0 = pts[(i + 9) % 10];
-                    const float* inner1 = pts[i + 1];
-                    tri(inner0[0], inner0[1], pts[i][0], pts[i][1], inner1[0], inner1[1]);
-                }
-                disc(0.0f, -0.08f, 0.4f, c);
-                break;
-            }
-            case Icon::Coin:
-                disc(0.0f, 0.0f, 0.8f, c);
-                arc(0.0f, 0.0f, 0.48f, 1.0f, 0.0f);
-                Box(cx, cy, 0.1f * u, 0.3f * u, 0.05f * u, Scaled({0.8f, 0.5f, 0.05f, 1.0f}, c.a));
-                break;
-            case Icon::Close:
-                cross(0.0f, 0.0f, 0.58f);
-                break;
+                p.Disc(0.0f, 0.46f, 0.36f, c);
+                p.Box(0.0f, -0.58f, 0.68f, 0.34f, 0.34f, c);
+                return true;
+            case Icon::Settings:
+                DrawGear(p);
+                return true;
+            case Icon::Star:
+                DrawStar(p);
+                return true;
             case Icon::Facebook:
-                DrawText("f", {cx - u, cy - u, 2 * u, 2 * u}, s * 1.2f, Text::Align::Center, c, false);
+                p.m.DrawText("f", {p.cx - p.u, p.cy - p.u, 2 * p.u, 2 * p.u}, p.s * 1.2f, Text::Align::Center,
+                             c, false);
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    static void DrawGear(const Pen& p) {
+        const float u = p.u;
+        auto c0 = p.At(0.0f, 0.0f);
+        p.m.Box(c0.first, c0.second, 0.62f * u, 0.62f * u, 0.62f * u, p.c, 0.34f * u);
+        for (int i = 0; i < 8; ++i) {
+            float a = i * kPi / 4.0f;
+            auto a0 = p.At(std::sin(a) * 0.6f, std::cos(a) * 0.6f);
+            auto a1 = p.At(std::sin(a) * 0.84f, std::cos(a) * 0.84f);
+            p.m.Segment(a0.first, a0.second, a1.first, a1.second, 0.15f * u, p.c);
+        }
+    }
+
+    static void DrawStar(const Pen& p) {
+        float pts[10][2];
+        for (int i = 0; i < 10; ++i) {
+            float a = i * kPi / 5.0f;
+            float r = i % 2 == 0 ? 0.95f : 0.42f;
+            pts[i][0] = std::sin(a) * r;
+            pts[i][1] = std::cos(a) * r - 0.08f;
+        }
+        // Five points on a solid middle, so no seam shows between the pieces.
+        for (int i = 0; i < 10; i += 2) {
+            const float* inner0 = pts[(i + 9) % 10];
+            const float* inner1 = pts[i + 1];
+            p.Tri(inner0[0], inner0[1], pts[i][0], pts[i][1], inner1[0], inner1[1]);
+        }
+        p.Disc(0.0f, -0.08f, 0.4f, p.c);
+    }
+
+    // The coin, the padlock and the reward's rays (turned by `turn` degrees); any other icon draws nothing.
+    static void DrawBadgeIcon(const Pen& p, Icon icon, float turn) {
+        const float cx = p.cx, cy = p.cy, u = p.u;
+        const Color c = p.c;
+        switch (icon) {
+            case Icon::Coin:
+                p.Disc(0.0f, 0.0f, 0.8f, c);
+                p.Arc(0.0f, 0.0f, 0.48f, 1.0f, 0.0f);
+                p.m.Box(cx, cy, 0.1f * u, 0.3f * u, 0.05f * u, Scaled({0.8f, 0.5f, 0.05f, 1.0f}, c.a));
                 break;
             case Icon::Lock:
                 // A shackle (a ring whose lower half the body hides) over a body with a keyhole.
-                arc(0.0f, 0.22f, 0.26f, 1.0f, 0.0f);
-                Box(cx, cy - 0.35f * u, 0.55f * u, 0.4f * u, 0.1f * u, c);
-                Box(cx, cy - 0.33f * u, 0.07f * u, 0.16f * u, 0.07f * u,
-                    Scaled({0.0f, 0.0f, 0.0f, 1.0f}, c.a * 0.45f));
-                break;
-            case Icon::Previous:
-                seg(0.2f, 0.55f, -0.3f, 0.0f);
-                seg(-0.3f, 0.0f, 0.2f, -0.55f);
-                break;
-            case Icon::Next:
-                seg(-0.2f, 0.55f, 0.3f, 0.0f);
-                seg(0.3f, 0.0f, -0.2f, -0.55f);
+                p.Arc(0.0f, 0.22f, 0.26f, 1.0f, 0.0f);
+                p.m.Box(cx, cy - 0.35f * u, 0.55f * u, 0.4f * u, 0.1f * u, c);
+                p.m.Box(cx, cy - 0.33f * u, 0.07f * u, 0.16f * u, 0.07f * u,
+                        Scaled({0.0f, 0.0f, 0.0f, 1.0f}, c.a * 0.45f));
                 break;
             case Icon::Rays: {
-                // Sixteen rays narrowing to the middle, turned by `turn` degrees, over a soft glow.
+                // Sixteen rays narrowing to the middle, over a soft glow.
                 const float base = turn * kPi / 180.0f;
                 for (int i = 0; i < 16; ++i) {
                     const float a = base + static_cast<float>(i) * kPi / 8.0f;
                     const float half = i % 2 == 0 ? 0.075f : 0.045f, reach = i % 2 == 0 ? 1.0f : 0.8f;
-                    tri(std::sin(a) * 0.12f, std::cos(a) * 0.12f, std::sin(a - half) * reach,
-                        std::cos(a - half) * reach, std::sin(a + half) * reach, std::cos(a + half) * reach);
+                    p.Tri(std::sin(a) * 0.12f, std::cos(a) * 0.12f, std::sin(a - half) * reach,
+                          std::cos(a - half) * reach, std::sin(a + half) * reach, std::cos(a + half) * reach);
                 }
-                Box(cx, cy, 0.3f * u, 0.3f * u, 0.3f * u, c, 0, 0, 1, 0.3f * u);
+                p.m.Box(cx, cy, 0.3f * u, 0.3f * u, 0.3f * u, c, 0, 0, 1, 0.3f * u);
                 break;
             }
+            default:
+                break;
         }
     }
 

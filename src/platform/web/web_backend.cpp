@@ -220,6 +220,18 @@ gles::Renderer& WebBackend::renderer() {
 }
 
 bool WebBackend::Open(std::string& error) {
+    if (!CreateContext(error)) return false;
+    InstallServices();
+    ListenToTouches();
+    ListenToMouse();
+    ListenToKeys();
+    ListenToPage();
+    ConnectFrameLoop();
+    Resize();
+    return true;
+}
+
+bool WebBackend::CreateContext(std::string& error) {
     EmscriptenWebGLContextAttributes attrs;
     emscripten_webgl_init_context_attributes(&attrs);
     attrs.majorVersion = 2;
@@ -243,8 +255,12 @@ bool WebBackend::Open(std::string& error) {
     Debug::Log(std::string("video WebGL 2, ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) +
                ", " + reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     s_->renderer = std::make_unique<gles::Renderer>();
-    if (!s_->renderer->Init(0, error, true)) return false;
+    return s_->renderer->Init(0, error, true);
+}
 
+// The device services the page stands in for: sound, captures, addresses, the share sheet, and the
+// browser's copy of the preferences.
+void WebBackend::InstallServices() {
     Audio::SetDevice(std::make_unique<WebAudioDevice>());
 
     ScreenCapture::SetWriter([this](const std::string& path, int) {
@@ -260,7 +276,9 @@ bool WebBackend::Open(std::string& error) {
         return true;
     });
     Prefs::SetOnWritten([] { tumbleron_sync_data(); });
+}
 
+void WebBackend::ListenToTouches() {
     State* s = s_.get();
     // Touches: the first finger down is the game's until it lifts; the others are ignored. Handling
     // every touch event keeps the browser from scrolling, zooming or making mouse events of them.
@@ -292,7 +310,10 @@ bool WebBackend::Open(std::string& error) {
     emscripten_set_touchmove_callback(kCanvas, s, EM_FALSE, touch);
     emscripten_set_touchend_callback(kCanvas, s, EM_FALSE, touch);
     emscripten_set_touchcancel_callback(kCanvas, s, EM_FALSE, touch);
+}
 
+void WebBackend::ListenToMouse() {
+    State* s = s_.get();
     // The mouse: pressed on the canvas, followed and released anywhere on the page, so a drag that
     // leaves the canvas still ends.
     emscripten_set_mousedown_callback(kCanvas, s, EM_FALSE,
@@ -318,7 +339,9 @@ bool WebBackend::Open(std::string& error) {
                                         Input::QueuePointerUp(st.X(e->clientX), st.Y(e->clientY));
                                         return EM_TRUE;
                                     });
+}
 
+void WebBackend::ListenToKeys() {
     // Keys: Escape is the back key; the arrows, WASD, space and P are the desktop's controls.
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE,
                                     [](int, const EmscriptenKeyboardEvent* e, void* user) {
@@ -333,7 +356,11 @@ bool WebBackend::Open(std::string& error) {
                                             self.config_.action(*a);
                                         return EM_TRUE;
                                     });
+}
 
+// The page's own life: the screen kept on while the game is in front, and the preferences written when
+// the page is put away.
+void WebBackend::ListenToPage() {
     ScreenSleep::SetApplier([](int timeout) { tumbleron_keep_awake(timeout == ScreenSleep::NeverSleep); });
 
     // A page put away (another tab, the phone locked, the tab closed) may never come back: what is
@@ -347,7 +374,9 @@ bool WebBackend::Open(std::string& error) {
         Prefs::Save();
         return nullptr;
     });
+}
 
+void WebBackend::ConnectFrameLoop() {
     // A recording takes what the page's events delivered between frames, not what the built-in players
     // make of the game's state.
     Recorder::Listen(true, false);
@@ -362,8 +391,6 @@ bool WebBackend::Open(std::string& error) {
                                    s_->renderer->RenderFrame(s_->width, s_->height);
                                    WriteCaptures();
                                }});
-    Resize();
-    return true;
 }
 
 void WebBackend::Resize() {

@@ -48,6 +48,14 @@ class WebBackend {
 
   private:
     struct State;
+    // Open's steps, in order.
+    bool CreateContext(std::string& error);
+    void InstallServices();
+    void ListenToTouches();
+    void ListenToMouse();
+    void ListenToKeys();
+    void ListenToPage();
+    void ConnectFrameLoop();
     void Resize();
     void WriteCaptures();
     WebConfig config_;
