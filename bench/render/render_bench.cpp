@@ -71,6 +71,11 @@ int main(int argc, char** argv) {
         // advertisement, the pause panel.
         gles::UIPass ui;
         ui.DrawOver(window.renderer(), gles::UIPass::DefaultFonts());
+        // The window leaves the scene's shaders for after its first frame: these frames want the scene.
+        if (!window.renderer().PrepareScene(error)) {
+            std::fprintf(stderr, "bench-render: %s\n", error.c_str());
+            return 1;
+        }
         SceneManager::LoadScene(screens::Gameplay);
         // Into play, with the track laid ahead and the first shaders compiled.
         for (int i = 0; i < 120; ++i) window.Step();

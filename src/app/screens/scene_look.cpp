@@ -7,11 +7,15 @@
 #include <glm/mat4x4.hpp>
 #include <glm/matrix.hpp>
 
+#include "app/game_assets.h"
 #include "app/screens/colour.h"
+#include "app/screens/scatter.h"
+#include "platform/core/runtime.h"
 
 using namespace platform;
 using colour::FromHsv;
 using colour::ToHsv;
+using scatter::Scatter;
 
 SceneLook::Sky SceneLook::SkyFor(const Color& ground) {
     colour::Hsv g = ToHsv(ground);
@@ -49,17 +53,33 @@ SceneLook::Sky SceneLook::SkyFor(const Color& ground) {
     return sky;
 }
 
-namespace {
-// A fixed scatter from a number: the scenery never draws from the game's random source.
-float Scatter(uint32_t n) {
-    n ^= n >> 16;
-    n *= 0x7feb352dU;
-    n ^= n >> 15;
-    n *= 0x846ca68bU;
-    n ^= n >> 16;
-    return static_cast<float>(n & 0xFFFFFF) / static_cast<float>(0xFFFFFF);
+SceneLook* SceneLook::Build(Material* ground, GameObject* ballModel, Transform* view, float stepBack,
+                            const std::shared_ptr<Material>& seaMaterial,
+                            const std::shared_ptr<Material>& pillarMaterial) {
+    auto* look = CreateObject("SceneLook")->AddComponent<SceneLook>();
+    look->ground = ground;
+    look->ball = ballModel ? &ballModel->transform() : nullptr;
+    look->ballRenderer = ballModel ? ballModel->GetComponent<MeshRenderer>() : nullptr;
+    look->view = view;
+    look->seaMaterial = seaMaterial.get();
+    look->pillarMaterial = pillarMaterial.get();
+    look->fogStart = 20.0f + 10.0f * stepBack;
+    look->fogEnd = 44.0f + 10.0f * stepBack;
+    GameObject* scenery = CreateObject("Scenery");
+    // The shared cube, so the scenery is drawn in the same batch as every other block.
+    const std::shared_ptr<Mesh>& cube = GameAssets::Get().cube;
+    auto block = [&](const char* name, const std::shared_ptr<Material>& material, Vector3 scale) {
+        GameObject* o = CreateObject(name, &scenery->transform());
+        o->transform().SetLocalScale(scale);
+        o->AddComponent<MeshFilter>()->sharedMesh = cube;
+        o->AddComponent<MeshRenderer>()->sharedMaterial = material;
+        return &o->transform();
+    };
+    for (int i = 0; i < kSeaColumns * 10; ++i)
+        look->sea.push_back(block("Sea", seaMaterial, {kSeaCell, 1.0f, kSeaCell}));
+    for (int i = 0; i < 20; ++i) look->pillars.push_back(block("Pillar", pillarMaterial, Vector3(1.0f)));
+    return look;
 }
-}  // namespace
 
 void SceneLook::PlacePillar(int index, float z) {
     Transform* p = pillars[static_cast<std::size_t>(index)];

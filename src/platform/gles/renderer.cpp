@@ -65,10 +65,11 @@ struct Renderer::Impl {
     ~Impl();
     bool Init(int samples, std::string& error, bool drawToWindow);
     bool PrepareScene(std::string& error);
-    // A frame that needs the scene's shaders before they were asked for makes them then; should that
-    // fail, the scene is not drawn and the reason is logged once.
+    // A frame that needs the scene's shaders before they were asked for makes them then (unless they wait
+    // for PrepareScene); should that fail, the scene is not drawn and the reason is logged once.
     bool SceneReady() {
         if (meshProgram_ && skyProgram_) return true;
+        if (deferScene_) return false;
         std::string error;
         if (!sceneError_.empty() || PrepareScene(error)) return sceneError_.empty();
         Debug::Log("renderer: " + error);
@@ -77,6 +78,9 @@ struct Renderer::Impl {
     void RenderFrame(int width, int height);
     void RenderEmpty(int width, int height);
     bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);
+    bool ReadScenePixels(std::vector<uint8_t>& rgba, int& width, int& height);
+    void KeepScene(int width, int height);
+    void ReadFrame(std::vector<uint8_t>& rgba, int width, int height);
 
     struct MeshGpu {
         std::shared_ptr<Mesh> mesh;  // kept alive while its buffers exist
@@ -125,6 +129,10 @@ struct Renderer::Impl {
     bool deferScene_ = false;
     std::string sceneError_;  // why the scene's shaders could not be made, once they could not
     bool drawn_ = false;
+    // The scene of the frame just drawn, before its overlays, when that frame was asked to keep it.
+    std::vector<uint8_t> scene_;
+    int sceneWidth_ = 0, sceneHeight_ = 0;
+    bool sceneKept_ = false;
 
     // The scene kept, with the dim laid over it, while the dim lies over it and it stands still: made
     // from the frame that showed both unchanged twice running, dropped with the dim. `lastKey_` is the
@@ -185,6 +193,7 @@ Renderer::Impl::~Impl() {
 }
 
 bool Renderer::Impl::PrepareScene(std::string& error) {
+    deferScene_ = false;
     if (meshProgram_ && skyProgram_) return true;
     if (!sceneError_.empty()) {
         error = sceneError_;
@@ -520,6 +529,7 @@ void Renderer::Impl::Resolve(int width, int height) {
 
 void Renderer::Impl::RenderFrame(int width, int height) {
     owner_.stats_ = {};
+    sceneKept_ = false;
     if (width <= 0 || height <= 0) return;
     EnsureTargets(width, height);
     glBindFramebuffer(GL_FRAMEBUFFER, SceneFrame());
@@ -529,7 +539,10 @@ void Renderer::Impl::RenderFrame(int width, int height) {
     glClear(GL_DEPTH_BUFFER_BIT);
 
     const Veil veil = owner_.findVeil_ ? owner_.findVeil_() : Veil{};
-    const bool veiled = veil.color.a > 0.0f && veil.foldable;
+    // A frame whose scene is read back alone draws it plainly: neither a kept picture (the dim is in it)
+    // nor a veil folded into the background.
+    const bool sceneWanted = owner_.sceneWanted_ && owner_.sceneWanted_();
+    const bool veiled = veil.color.a > 0.0f && veil.foldable && !sceneWanted;
     const bool dimmed = veiled && veil.color.a >= kStillUnder;
     bool veilLaid = false;
     const Camera* cam = Camera::main();
@@ -583,12 +596,37 @@ void Renderer::Impl::RenderFrame(int width, int height) {
         glClearColor(bg.r, bg.g, bg.b, 1);
         glClear(GL_COLOR_BUFFER_BIT);
     }
+    if (sceneWanted) KeepScene(width, height);
     for (const OverlayPass& pass : owner_.overlays_) pass(width, height, veilLaid);
     Resolve(width, height);
 }
 
+void Renderer::Impl::KeepScene(int width, int height) {
+    // A multisampled scene is resolved into the plain frame to be read; the overlays then go on in the
+    // frame drawn into, and its resolve at the end overwrites the plain one.
+    if (!drawToWindow_ && samples_ > 0) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, plainFbo_);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    ReadFrame(scene_, width, height);
+    sceneWidth_ = width;
+    sceneHeight_ = height;
+    sceneKept_ = true;
+    glBindFramebuffer(GL_FRAMEBUFFER, SceneFrame());
+}
+
+bool Renderer::Impl::ReadScenePixels(std::vector<uint8_t>& rgba, int& width, int& height) {
+    if (!sceneKept_) return false;
+    rgba = scene_;
+    width = sceneWidth_;
+    height = sceneHeight_;
+    return true;
+}
+
 void Renderer::Impl::RenderEmpty(int width, int height) {
     owner_.stats_ = {};
+    sceneKept_ = false;
     if (width <= 0 || height <= 0) return;
     EnsureTargets(width, height);
     glBindFramebuffer(GL_FRAMEBUFFER, SceneFrame());
@@ -735,6 +773,12 @@ bool Renderer::Impl::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& hei
     if (!drawn_) return false;
     width = targetWidth_;
     height = targetHeight_;
+    ReadFrame(rgba, width, height);
+    return true;
+}
+
+// What the frame drawn into holds now (the window's, or the plain frame's), rows top first.
+void Renderer::Impl::ReadFrame(std::vector<uint8_t>& rgba, int width, int height) {
     const std::size_t row = static_cast<std::size_t>(width) * 4;
     rgba.resize(row * static_cast<std::size_t>(height));
     // A multisampled window's frame is read through a plain copy, made for this capture only.
@@ -773,11 +817,13 @@ bool Renderer::Impl::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& hei
         std::memcpy(a, b, row);
         std::memcpy(b, line.data(), row);
     }
-    return true;
 }
 
 Renderer::Renderer() : impl_(std::make_unique<Impl>(*this)) {}
 Renderer::~Renderer() = default;
+bool Renderer::ReadScenePixels(std::vector<uint8_t>& rgba, int& width, int& height) {
+    return impl_->ReadScenePixels(rgba, width, height);
+}
 bool Renderer::Init(int samples, std::string& error, bool drawToWindow) {
     return impl_->Init(samples, error, drawToWindow);
 }

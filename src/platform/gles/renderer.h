@@ -49,9 +49,9 @@ class Renderer {
     // (the window's, if it has any): the copies out of an own frame cost more than the scene where every
     // pixel is dear, and their memory. Its pixels can then be read only before the frame is presented.
     bool Init(int samples, std::string& error, bool drawToWindow = false);
-    // Called before Init: the scene's shaders (meshes, sky) are compiled by PrepareScene, or by the first
-    // frame that draws the scene, instead of by Init, so a first frame of the interface alone (the
-    // splash screen's) is on screen without waiting for them.
+    // Called before Init: the scene's shaders (meshes, sky) are compiled by PrepareScene instead of by
+    // Init. Until then a frame shows the camera's background colour under the overlays, so the first
+    // frame is on screen without waiting for them.
     void DeferSceneShaders();
     // Compiles the scene's shaders if they are not yet. False with `error` set when the device cannot.
     bool PrepareScene(std::string& error);
@@ -63,6 +63,12 @@ class Renderer {
     void Finish();
     // The last frame drawn, RGBA rows top first. False when nothing has been drawn yet.
     bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);
+    // Asked every frame before the overlays are drawn: while it says so, the frame's scene alone is read
+    // back and kept, so only the frames that want a picture of the scene pay for the copy.
+    void KeepSceneWhen(std::function<bool()> wanted) { sceneWanted_ = std::move(wanted); }
+    // The scene of the last frame drawn, without its overlays, RGBA rows top first. False when that frame
+    // kept none.
+    bool ReadScenePixels(std::vector<uint8_t>& rgba, int& width, int& height);
 
     void AddOverlay(OverlayPass pass) { overlays_.push_back(std::move(pass)); }
     // Asked every frame before the scene is drawn, for the overlays' veil.
@@ -80,6 +86,7 @@ class Renderer {
     // Everything GL: only the renderer's own file sees the GL types.
     std::vector<OverlayPass> overlays_;
     std::function<Veil()> findVeil_;
+    std::function<bool()> sceneWanted_;
     FrameStats stats_;
     struct Impl;
     std::unique_ptr<Impl> impl_;

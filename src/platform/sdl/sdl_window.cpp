@@ -130,15 +130,14 @@ bool SdlWindow::OpenVideo(std::string& error, bool& noDisplay, const char*& driv
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
-    // Every device the game uses opens here, together: video, events and gamepads (and sound).
+    // Video and events open here; gamepads once the first frame is on screen (OpenGamepads), as looking
+    // through the input devices would hold it back.
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         noDisplay = !haveDisplay;
         error = std::string("cannot open the video device: ") + SDL_GetError();
         return false;
     }
     s_->sdlOpen = true;
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
-        Debug::Log(std::string("no gamepads: ") + SDL_GetError());
     // Without a display SDL quietly picks a driver that shows nothing; only an explicit request counts.
     driver = SDL_GetCurrentVideoDriver();
     if (DriverIsHeadless(driver) && !(requested && std::strcmp(requested, driver) == 0)) {
@@ -199,9 +198,9 @@ void SdlWindow::ConnectServices() {
     s_->script = ScriptPlayer(std::move(config_.script));
     s_->script.click = config_.click;
     s_->script.capture = [this](const std::string& path) { s_->pendingCaptures.push_back(path); };
-    ScreenCapture::SetWriter([this](const std::string& path, int) {
+    ScreenCapture::SetWriter([this](const std::string& path, int, CaptureOf what) {
         std::string error;
-        if (WriteFrame(path, error)) return true;
+        if (WriteFrame(path, error, what)) return true;
         Debug::Log(error);
         return false;
     });
@@ -246,12 +245,20 @@ bool SdlWindow::Open(std::string& error, bool& noDisplay) {
     s_->renderer->DeferSceneShaders();
     if (!s_->renderer->Init(0, error, true)) return false;
 
+    // The frame a picture of the scene alone is asked for keeps its scene before the interface is drawn.
+    s_->renderer->KeepSceneWhen(&ScreenCapture::SceneWanted);
     ConnectServices();
     SDL_GL_GetDrawableSize(s_->window, &s_->drawableWidth, &s_->drawableHeight);
     SDL_GetWindowSize(s_->window, &s_->windowWidth, &s_->windowHeight);
     Screen::SetSize(s_->drawableWidth, s_->drawableHeight);
     s_->lastCounter = SDL_GetPerformanceCounter();
     return true;
+}
+
+void SdlWindow::OpenGamepads() {
+    // The pads already plugged in arrive as events, like those plugged in later.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        Debug::Log(std::string("no gamepads: ") + SDL_GetError());
 }
 
 void SdlWindow::SetFullscreen(bool on) {
@@ -348,9 +355,12 @@ void SdlWindow::PollEvents() {
     }
 }
 
-bool SdlWindow::WriteFrame(const std::string& path, std::string& error) {
-    if (!s_->renderer->ReadPixels(s_->capture.pixels, s_->capture.width, s_->capture.height)) {
-        error = path + ": nothing drawn yet";
+bool SdlWindow::WriteFrame(const std::string& path, std::string& error, CaptureOf what) {
+    Bitmap& c = s_->capture;
+    const bool read = what == CaptureOf::Scene ? s_->renderer->ReadScenePixels(c.pixels, c.width, c.height)
+                                               : s_->renderer->ReadPixels(c.pixels, c.width, c.height);
+    if (!read) {
+        error = path + (what == CaptureOf::Scene ? ": no scene drawn this frame" : ": nothing drawn yet");
         return false;
     }
     return WritePng(path, s_->capture, error);

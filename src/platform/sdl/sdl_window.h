@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/device/clock.h"
+#include "platform/device/screen_capture.h"
 #include "platform/input/desktop_action.h"
 #include "platform/input/script.h"
 
@@ -46,9 +47,11 @@ class SdlWindow {
     SdlWindow& operator=(const SdlWindow&) = delete;
 
     // Opens SDL, the window, the GL context and the renderer (whose scene shaders wait for
-    // Renderer::PrepareScene or the first frame that draws the scene). False with `error` set on failure;
+    // Renderer::PrepareScene). False with `error` set on failure;
     // `noDisplay` tells that there is no display to show a window on.
     bool Open(std::string& error, bool& noDisplay);
+    // Opens the gamepads (left out of Open, so the first frame is not kept waiting for them).
+    void OpenGamepads();
     // One frame: events, the runtime's frame (drawn), captures, presenting, pacing. False once done
     // (window closed, quit, frame count reached).
     bool Step();
@@ -71,7 +74,7 @@ class SdlWindow {
     void ConnectServices();
     void PollEvents();
     void WriteCaptures();
-    bool WriteFrame(const std::string& path, std::string& error);
+    bool WriteFrame(const std::string& path, std::string& error, CaptureOf what = CaptureOf::Screen);
     WindowConfig config_;
     std::unique_ptr<State> s_;
     int64_t framesRun_ = 0;
