@@ -23,8 +23,9 @@ void ShareManager::OnDestroy() {
 void ShareManager::CreateScreenshot() {
     screenshotPath_ = (PersistentDataPath() / screenshotName).string();
     // Written once this frame has been drawn, not now. The capture puts a bare name in the data
-    // directory itself: the full path would be joined to it a second time when it is relative.
-    ScreenCapture::CaptureScreenshot(screenshotName, 1);
+    // directory itself: the full path would be joined to it a second time when it is relative. What is
+    // shared is how the run ended: the scene, without the HUD and the banners over it.
+    ScreenCapture::CaptureScreenshot(screenshotName, 1, CaptureOf::Scene);
 }
 
 void ShareManager::NativeShare() {

@@ -38,11 +38,29 @@ void ExpectSameTrace(const std::vector<json>& recorded, const std::vector<json>&
 // A player's progress to start from, so that the recording has to carry it.
 const char* kStartingPrefs = R"({"KESTROV_COINS":250,"MaxPassedLevel":3,"MutePreference":1})";
 
-TEST(RecordReplay, AHeadlessRunWithScriptAndAutoplayReplaysToTheSameTrace) {
-    testrun::Folder dir;
+// A data directory in `dir` holding kStartingPrefs.
+fs::path StartingData(const testrun::Folder& dir) {
     const fs::path data = dir / "data";
     fs::create_directories(data);
     testfiles::WriteText(data / "prefs.json", kStartingPrefs);
+    return data;
+}
+
+// Plays `dir`/run.rec again on `data` emptied (where it was recorded: the trace names files in it) and
+// expects `recorded`.
+void ExpectReplayedTrace(const testrun::Folder& dir, const fs::path& data,
+                         const std::vector<json>& recorded) {
+    fs::remove_all(data);
+    auto replay = testrun::Run({"--replay", (dir / "run.rec").string(), "--data-dir", data.string(),
+                                "--trace", (dir / "replayed.jsonl").string()},
+                               dir.path());
+    ASSERT_EQ(replay.exitCode, 0) << replay.err;
+    ExpectSameTrace(recorded, ReadLines(dir / "replayed.jsonl"));
+}
+
+TEST(RecordReplay, AHeadlessRunWithScriptAndAutoplayReplaysToTheSameTrace) {
+    testrun::Folder dir;
+    const fs::path data = StartingData(dir);
     // The script's swipes, a click and the back key, on top of the built-in player's own moves.
     testfiles::WriteText(dir / "run.script",
                          "30 swipe left\n90 key back\n100 click noQuit\n200 swipe up 300\n400 tap 270 480\n");
@@ -53,21 +71,13 @@ TEST(RecordReplay, AHeadlessRunWithScriptAndAutoplayReplaysToTheSameTrace) {
                      dir.path());
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const auto recorded = ReadLines(dir / "recorded.jsonl");
-    // Replayed where it was recorded: the trace names files in the data directory.
-    fs::remove_all(data);
-    auto replay = testrun::Run({"--replay", (dir / "run.rec").string(), "--data-dir", data.string(),
-                                "--trace", (dir / "replayed.jsonl").string()},
-                               dir.path());
-    ASSERT_EQ(replay.exitCode, 0) << replay.err;
-    ExpectSameTrace(recorded, ReadLines(dir / "replayed.jsonl"));
+    ExpectReplayedTrace(dir, data, recorded);
     EXPECT_EQ(recorded.back()["prefs"]["MutePreference"], 1);
 }
 
 TEST(RecordReplay, AWindowRunWithRealInputAndItsOwnFrameTimesReplaysHeadlessToTheSameTrace) {
     testrun::Folder dir;
-    const fs::path data = dir / "data";
-    fs::create_directories(data);
-    testfiles::WriteText(data / "prefs.json", kStartingPrefs);
+    const fs::path data = StartingData(dir);
     // Keys and drags from outside the game, as X events, while the window paces itself by the wall clock.
     testfiles::WriteText(dir / "drive.sh", R"(#!/bin/sh
 "$@" &
@@ -124,12 +134,7 @@ wait $game
         if (e["type"] == "log" && e["frame"] <= 1 && windowsOwn) continue;
         recorded.push_back(e);
     }
-    fs::remove_all(data);
-    auto replay = testrun::Run({"--replay", (dir / "run.rec").string(), "--data-dir", data.string(),
-                                "--trace", (dir / "replayed.jsonl").string()},
-                               dir.path());
-    ASSERT_EQ(replay.exitCode, 0) << replay.err;
-    ExpectSameTrace(recorded, ReadLines(dir / "replayed.jsonl"));
+    ExpectReplayedTrace(dir, data, recorded);
 }
 
 TEST(RecordReplay, AReplayRefusesWhatWouldChangeTheRunOrLoseSavedProgress) {

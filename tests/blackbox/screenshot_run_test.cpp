@@ -1,9 +1,12 @@
 // The death screenshot from the outside, with the data directory given as a relative path or left to
-// the fallback: the picture is taken into that directory once, and the game-over panel shows it.
+// the fallback: the picture is taken into that directory once, and the game-over panel shows it. It is
+// the scene alone: what the HUD covers on screen shows the scene in the picture.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -127,13 +130,23 @@ TEST(ScreenshotRun, IsTakenIntoTheDataDirectoryOnceWhereverThatIs) {
     }
 }
 
-TEST(ScreenshotRun, TheGameOverPanelShowsThePictureWithARelativeDataDirectory) {
+// The pixel at (x, y), counted from the top left, as one number per channel.
+std::array<int, 3> At(const platform::Bitmap& b, int x, int y) {
+    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(b.width) + x) * 4;
+    return {b.pixels[i], b.pixels[i + 1], b.pixels[i + 2]};
+}
+int Distance(const std::array<int, 3>& a, const std::array<int, 3>& b) {
+    return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+}
+
+TEST(ScreenshotRun, TheGameOverPanelShowsThePictureOfTheSceneAloneWithARelativeDataDirectory) {
     testrun::Folder dir;
     // Small, so software drawing keeps the run short; the panel shows from frame 434.
+    const std::vector<std::string> window = {"--fixed-step", "--size", "180x320", "--data-dir", "w1"};
+    const std::vector<std::string> env = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"};
     std::vector<std::string> args = DyingRun(dir.path(), 440);
-    args.insert(args.end(), {"--fixed-step", "--size", "180x320", "--data-dir", "w1"});
-    const Outcome run =
-        RunIn(dir.path(), args, {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"}, {"DISPLAY"});
+    args.insert(args.end(), window.begin(), window.end());
+    const Outcome run = RunIn(dir.path(), args, env, {"DISPLAY"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const auto shots = Screenshots(run);
     ASSERT_EQ(shots.size(), 1u);
@@ -149,6 +162,38 @@ TEST(ScreenshotRun, TheGameOverPanelShowsThePictureWithARelativeDataDirectory) {
     std::string error;
     ASSERT_TRUE(platform::LoadPng((dir / "w1" / "screenshot.png").string(), picture, error)) << error;
     EXPECT_EQ(picture.width, 180);
+
+    // The same run again up to the death, the whole screen captured in that frame.
+    const int frame = shots[0].value("frame", 0);
+    testfiles::WriteText(dir / "die.script",
+                         "10 click playBtn\n" + std::to_string(frame) + " capture screen.png\n");
+    args = {"--screen", "Gameplay",  "--offline", "--seed", "5", "--frames", std::to_string(frame + 1),
+            "--script", "die.script"};
+    args.insert(args.end(), window.begin(), window.end());
+    const Outcome again = RunIn(dir.path(), args, env, {"DISPLAY"});
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    ASSERT_EQ(Screenshots(again).size(), 1u);
+    ASSERT_EQ(Screenshots(again)[0].value("frame", 0), frame);
+    platform::Bitmap screen;
+    ASSERT_TRUE(platform::LoadPng((dir / "w1" / "screenshot.png").string(), picture, error)) << error;
+    ASSERT_TRUE(platform::LoadPng((dir / "screen.png").string(), screen, error)) << error;
+    ASSERT_EQ(picture.width, screen.width);
+    ASSERT_EQ(picture.height, screen.height);
+
+    // Where the coin counter and the pause button sit (a 9:16 screen is the 1080 x 1920 design scaled),
+    // the screen shows the HUD's dark panels and the picture the scene's colours.
+    const float k = 180.0f / 1080.0f;
+    const int row = static_cast<int>((43.2f + 70.0f) * k);
+    for (const int x :
+         {static_cast<int>((43.2f + 150.0f) * k), static_cast<int>(180 - (43.2f + 70.0f) * k)}) {
+        SCOPED_TRACE(x);
+        EXPECT_GT(Distance(At(picture, x, row), At(screen, x, row)), 60);
+    }
+    // Everywhere else the two are one frame: most of the picture is the screen's own pixels.
+    std::size_t same = 0;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) same += Distance(At(picture, x, y), At(screen, x, y)) <= 6;
+    EXPECT_GT(same, static_cast<std::size_t>(picture.width * picture.height) * 3 / 4);
 }
 
 }  // namespace

@@ -110,51 +110,11 @@ TEST_F(PhysicsTest, RaycastFindsTheNearestHitWithinDistanceLayersAndTriggers) {
         {"from the ball's surface, away from it", {0, 0, -0.5f}, {0, 0, -1}, 100, 1u << 3, true, "", 0},
         {"from the ball's surface, into it", {0, 0.5f, 0}, {0, -1, 0}, 100, 1u << 3, true, "", 0},
         // Asked to, a solid collider that holds the origin is hit at once; a trigger never is.
-        {"from inside the wall, hitting solids inside",
-         {0, 0, 10},
-         {0, 0, 1},
-         100,
-         all,
-         true,
-         "wall",
-         0,
-         inside},
-        {"from the wall's face, hitting solids inside",
-         {0, 0, 8},
-         {0, 0, -1},
-         100,
-         all,
-         true,
-         "wall",
-         0,
-         inside},
-        {"from inside the ball, hitting solids inside",
-         {0, 0, 0},
-         {0, 0, 1},
-         100,
-         all,
-         true,
-         "ball",
-         0,
-         inside},
-        {"from inside the gate, hitting solids inside",
-         {0, 0, 5},
-         {0, 0, 1},
-         100,
-         all,
-         true,
-         "wall",
-         3,
-         inside},
-        {"from inside the ball, its layer masked out",
-         {0, 0, 0},
-         {0, 0, 1},
-         100,
-         ~(1u << 3),
-         true,
-         "gate",
-         4.5f,
-         inside},
+        {"solid first: inside the wall", {0, 0, 10}, {0, 0, 1}, 100, all, true, "wall", 0, inside},
+        {"solid first: on the wall's face", {0, 0, 8}, {0, 0, -1}, 100, all, true, "wall", 0, inside},
+        {"solid first: inside the ball", {0, 0, 0}, {0, 0, 1}, 100, all, true, "ball", 0, inside},
+        {"solid first: inside the gate", {0, 0, 5}, {0, 0, 1}, 100, all, true, "wall", 3, inside},
+        {"solid first: ball masked out", {0, 0, 0}, {0, 0, 1}, 100, ~(1u << 3), true, "gate", 4.5f, inside},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -338,7 +298,8 @@ TEST_F(PhysicsTest, SwitchingASideOffEndsItsContactsEvenWhenItIsBackBeforeTheNex
 
 // The broad phase against every pair tried one by one, over random worlds: small and huge boxes and
 // spheres, points, a far and a NaN one, two colliders on one object, layers that do not meet, and
-// colliders switched off, on again or destroyed before the pass.
+// colliders switched off, on again or destroyed before the pass. In the last worlds only one layer holds
+// triggers, so some solid layers meet none.
 TEST_F(PhysicsTest, ContactsMatchAPairByPairCheckInRandomWorlds) {
     auto meet = [](Collider* a, Collider* b) {
         if (!a->bounds().Intersects(b->bounds())) return false;
@@ -356,8 +317,9 @@ TEST_F(PhysicsTest, ContactsMatchAPairByPairCheckInRandomWorlds) {
         }
         return true;
     };
-    for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+    for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
+        const bool oneTriggerLayer = seed > 6;
         Restart();
         std::mt19937 rng(seed);
         auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
@@ -382,7 +344,7 @@ TEST_F(PhysicsTest, ContactsMatchAPairByPairCheckInRandomWorlds) {
                     box->size = {size, uniform(0.1f, 2.0f), uniform(0.1f, 2.0f) * (chance(0.1f) ? 30 : 1)};
                     c = box;
                 }
-                c->isTrigger = chance(0.3f);
+                c->isTrigger = chance(0.3f) && (!oneTriggerLayer || o->layer == 2);
                 colliders.push_back(c);
             }
         }

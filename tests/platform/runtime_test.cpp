@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/trigonometric.hpp>
 #include <string>
 #include <utility>
@@ -199,6 +200,26 @@ TEST_F(RuntimeTest, StartAndUpdateRunInExecutionOrderTiesInCreationOrder) {
     EXPECT_EQ(Log(log.begin(), log.begin() + 4),
               (Log{"late.Start", "later.Start", "late.Update", "later.Update"}));
     EXPECT_EQ(Log(log.begin() + 4, log.end()), updates);
+}
+
+// Only components with an Update of their own are called each frame; one that has it from a class between
+// it and Component has one too.
+class Quiet : public Component {
+  public:
+    void Start() override { gLog.push_back(gameObject().name + ".Start"); }
+};
+class InheritsUpdate : public Probe {
+  public:
+    InheritsUpdate() : Probe("heir") {}
+};
+TEST_F(RuntimeTest, UpdateReachesEveryComponentWithOneOfItsOwnOrInherited) {
+    platform::CreateObject("quiet")->AddComponent<Quiet>();
+    platform::CreateObject("heir")->AddComponent<InheritsUpdate>();
+    MakeProbe("probe", -1);
+    Take();
+    Step(2);
+    EXPECT_EQ(Take(), (Log{"probe.Start", "quiet.Start", "heir.Start", "probe.Update", "heir.Update",
+                           "probe.Update", "heir.Update"}));
 }
 
 TEST_F(RuntimeTest, ObjectCreatedDuringAnUpdateStartsNextFrame) {
@@ -477,6 +498,114 @@ TEST_F(RuntimeTest, DeltaIsCappedAndScaled) {
         EXPECT_FLOAT_EQ(static_cast<float>(Time::unscaledTime()), 2 * c.unscaled);
         EXPECT_FLOAT_EQ(static_cast<float>(Time::time()), 2 * c.scaled);
         EXPECT_EQ(Time::frameCount(), 2);
+    }
+}
+
+// ---------------------------------------------------------------- transforms
+
+// World values worked out afresh from the local ones, the way a transform with nothing kept would.
+glm::mat4 FreshWorld(const Transform& t) {
+    glm::mat4 local = glm::translate(glm::mat4(1.0f), t.localPosition());
+    const Vector3 e = t.localEulerAngles();
+    if (e != Vector3(0.0f)) {
+        glm::mat4 r = glm::rotate(glm::mat4(1.0f), glm::radians(e.y), Vector3(0, 1, 0));
+        r = glm::rotate(r, glm::radians(e.x), Vector3(1, 0, 0));
+        local = local * glm::rotate(r, glm::radians(e.z), Vector3(0, 0, 1));
+    }
+    local = glm::scale(local, t.localScale());
+    return t.parent() ? FreshWorld(*t.parent()) * local : local;
+}
+Vector3 FreshPosition(const Transform& t) {
+    return t.parent() ? Vector3(FreshWorld(*t.parent()) * glm::vec4(t.localPosition(), 1.0f))
+                      : t.localPosition();
+}
+Vector3 FreshScale(const Transform& t) {
+    return t.parent() ? FreshScale(*t.parent()) * t.localScale() : t.localScale();
+}
+
+// The world values are kept between changes: whatever was asked before a change anywhere above, or a
+// move to another parent, must be the fresh answer afterwards, to the bit.
+TEST_F(RuntimeTest, WorldValuesFollowEveryChangeAboveAndAMoveToAnotherParent) {
+    struct Change {
+        const char* name;
+        std::function<void(Transform& top, Transform& mid, Transform& leaf, Transform& other)> apply;
+    };
+    const Change changes[] = {
+        {"top moved",
+         [](Transform& t, Transform&, Transform&, Transform&) {
+             t.SetLocalPosition({4, 0, -2});
+         }},
+        {"top scaled",
+         [](Transform& t, Transform&, Transform&, Transform&) {
+             t.SetLocalScale({2, 3, 1});
+         }},
+        {"top placed in the world",
+         [](Transform& t, Transform&, Transform&, Transform&) {
+             t.SetPosition({0, 9, 0});
+         }},
+        {"mid turned",
+         [](Transform&, Transform& m, Transform&, Transform&) {
+             m.SetLocalEulerAngles({0, 90, 0});
+         }},
+        {"mid turned in the world",
+         [](Transform&, Transform& m, Transform&, Transform&) {
+             m.SetEulerAngles({0, 45, 0});
+         }},
+        {"mid placed in the world",
+         [](Transform&, Transform& m, Transform&, Transform&) {
+             m.SetPosition({1, 1, 1});
+         }},
+        {"leaf moved",
+         [](Transform&, Transform&, Transform& l, Transform&) {
+             l.SetLocalPosition({0, 0, 5});
+         }},
+        {"leaf scaled",
+         [](Transform&, Transform&, Transform& l, Transform&) {
+             l.SetLocalScale({0.5f, 1, 1});
+         }},
+        {"leaf under another parent",
+         [](Transform&, Transform&, Transform& l, Transform& o) { l.SetParent(&o); }},
+        {"mid under another parent, keeping its place",
+         [](Transform&, Transform& m, Transform&, Transform& o) { m.SetParent(&o, true); }},
+        {"mid out from under top",
+         [](Transform&, Transform& m, Transform&, Transform&) { m.SetParent(nullptr); }},
+        {"the other parent moved after the leaf came under it",
+         [](Transform&, Transform&, Transform& l, Transform& o) {
+             l.SetParent(&o);
+             (void)l.position();
+             o.SetLocalPosition({-3, 0, 0});
+         }},
+    };
+    // What was asked before the change: each value fills its own part of what is kept.
+    const std::pair<const char*, void (*)(const Transform&)> asked[] = {
+        {"position", [](const Transform& t) { (void)t.position(); }},
+        {"matrix", [](const Transform& t) { (void)t.localToWorld(); }},
+        {"scale", [](const Transform& t) { (void)t.lossyScale(); }},
+    };
+    for (const Change& change : changes) {
+        for (const auto& [what, ask] : asked) {
+            SCOPED_TRACE(std::string(change.name) + ", " + what + " asked before");
+            Restart();
+            Transform& top = platform::CreateObject("top")->transform();
+            Transform& mid = platform::CreateObject("mid", &top)->transform();
+            Transform& leaf = platform::CreateObject("leaf", &mid)->transform();
+            Transform& other = platform::CreateObject("other")->transform();
+            top.SetLocalPosition({1, 2, 3});
+            top.SetLocalEulerAngles({0, 30, 0});
+            mid.SetLocalPosition({0, 1, 2});
+            mid.SetLocalScale({2, 2, 2});
+            leaf.SetLocalPosition({1, 0, 0});
+            other.SetLocalPosition({10, 0, 0});
+            other.SetLocalScale({1, 4, 1});
+            for (const Transform* t : {&top, &mid, &leaf, &other}) ask(*t);
+            change.apply(top, mid, leaf, other);
+            for (const Transform* t : {&top, &mid, &leaf, &other}) {
+                SCOPED_TRACE(t->gameObject().name);
+                EXPECT_EQ(t->position(), FreshPosition(*t));
+                EXPECT_EQ(t->localToWorld(), FreshWorld(*t));
+                EXPECT_EQ(t->lossyScale(), FreshScale(*t));
+            }
+        }
     }
 }
 

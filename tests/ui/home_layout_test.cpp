@@ -1,12 +1,14 @@
 // Where the home menu and the character screen put their buttons on phones of three shapes, with the ad
 // banner up. Home: one banner at a time, the resting ball in full view above play, play big and low, the
 // secondary buttons in one row along the bottom edge, clear of the banner and of each other. Characters:
-// the price, the buy or select button and the arrows each in full view, none under another.
+// the price, the buy or select button and the arrows each in full view, none under another. Game over:
+// restart first and biggest, the secondary buttons grouped in a row under it, nothing under anything else.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "platform/scene/scene.h"
 #include "support/game_fixture.h"
@@ -54,17 +56,33 @@ void BallRows(float& bottom, float& top) {
     SphereRows(PlayerController::Instance()->meshRender->bounds(), bottom, top);
 }
 
-class HomeLayoutTest : public GameFixture {};
+// The phones' screens, in pixels: small, common and tall.
+struct Phone {
+    int width, height;
+    std::string Name() const { return std::to_string(width) + "x" + std::to_string(height); }
+    float w() const { return static_cast<float>(width); }
+    float h() const { return static_cast<float>(height); }
+    // Reference units (a 1080 x 1920 design) to pixels.
+    float k() const { return std::min(w() / 1080.0f, h() / 1920.0f); }
+    // The safe margin along the screen's edges.
+    float margin() const { return 0.04f * std::min(w(), h()); }
+};
+const Phone kPhones[] = {{540, 960}, {1080, 1920}, {1080, 2400}};
 
-TEST_F(HomeLayoutTest, TheBallStaysInViewAbovePlayAndTheRowBelowClearsTheBanners) {
-    struct Size {
-        int width, height;
-    } sizes[] = {{540, 960}, {1080, 1920}, {1080, 2400}};
-    for (const Size& s : sizes) {
-        SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
+class HomeLayoutTest : public GameFixture {
+  protected:
+    // A fresh game on `phone`, with advertisements to show.
+    void StartOn(const Phone& phone) {
         Restart();
         FillAds();
-        Screen::SetSize(s.width, s.height);
+        Screen::SetSize(phone.width, phone.height);
+    }
+};
+
+TEST_F(HomeLayoutTest, TheBallStaysInViewAbovePlayAndTheRowBelowClearsTheBanners) {
+    for (const Phone& phone : kPhones) {
+        SCOPED_TRACE(phone.Name());
+        StartOn(phone);
         LoadGameplay();
         Step(5 * 60);  // the banners load and show
         ASSERT_TRUE(Shown("playBtn"));
@@ -72,9 +90,7 @@ TEST_F(HomeLayoutTest, TheBallStaysInViewAbovePlayAndTheRowBelowClearsTheBanners
         int banners = 0;
         for (const char* banner : kBanners) banners += Shown(banner) ? 1 : 0;
         ASSERT_EQ(banners, 1);
-        // Reference units (a 1080 x 1920 design) to pixels.
-        const float k = std::min(s.width / 1080.0f, s.height / 1920.0f);
-        const float w = static_cast<float>(s.width), h = static_cast<float>(s.height);
+        const float k = phone.k(), w = phone.w(), h = phone.h(), margin = phone.margin();
 
         // The ball in full view, with room between it and play.
         float ballBottom = 0, ballTop = 0;
@@ -120,7 +136,6 @@ TEST_F(HomeLayoutTest, TheBallStaysInViewAbovePlayAndTheRowBelowClearsTheBanners
 
         // The secondary buttons: one row under play, at least 48 dp each, inside the safe margin, apart from
         // each other and above both banners.
-        const float margin = 0.04f * std::min(w, h);
         float bannersTop = 0;
         for (const char* banner : kBanners)
             if (Shown(banner)) bannersTop = std::max(bannersTop, Top(RectOf(banner)));
@@ -148,14 +163,9 @@ bool Overlap(const Rect& a, const Rect& b) {
 }
 
 TEST_F(HomeLayoutTest, TheCharactersPriceButtonsAndArrowsStayApartAndOnScreen) {
-    struct Size {
-        int width, height;
-    } sizes[] = {{540, 960}, {1080, 1920}, {1080, 2400}};
-    for (const Size& s : sizes) {
-        SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
-        Restart();
-        FillAds();
-        Screen::SetSize(s.width, s.height);
+    for (const Phone& phone : kPhones) {
+        SCOPED_TRACE(phone.Name());
+        StartOn(phone);
         // An owned character that cost coins, then the next one, not owned and affordable: both show their
         // price, the first with select and the second with buy.
         Prefs::SetInt("KESTROV_COINS", 1000);
@@ -168,9 +178,7 @@ TEST_F(HomeLayoutTest, TheCharactersPriceButtonsAndArrowsStayApartAndOnScreen) {
             if (auto* c = o.GetComponent<CharacterScroller>()) scroller = c;
         });
         ASSERT_NE(scroller, nullptr);
-        const float k = std::min(s.width / 1080.0f, s.height / 1920.0f);
-        const float w = static_cast<float>(s.width), h = static_cast<float>(s.height);
-        const float margin = 0.04f * std::min(w, h);
+        const float k = phone.k(), w = phone.w(), h = phone.h(), margin = phone.margin();
         for (const char* button : {"selectButonObject", "unlockBtn"}) {
             SCOPED_TRACE(button);
             if (button[0] == 'u') {
@@ -199,6 +207,71 @@ TEST_F(HomeLayoutTest, TheCharactersPriceButtonsAndArrowsStayApartAndOnScreen) {
             const float middle = 0.5f * (bottom + top);
             for (const char* arrow : {"previousCharacterBtn", "nextCharacterBtn"})
                 EXPECT_NEAR(RectOf(arrow).center().y, middle, 4.0f * k) << arrow;
+        }
+    }
+}
+
+TEST_F(HomeLayoutTest, TheGameOverPanelPutsRestartFirstAndGroupsTheRestApartAndOnScreen) {
+    const char* const group[] = {"shareBtn", "dailyRewardBtn", "freeCoinsBtn"};
+    const char* const buttons[] = {"restartBtn",     "shareBtn",        "dailyRewardBtn", "freeCoinsBtn",
+                                   "coinEarnBtn",    "settingBtn",      "characterBtn",   "rateAppBtn",
+                                   "nativeShareBtn", "facebookShareBtn"};
+    struct Size {
+        int width, height;
+    } sizes[] = {{540, 960}, {1080, 1920}, {1080, 2400}, {390, 844}};
+    for (const Size& s : sizes) {
+        SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
+        Restart();
+        FillAds();
+        Screen::SetSize(s.width, s.height);
+        GameManager* gm = LoadGameplay();
+        Step(5 * 60);  // the banners load and show
+        ASSERT_EQ(UI::Click("playBtn"), "");
+        Step(2);
+        gm->GameOver();
+        Step(2 * 60);  // the panel shows and its entrances finish
+        // Free coins show only with a video to watch: the layout holds with it there.
+        UI::Find("freeCoinsBtn")->gameObject().SetActive(true);
+        Step();
+        const float k = std::min(s.width / 1080.0f, s.height / 1920.0f);
+        const float w = static_cast<float>(s.width), h = static_cast<float>(s.height);
+        const float margin = 0.04f * std::min(w, h);
+        float bannersTop = 136.0f * k;
+        for (const char* banner : kBanners)
+            if (Shown(banner)) bannersTop = std::max(bannersTop, Top(RectOf(banner)));
+
+        std::vector<const char*> parts(std::begin(buttons), std::end(buttons));
+        parts.insert(parts.end(), {"shareImage", "dailyRewardText"});
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            SCOPED_TRACE(parts[i]);
+            ASSERT_TRUE(Shown(parts[i]));
+            const Rect r = RectOf(parts[i]);
+            EXPECT_GE(r.x, margin - 0.5f);
+            EXPECT_LE(r.x + r.width, w - margin + 0.5f);
+            EXPECT_LE(Top(r), h - margin + 0.5f);
+            EXPECT_GE(r.y - bannersTop, 20.0f * k) << "over the banner, not touching it";
+            for (std::size_t j = 0; j < i; ++j)
+                EXPECT_FALSE(Overlap(r, RectOf(parts[j]))) << "on " << parts[j];
+        }
+        for (const char* name : buttons)
+            EXPECT_GE(std::min(RectOf(name).width, RectOf(name).height), 130.0f * k) << name;
+
+        // Restart stands out: bigger than any other button, and above the group, which is one row over the
+        // services.
+        const Rect restart = RectOf("restartBtn");
+        const Rect services = RectOf("settingBtn");
+        for (const char* name : buttons) {
+            if (name == buttons[0]) continue;
+            const Rect r = RectOf(name);
+            EXPECT_GT(restart.width * restart.height, 2.0f * r.width * r.height) << name;
+            EXPECT_GT(restart.height, r.height) << name;
+        }
+        for (const char* name : group) {
+            SCOPED_TRACE(name);
+            const Rect r = RectOf(name);
+            EXPECT_NEAR(r.center().y, RectOf(group[0]).center().y, 0.5f);
+            EXPECT_GE(restart.y - Top(r), 20.0f * k) << "under restart, not touching it";
+            EXPECT_GE(r.y - Top(services), 20.0f * k) << "over the services, not touching them";
         }
     }
 }

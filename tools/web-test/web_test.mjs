@@ -4,9 +4,9 @@
 // play button starts play, a swipe changes lane, the track is on screen, the share button opens the
 // browser's share sheet; then with the network gone (the server stopped) the page comes back from its
 // service worker, the built-in player passes a level, and what was saved (a setting, the coins earned,
-// the level reached) survives the offline reloads, a character is browsed, bought and selected by touch,
-// and the screen is kept awake while the page is in front. Last, Lighthouse audits the page as a phone
-// would see it.
+// the level reached) survives the offline reloads, a character is browsed (by a drag and by the arrows),
+// bought and selected by touch, and the screen is kept awake while the page is in front. Last, Lighthouse
+// audits the page as a phone would see it.
 //
 //   node tools/web-test/web_test.mjs DIST_WEB_DIR [--shots DIR]
 //
@@ -458,8 +458,8 @@ try {
         `coins ${before.coins} before, ${after.coins} after; passed level ${before.prefs.MaxPassedLevel} ` +
         `before, ${after.prefs.MaxPassedLevel} after)`);
 
-  // The character carousel by touch alone: a drag browses (the snap ticks and the next character comes to
-  // the centre), a touch buys it, a touch selects it and the game comes back wearing it.
+  // The character carousel by touch alone: the arrows and a drag browse (the snap ticks and the next
+  // character comes to the centre), a touch buys it, a touch selects it and the game comes back wearing it.
   events = [];
   const charactersLoaded = page.waitForEvent('load');
   await page.evaluate(() => {
@@ -478,13 +478,40 @@ try {
   await until('the game is back for the characters', async () => (await element('playBtn')).shown, 60);
   check(await press('characterBtn', () => seen('screen', (e) => e.name === 'Character')), 'a touch on the character button opens the characters');
   await until('the first character is centred', () => seen('ui', (e) => e.element === 'characterNameTxt' && e.text === 'PEBBLE'), 30);
+  // The arrows by touch: each brings the neighbour its way to the centre, one character a touch, and
+  // the arrow that would lead past the first character is neither shown nor touched.
+  const centred = () => {
+    const names = events.filter((e) => e.type === 'ui' && e.element === 'characterNameTxt');
+    return names.length ? names[names.length - 1].text : null;
+  };
+  const shown = async (name) => (await element(name)).shown;
+  check(!(await shown('previousCharacterBtn')) && (await shown('nextCharacterBtn')),
+        'at the first character the previous arrow is hidden and the next one shown');
+  await press('nextCharacterBtn', () => centred() === 'GEM');
+  await sleep(1000);
+  const previous = await element('previousCharacterBtn');
+  check(centred() === 'GEM' && previous.shown,
+        `a touch on the next arrow brings the next character to the centre, and only that one (${centred()})`);
+  await press('previousCharacterBtn', () => centred() === 'PEBBLE');
+  await sleep(1000);
+  check(centred() === 'PEBBLE' && !(await shown('previousCharacterBtn')),
+        `a touch on the previous arrow brings the first character back, and its arrow goes (${centred()})`);
+  if (previous.shown) {
+    const at = await toPage(previous.x + previous.width / 2, previous.y + previous.height / 2);
+    await page.touchscreen.tap(at.x, at.y);
+    await sleep(1500);
+  }
+  check(centred() === 'PEBBLE' && !(await shown('previousCharacterBtn')),
+        `a touch where the hidden arrow stood moves nothing (${centred()})`);
+  const browsing = events.length;
   await sleep(500);
   const line = await page.evaluate(() => { const r = Module.canvas.getBoundingClientRect(); return { x: r.left + r.width / 2, y: r.top + r.height * 0.53 }; });
   await touch('touchStart', line.x + 70, line.y);
   for (let step = 1; step <= 5; ++step) { await sleep(20); await touch('touchMove', line.x + 70 - step * 30, line.y); }
   await touch('touchEnd');
-  check(!!(await until('the drag browses', () => seen('ui', (e) => e.element === 'characterNameTxt' && e.text === 'GEM'), 20)) &&
-        seen('sound', (e) => e.name === 'tick'),
+  const sinceBrowsing = (type, test) => events.slice(browsing).some((e) => e.type === type && test(e));
+  check(!!(await until('the drag browses', () => sinceBrowsing('ui', (e) => e.element === 'characterNameTxt' && e.text === 'GEM'), 20)) &&
+        sinceBrowsing('sound', (e) => e.name === 'tick'),
         'a drag by touch across the carousel snaps, ticks and brings the next character to the centre');
   check(await press('unlockBtn', () => seen('prefs', (e) => e.key === 'GEM' && e.value === 1)), 'a touch on the buy button buys the character');
   check(await press('selectButonObject', () => seen('prefs', (e) => e.key === 'KESTROV_CURRENT_CHARACTER' && e.value === 1)) &&

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/screens/scatter.h"
 #include "app/screens/ui_kit.h"
 #include "game_flow/game_manager.h"
 #include "platform/core/runtime.h"
@@ -13,20 +14,11 @@
 
 using namespace platform;
 using namespace ui_kit;
+using scatter::Scatter;
 
 namespace {
 constexpr int kConfetti = 48;
 constexpr float kGravity = -2600.0f;  // reference units a second, squared
-
-// A fixed scatter from a number (the confetti never draws from the game's random source).
-float Scatter(uint32_t n) {
-    n ^= n >> 16;
-    n *= 0x7feb352dU;
-    n ^= n >> 15;
-    n *= 0x846ca68bU;
-    n ^= n >> 16;
-    return static_cast<float>(n & 0xFFFFFF) / static_cast<float>(0xFFFFFF);
-}
 
 int Wallet() {
     auto* wallet = KestrovGames::CoinManager::Instance();

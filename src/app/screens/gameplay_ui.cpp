@@ -27,17 +27,20 @@ constexpr Color kSceneDim{0.04f, 0.05f, 0.10f, 0.55f};
 constexpr float kBannerBand = 136.0f;
 // Between a button and the next one up: a thumb on one misses the other.
 constexpr float kGap = 24.0f;
-// Above the band, bottom up: the services row, then on the home menu play; on the game-over panel the row
-// of share, gift and free coins, then restart.
+// Above the band, bottom up: the services row, then on the home menu play; on the game-over panel the
+// group of share, gift and free coins (round, captioned underneath), then restart above them all.
 constexpr float kServicesY = kMargin + kBannerBand;
 // Play is wide and a little less tall than restart, so the ball resting above it stays in full view on a
 // 9:16 screen with the banner up; on taller screens the ball sits higher still.
 constexpr float kPlayWidth = 660.0f, kPlayHeight = 160.0f;
 constexpr float kPlayY = kServicesY + kSmall + kGap + kPlayHeight * 0.5f;
-constexpr float kRowY = kServicesY + kSmall + 50.0f + kSmall * 0.5f;
-constexpr float kRestartY = kRowY + kSmall * 0.5f + 50.0f + kBig * 0.5f;
-// Between the middles of two neighbours in the bottom groups.
+constexpr float kCaption = 44.0f;  // a secondary button's caption: its height, and the size of its letters
+constexpr float kRowY = kServicesY + kSmall + kGap + kCaption + 6.0f + kSmall * 0.5f;
+constexpr float kRestartY = kRowY + kSmall * 0.5f + 30.0f + kBig * 0.5f;
+// Between the middles of two neighbours in the bottom groups, and in the game-over group (whose captions,
+// a countdown among them, are wider than the buttons).
 constexpr float kStep = 190.0f;
+constexpr float kGroupStep = 230.0f;
 
 // A button that clicks as it is pressed, then does `handler`.
 Button* MakeButton(RectTransform* parent, const std::string& elementName, Vector2 anchor, Vector2 position,
@@ -162,7 +165,22 @@ void BuildDeathShot(RectTransform* end, UIManager* ui) {
     ring->raycastTarget = false;
 }
 
-// Play on the home menu; on the game-over panel restart, with a row under it.
+// A round secondary button of the game-over group, its caption underneath (standing on the scene).
+Button* Secondary(RectTransform* group, const std::string& elementName, float x, Color color, Icon icon,
+                  UIManager* ui, std::function<void()> handler, const std::string& caption,
+                  Text** captionText = nullptr, const std::string& captionName = "") {
+    Button* b = MakeButton(group, elementName, {0.5f, 0.5f}, {x, 0.0f}, {kSmall, kSmall}, color, icon, ui,
+                           std::move(handler));
+    RectTransform* r = b->gameObject().GetComponent<RectTransform>();
+    Text* t = OnScene(LabelIn(r, "Caption", caption, kCaption, kWhite,
+                              {0.0f, -kSmall * 0.5f - 6.0f - kCaption * 0.5f}, {kStep + 20.0f, kCaption},
+                              captionName));
+    if (captionText) *captionText = t;
+    return b;
+}
+
+// Play on the home menu; on the game-over panel restart, the primary action, big and green, with the
+// secondary ones grouped in a row of small round buttons under it.
 void BuildEndButtons(RectTransform* end, UIManager* ui) {
     Button* playB = MakeButton(
         end, "playBtn", {0.5f, 0.0f}, {0.0f, kPlayY}, {kPlayWidth, kPlayHeight}, kGo, Icon::Play, ui,
@@ -173,32 +191,28 @@ void BuildEndButtons(RectTransform* end, UIManager* ui) {
         [ui] { ui->RestartBtn(0.0f); }, "RESTART");
     ui->restartBtn = &restart->gameObject();
 
-    // A row under restart: share, the daily gift, free coins.
-    Button* share = MakeButton(end, "shareBtn", {0.5f, 0.0f}, {-370.0f, kRowY}, {kSmall, kSmall}, kAccent,
-                               Icon::Share, ui, [ui] { ui->NativeShareBtn(); });
-    ui->shareBtn = &share->gameObject();
-    Button* daily = MakeButton(
-        end, "dailyRewardBtn", {0.5f, 0.0f}, {-20.0f, kRowY}, {380.0f, kSmall}, kRed, Icon::Gift, ui,
-        [ui] { ui->DailyRewardBtn(); }, "Grap");
-    ui->dailyRewardBtn = daily;
-    RectTransform* dailyRect = daily->gameObject().GetComponent<RectTransform>();
-    for (Transform* child : dailyRect->transform().children()) {
-        if (auto* t = child->gameObject().GetComponent<Text>()) {
-            ui->dailyRewardText = t;
-            child->gameObject().GetComponent<RectTransform>()->elementName = "dailyRewardText";
-        }
-    }
-    Button* free = MakeButton(
-        end, "freeCoinsBtn", {0.5f, 0.0f}, {350.0f, kRowY}, {300.0f, kSmall}, kGold, Icon::Video, ui,
-        [ui] { ui->FreeCoinsBtn(); }, "+coins");
-    ui->freeCoinsBtn = &free->gameObject();
+    RectTransform* group = Element("SecondaryBtns", end);
+    group->Place({0.5f, 0.0f}, {0.0f, kRowY}, {3.0f * kSmall + 2.0f * kGroupStep, kSmall});
+    group->pivot = {0.5f, 0.5f};
+    ui->shareBtn = &Secondary(
+                        group, "shareBtn", -kGroupStep, kAccent, Icon::Share, ui,
+                        [ui] { ui->NativeShareBtn(); }, "share")
+                        ->gameObject();
+    ui->dailyRewardBtn = Secondary(
+        group, "dailyRewardBtn", 0.0f, kRed, Icon::Gift, ui, [ui] { ui->DailyRewardBtn(); }, "Grap",
+        &ui->dailyRewardText, "dailyRewardText");
+    ui->freeCoinsBtn = &Secondary(
+                            group, "freeCoinsBtn", kGroupStep, kGold, Icon::Video, ui,
+                            [ui] { ui->FreeCoinsBtn(); }, "+coins")
+                            ->gameObject();
 }
 
 void BuildCoinEarn(RectTransform* canvasRect, RectTransform* end, UIManager* ui) {
-    // The coin-earning video at the top left: a hundred coins, shown by the badge while they come.
+    // The coin-earning video at the top left, inside the safe margin: a hundred coins, shown by the badge
+    // while they come. It is on the home menu too, so it keeps its corner rather than the game over's group.
     Button* earnBtn = MakeButton(
-        end, "coinEarnBtn", {0.0f, 1.0f}, {kMargin + 160.0f, -kMargin - 60.0f}, {320.0f, kSmall}, kGold,
-        Icon::Video, ui, [] {}, "+100");
+        end, "coinEarnBtn", {0.0f, 1.0f}, {kMargin + 160.0f, -kMargin - kSmall * 0.5f}, {320.0f, kSmall},
+        kGold, Icon::Video, ui, [] {}, "+100");
     auto* earn = earnBtn->gameObject().AddComponent<CoinEarnAds>();
     earnBtn->onClick.Subscribe(earn, [earn] { earn->AdsCoin(); });
     RectTransform* badge = Element("AdsCoinObject", canvasRect, "adsCoinObject");

@@ -8,10 +8,12 @@
 #include <glm/matrix.hpp>
 
 #include "app/screens/colour.h"
+#include "app/screens/scatter.h"
 
 using namespace platform;
 using colour::FromHsv;
 using colour::ToHsv;
+using scatter::Scatter;
 
 SceneLook::Sky SceneLook::SkyFor(const Color& ground) {
     colour::Hsv g = ToHsv(ground);
@@ -48,18 +50,6 @@ SceneLook::Sky SceneLook::SkyFor(const Color& ground) {
     sky.pillar = FromHsv({hue - 0.01f, 0.42f, v * 0.74f});
     return sky;
 }
-
-namespace {
-// A fixed scatter from a number: the scenery never draws from the game's random source.
-float Scatter(uint32_t n) {
-    n ^= n >> 16;
-    n *= 0x7feb352dU;
-    n ^= n >> 15;
-    n *= 0x846ca68bU;
-    n ^= n >> 16;
-    return static_cast<float>(n & 0xFFFFFF) / static_cast<float>(0xFFFFFF);
-}
-}  // namespace
 
 void SceneLook::PlacePillar(int index, float z) {
     Transform* p = pillars[static_cast<std::size_t>(index)];

@@ -14,6 +14,11 @@ void Runtime::MergeNewComponents() {
         int oa = a->ExecutionOrder(), ob = b->ExecutionOrder();
         return oa != ob ? oa < ob : a->creationId_ < b->creationId_;
     });
+    // Grown in the frame ordered_ grew in, never later.
+    if (updating_.capacity() < ordered_.capacity()) updating_.reserve(ordered_.capacity());
+    updating_.clear();
+    for (Component* c : ordered_)
+        if (c->updates_) updating_.push_back(c);
 }
 
 void Runtime::RunPendingStarts() {
@@ -30,8 +35,8 @@ void Runtime::RunPendingStarts() {
 }
 
 void Runtime::RunUpdates() {
-    for (std::size_t i = 0; i < ordered_.size(); ++i) {
-        Component* c = ordered_[i];
+    for (std::size_t i = 0; i < updating_.size(); ++i) {
+        Component* c = updating_[i];
         if (!c->started_ || c->destroyed_ || !c->isActiveAndEnabled()) continue;
         c->Update();
     }

@@ -25,11 +25,20 @@ class Transform {
     GameObject& gameObject() const { return owner_; }
 
     const Vector3& localPosition() const { return localPosition_; }
-    void SetLocalPosition(const Vector3& p) { localPosition_ = p; }
+    void SetLocalPosition(const Vector3& p) {
+        localPosition_ = p;
+        Moved();
+    }
     const Vector3& localEulerAngles() const { return localEuler_; }
-    void SetLocalEulerAngles(const Vector3& e) { localEuler_ = e; }
+    void SetLocalEulerAngles(const Vector3& e) {
+        localEuler_ = e;
+        Moved();
+    }
     const Vector3& localScale() const { return localScale_; }
-    void SetLocalScale(const Vector3& s) { localScale_ = s; }
+    void SetLocalScale(const Vector3& s) {
+        localScale_ = s;
+        Moved();
+    }
 
     Vector3 position() const;
     void SetPosition(const Vector3& p);
@@ -38,7 +47,7 @@ class Transform {
     void SetEulerAngles(const Vector3& e);
     // Product of the scales up the hierarchy, rotation ignored (what colliders use).
     Vector3 lossyScale() const;
-    glm::mat4 localToWorld() const;
+    const glm::mat4& localToWorld() const;
 
     void Translate(const Vector3& d) { SetPosition(position() + d); }
 
@@ -51,12 +60,25 @@ class Transform {
 
   private:
     friend class Runtime;
+    // The world values are asked for far more often than anything moves (every collider, every frame), so
+    // each is kept until this transform or one above it changes. A child only ever fills its cache from its
+    // parent's, so a transform holding nothing has children holding nothing: forgetting stops there.
+    enum Cached : uint8_t { kWorld = 1, kPosition = 2, kScale = 4 };
+    void Moved() {
+        if (cached_) Forget();
+    }
+    void Forget();
+
     GameObject& owner_;
     Vector3 localPosition_{0.0f};
     Vector3 localEuler_{0.0f};
     Vector3 localScale_{1.0f};
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    mutable uint8_t cached_ = 0;
+    mutable glm::mat4 world_{1.0f};
+    mutable Vector3 worldPosition_{0.0f};
+    mutable Vector3 worldScale_{1.0f};
 };
 
 class Component {
@@ -101,6 +123,7 @@ class Component {
     bool started_ = false;
     bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
     bool destroyed_ = false;
+    bool updates_ = true;  // has an Update of its own: most components never do, and need not be called
 };
 
 class GameObject {
@@ -125,6 +148,8 @@ class GameObject {
         static_assert(std::is_base_of_v<Component, T>);
         auto c = std::unique_ptr<T>(new T(std::forward<A>(args)...));
         T* raw = c.get();
+        // The component is exactly a T, so T's Update is the one that runs: Component's own does nothing.
+        static_cast<Component*>(raw)->updates_ = !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
         Attach(std::move(c));
         return raw;
     }

@@ -9,6 +9,7 @@ Runtime* gRuntime = nullptr;
 Runtime::Runtime() {
     objects_.reserve(1024);
     ordered_.reserve(4096);
+    updating_.reserve(4096);
     sequences_.reserve(512);
     destroyQueue_.reserve(64);
 }

@@ -187,6 +187,7 @@ class Runtime {
     Backend backend_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> ordered_;        // by (execution order, creation); null = destroyed
+    std::vector<Component*> updating_;       // those of ordered_ with an Update of their own, same order
     std::vector<Component*> newComponents_;  // merged into ordered_ at the start of the next frame
     std::vector<GameObject*> constructed_;   // objects built under construction, hooks pending
     std::vector<SeqEntry> sequences_;

@@ -16,24 +16,34 @@ glm::mat4 Rotation(const Vector3& eulerDegrees) {
 }
 }  // namespace
 
-glm::mat4 Transform::localToWorld() const {
+void Transform::Forget() {
+    cached_ = 0;
+    for (Transform* child : children_)
+        if (child->cached_) child->Forget();
+}
+
+const glm::mat4& Transform::localToWorld() const {
+    if (cached_ & kWorld) return world_;
     glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_);
     if (localEuler_ != Vector3(0.0f)) local = local * Rotation(localEuler_);
     local = glm::scale(local, localScale_);
-    return parent_ ? parent_->localToWorld() * local : local;
+    world_ = parent_ ? parent_->localToWorld() * local : local;
+    cached_ |= kWorld;
+    return world_;
 }
 
+// Always from the parent's matrix, never read off this transform's own: the two round differently, and a
+// position must not depend on what else was asked first.
 Vector3 Transform::position() const {
     if (!parent_) return localPosition_;
-    return Vector3(parent_->localToWorld() * glm::vec4(localPosition_, 1.0f));
+    if (cached_ & kPosition) return worldPosition_;
+    worldPosition_ = Vector3(parent_->localToWorld() * glm::vec4(localPosition_, 1.0f));
+    cached_ |= kPosition;
+    return worldPosition_;
 }
 
 void Transform::SetPosition(const Vector3& p) {
-    if (!parent_) {
-        localPosition_ = p;
-        return;
-    }
-    localPosition_ = Vector3(glm::inverse(parent_->localToWorld()) * glm::vec4(p, 1.0f));
+    SetLocalPosition(parent_ ? Vector3(glm::inverse(parent_->localToWorld()) * glm::vec4(p, 1.0f)) : p);
 }
 
 Vector3 Transform::eulerAngles() const {
@@ -41,11 +51,14 @@ Vector3 Transform::eulerAngles() const {
 }
 
 void Transform::SetEulerAngles(const Vector3& e) {
-    localEuler_ = parent_ ? e - parent_->eulerAngles() : e;
+    SetLocalEulerAngles(parent_ ? e - parent_->eulerAngles() : e);
 }
 
 Vector3 Transform::lossyScale() const {
-    return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+    if (cached_ & kScale) return worldScale_;
+    worldScale_ = parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+    cached_ |= kScale;
+    return worldScale_;
 }
 
 void Transform::SetParent(Transform* parent, bool keepWorld) {
@@ -60,6 +73,7 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
     Vector3 world = position();
     if (parent_) std::erase(parent_->children_, this);
     parent_ = parent;
+    Moved();
     ++GameObject::hierarchyChanges_;
     if (parent_) parent_->children_.push_back(this);
     if (keepWorld) SetPosition(world);

@@ -1,6 +1,5 @@
 #include "platform/data/data_file.h"
 
-#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -10,25 +9,13 @@
 #include <sstream>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include "platform/core/regular_file.h"
 #include "platform/core/text.h"
 
 namespace platform {
 namespace {
 
 using nlohmann::json;
-
-const char* KindOf(mode_t mode) {
-    if (S_ISDIR(mode)) return "a directory";
-    if (S_ISFIFO(mode)) return "a FIFO";
-    if (S_ISSOCK(mode)) return "a socket";
-    if (S_ISCHR(mode)) return "a character device";
-    if (S_ISBLK(mode)) return "a block device";
-    return "not a regular file";
-}
 
 std::string TooLarge(std::uint64_t bytes) {
     return "is " + std::to_string(bytes) + " bytes, more than the " + std::to_string(kMaxDataFileBytes) +
@@ -188,37 +175,22 @@ std::string ReadDataFile(const std::string& path) {
     auto fail = [&](const std::string& what) -> DataFileError {
         return DataFileError(name + ": " + what + " (" + Excerpt(path, 200) + ")");
     };
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) throw fail(std::string("cannot be opened: ") + std::strerror(errno));
-    struct stat info;
-    if (::fstat(fd, &info) != 0) {
-        const int error = errno;
-        ::close(fd);
-        throw fail(std::string("cannot be read: ") + std::strerror(error));
-    }
-    if (!S_ISREG(info.st_mode)) {
-        ::close(fd);
-        throw fail(std::string("is ") + KindOf(info.st_mode) + ", not a regular file");
-    }
-    if (static_cast<std::uint64_t>(info.st_size) > kMaxDataFileBytes) {
-        ::close(fd);
-        throw fail(TooLarge(static_cast<std::uint64_t>(info.st_size)));
-    }
     std::string text;
-    char buffer[16384];
-    // One byte past the cap is enough to know a file that grew while it was read is too large.
-    while (text.size() <= kMaxDataFileBytes) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            const int error = errno;
-            ::close(fd);
-            throw fail(std::string("cannot be read: ") + std::strerror(error));
-        }
-        if (got == 0) break;
-        text.append(buffer, static_cast<std::size_t>(got));
+    const RegularFileRead read = ReadRegularFile(path.c_str(), kMaxDataFileBytes, text);
+    switch (read.failure) {
+        case RegularFileRead::kNone:
+            break;
+        case RegularFileRead::kOpen:
+            throw fail(std::string("cannot be opened: ") + std::strerror(read.error));
+        case RegularFileRead::kStat:
+        case RegularFileRead::kRead:
+            throw fail(std::string("cannot be read: ") + std::strerror(read.error));
+        case RegularFileRead::kNotRegular:
+            throw fail(std::string("is ") + FileKindName(read.mode, "not a regular file") +
+                       ", not a regular file");
+        case RegularFileRead::kTooLarge:
+            throw fail(TooLarge(read.size));
     }
-    ::close(fd);
     if (text.size() > kMaxDataFileBytes) throw fail(TooLarge(text.size()));
     return text;
 }

@@ -14,10 +14,11 @@ namespace {
 struct Request {
     std::string path;
     int superSize;
+    CaptureOf what;
 };
 struct State {
     std::vector<Request> pending;
-    std::function<bool(const std::string&, int)> writer;
+    std::function<bool(const std::string&, int, CaptureOf)> writer;
 };
 State& S() {
     static State s;
@@ -28,7 +29,7 @@ void WritePending() {
     auto requests = std::move(S().pending);
     S().pending.clear();
     for (const Request& r : requests) {
-        bool written = S().writer && S().writer(r.path, r.superSize);
+        bool written = S().writer && S().writer(r.path, r.superSize, r.what);
         // What the device made of it is part of a recorded run: a replay has no frame to capture.
         if (Recorder::active()) {
             RecordedInput shot;
@@ -42,14 +43,20 @@ void WritePending() {
 }
 }  // namespace
 
-void ScreenCapture::CaptureScreenshot(const std::string& fileName, int superSize) {
+void ScreenCapture::CaptureScreenshot(const std::string& fileName, int superSize, CaptureOf what) {
     std::filesystem::path p(fileName);
     if (p.is_relative()) p = PersistentDataPath() / p;
-    S().pending.push_back({p.string(), superSize < 1 ? 1 : superSize});
+    S().pending.push_back({p.string(), superSize < 1 ? 1 : superSize, what});
     FrameServices::AddEndOfFrame(&S(), WritePending);
 }
 
-void ScreenCapture::SetWriter(std::function<bool(const std::string&, int)> writer) {
+bool ScreenCapture::SceneWanted() {
+    for (const Request& r : S().pending)
+        if (r.what == CaptureOf::Scene) return true;
+    return false;
+}
+
+void ScreenCapture::SetWriter(std::function<bool(const std::string&, int, CaptureOf)> writer) {
     S().writer = std::move(writer);
 }
 

@@ -43,6 +43,9 @@ struct Renderer::Impl {
     void RenderFrame(int width, int height);
     void RenderEmpty(int width, int height);
     bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);
+    bool ReadScenePixels(std::vector<uint8_t>& rgba, int& width, int& height);
+    void KeepScene(int width, int height);
+    void ReadFrame(std::vector<uint8_t>& rgba, int width, int height);
 
     struct MeshGpu {
         std::shared_ptr<Mesh> mesh;  // kept alive while its buffers exist
@@ -86,6 +89,10 @@ struct Renderer::Impl {
     bool deferScene_ = false;
     std::string sceneError_;  // why the scene's shaders could not be made, once they could not
     bool drawn_ = false;
+    // The scene of the frame just drawn, before its overlays, when that frame was asked to keep it.
+    std::vector<uint8_t> scene_;
+    int sceneWidth_ = 0, sceneHeight_ = 0;
+    bool sceneKept_ = false;
 
     std::unordered_map<const Mesh*, MeshGpu> meshes_;
     MeshGpu* block_ = nullptr;  // particles and caption cells
@@ -469,6 +476,7 @@ void Renderer::Impl::Resolve(int width, int height) {
 
 void Renderer::Impl::RenderFrame(int width, int height) {
     owner_.stats_ = {};
+    sceneKept_ = false;
     if (width <= 0 || height <= 0) return;
     EnsureTargets(width, height);
     glBindFramebuffer(GL_FRAMEBUFFER, SceneFrame());
@@ -504,12 +512,37 @@ void Renderer::Impl::RenderFrame(int width, int height) {
         glClearColor(bg.r, bg.g, bg.b, 1);
         glClear(GL_COLOR_BUFFER_BIT);
     }
+    if (owner_.sceneWanted_ && owner_.sceneWanted_()) KeepScene(width, height);
     for (const OverlayPass& pass : owner_.overlays_) pass(width, height);
     Resolve(width, height);
 }
 
+void Renderer::Impl::KeepScene(int width, int height) {
+    // A multisampled scene is resolved into the plain frame to be read; the overlays then go on in the
+    // frame drawn into, and its resolve at the end overwrites the plain one.
+    if (!drawToWindow_ && samples_ > 0) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, plainFbo_);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    ReadFrame(scene_, width, height);
+    sceneWidth_ = width;
+    sceneHeight_ = height;
+    sceneKept_ = true;
+    glBindFramebuffer(GL_FRAMEBUFFER, SceneFrame());
+}
+
+bool Renderer::Impl::ReadScenePixels(std::vector<uint8_t>& rgba, int& width, int& height) {
+    if (!sceneKept_) return false;
+    rgba = scene_;
+    width = sceneWidth_;
+    height = sceneHeight_;
+    return true;
+}
+
 void Renderer::Impl::RenderEmpty(int width, int height) {
     owner_.stats_ = {};
+    sceneKept_ = false;
     if (width <= 0 || height <= 0) return;
     EnsureTargets(width, height);
     glBindFramebuffer(GL_FRAMEBUFFER, SceneFrame());
@@ -524,6 +557,12 @@ bool Renderer::Impl::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& hei
     if (!drawn_) return false;
     width = targetWidth_;
     height = targetHeight_;
+    ReadFrame(rgba, width, height);
+    return true;
+}
+
+// What the frame drawn into holds now (the window's, or the plain frame's), rows top first.
+void Renderer::Impl::ReadFrame(std::vector<uint8_t>& rgba, int width, int height) {
     const std::size_t row = static_cast<std::size_t>(width) * 4;
     rgba.resize(row * static_cast<std::size_t>(height));
     // A multisampled window's frame is read through a plain copy, made for this capture only.
@@ -567,11 +606,13 @@ bool Renderer::Impl::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& hei
         std::memcpy(a, b, row);
         std::memcpy(b, line.data(), row);
     }
-    return true;
 }
 
 Renderer::Renderer() : impl_(std::make_unique<Impl>(*this)) {}
 Renderer::~Renderer() = default;
+bool Renderer::ReadScenePixels(std::vector<uint8_t>& rgba, int& width, int& height) {
+    return impl_->ReadScenePixels(rgba, width, height);
+}
 bool Renderer::Init(int samples, std::string& error, bool drawToWindow) {
     return impl_->Init(samples, error, drawToWindow);
 }

@@ -50,6 +50,12 @@ class Renderer {
     void Finish();
     // The last frame drawn, RGBA rows top first. False when nothing has been drawn yet.
     bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);
+    // Asked every frame before the overlays are drawn: while it says so, the frame's scene alone is read
+    // back and kept, so only the frames that want a picture of the scene pay for the copy.
+    void KeepSceneWhen(std::function<bool()> wanted) { sceneWanted_ = std::move(wanted); }
+    // The scene of the last frame drawn, without its overlays, RGBA rows top first. False when that frame
+    // kept none.
+    bool ReadScenePixels(std::vector<uint8_t>& rgba, int& width, int& height);
 
     void AddOverlay(OverlayPass pass) { overlays_.push_back(std::move(pass)); }
     // Asked every frame before the scene is drawn: while it says the screen is covered (a full-screen
@@ -68,6 +74,7 @@ class Renderer {
     // Everything GL: only the renderer's own file sees the GL types.
     std::vector<OverlayPass> overlays_;
     std::function<bool()> sceneCovered_;
+    std::function<bool()> sceneWanted_;
     FrameStats stats_;
     struct Impl;
     std::unique_ptr<Impl> impl_;

@@ -55,7 +55,7 @@ int64_t RunReplay(const ReplayConfig& config) {
     const Recording& recording = *config.recording;
     std::deque<bool> shots;
     if (config.screenshots) {
-        ScreenCapture::SetWriter([&shots](const std::string& path, int) {
+        ScreenCapture::SetWriter([&shots](const std::string& path, int, CaptureOf) {
             const bool written = !shots.empty() && shots.front();
             if (!shots.empty()) shots.pop_front();
             if (!written) return false;

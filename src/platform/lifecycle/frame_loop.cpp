@@ -24,6 +24,7 @@ void Runtime::Reset() {
     rt.ReclaimDestroyed();
     rt.objects_.clear();
     rt.ordered_.clear();
+    rt.updating_.clear();
     rt.newComponents_.clear();
     rt.constructed_.clear();
     rt.destroyQueue_.clear();
@@ -47,6 +48,7 @@ void Runtime::Reset() {
 void Runtime::ReclaimDestroyed() {
     if (!needsReclaim_ || runningSequence_ != SIZE_MAX) return;
     std::erase_if(ordered_, [](Component* c) { return c->destroyed_; });
+    std::erase_if(updating_, [](Component* c) { return c->destroyed_; });
     std::erase_if(newComponents_, [](Component* c) { return c->destroyed_; });
     std::erase_if(destroyQueue_, [](GameObject* o) { return o->destroyed_; });
     Physics::ForgetDestroyed();

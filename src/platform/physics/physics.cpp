@@ -117,9 +117,13 @@ constexpr int kMostCellsFiled = 64;     // a trigger wider than this is tried ag
 constexpr float kSmallestCell = 1e-3f;  // for a world of points
 
 int CellOf(float v, double inverseCell) {
-    double c = std::floor(static_cast<double>(v) * inverseCell);
+    const double c = static_cast<double>(v) * inverseCell;
     if (!(c == c)) return 0;  // NaN: such a box meets nothing anyway
-    return static_cast<int>(std::clamp(c, -static_cast<double>(kCellLimit), static_cast<double>(kCellLimit)));
+    if (c >= kCellLimit) return kCellLimit;
+    if (c <= -kCellLimit) return -kCellLimit;
+    // Rounded down by hand: std::floor is a library call on plain x86-64, and this runs six times a collider.
+    const int toZero = static_cast<int>(c);
+    return toZero > c ? toZero - 1 : toZero;
 }
 
 uint64_t CellKey(int x, int y, int z) {
@@ -407,11 +411,17 @@ void Physics::ProcessTriggerContacts() {
     auto& s = P();
     s.entries.clear();
     s.current.clear();
+    // A pair needs a trigger: a solid collider whose layer meets no trigger's is in none, and is left out
+    // before its shape is worked out (most of a track's tiles).
+    uint32_t triggerLayers = 0;
+    for (Collider* c : s.active)
+        if (c->isTrigger) triggerLayers |= 1u << (c->gameObject().layer & 31);
     bool anyTrigger = false;
     for (Collider* c : s.active) {
-        const Bounds b = c->bounds();
         const GameObject& o = c->gameObject();
         const int layer = o.layer & 31;
+        if (!c->isTrigger && !(s.matrix[layer] & triggerLayers)) continue;
+        const Bounds b = c->bounds();
         PhysicsState::Entry e{c, b.min(), b.max(), &o, 1u << layer, s.matrix[layer], {}, {}, c->isTrigger};
         // A box with no place meets nothing.
         if (std::isnan(e.lo.x + e.lo.y + e.lo.z + e.hi.x + e.hi.y + e.hi.z)) e.meets = 0;

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "platform/core/process_reset.h"
+#include "platform/core/regular_file.h"
 #include "platform/core/text.h"
 #include "platform/device/debug.h"
 #include "platform/device/trace.h"
@@ -124,53 +125,27 @@ std::string TooLarge(uint64_t bytes) {
            " a preference file may hold";
 }
 
-const char* KindOf(mode_t mode) {
-    if (S_ISDIR(mode)) return "a directory";
-    if (S_ISFIFO(mode)) return "a FIFO";
-    if (S_ISSOCK(mode)) return "a socket";
-    if (S_ISCHR(mode)) return "a character device";
-    if (S_ISBLK(mode)) return "a block device";
-    return "something else";
-}
-
 // Reads the whole file, up to one byte past the size cap. Returns an empty string, or why the file
 // can't be used, with `missing` set when there is simply no file yet.
 std::string ReadPrefsFile(const fs::path& path, std::string& out, bool& missing) {
     missing = false;
-    // Non-blocking, so that a FIFO in the file's place can't hang the start before it is looked at.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        // No file, or no directory to hold one yet (a path through a plain file): nothing to keep.
-        missing = errno == ENOENT || errno == ENOTDIR;
-        return "cannot be read: " + ErrnoText(errno);
+    const RegularFileRead read = ReadRegularFile(path.c_str(), kMaxPrefsFileBytes, out);
+    switch (read.failure) {
+        case RegularFileRead::kNone:
+            break;
+        case RegularFileRead::kOpen:
+            // No file, or no directory to hold one yet (a path through a plain file): nothing to keep.
+            missing = read.error == ENOENT || read.error == ENOTDIR;
+            return "cannot be read: " + ErrnoText(read.error);
+        case RegularFileRead::kStat:
+        case RegularFileRead::kRead:
+            return "cannot be read: " + ErrnoText(read.error);
+        case RegularFileRead::kNotRegular:
+            return std::string("is not a regular file (it is ") + FileKindName(read.mode, "something else") +
+                   ")";
+        case RegularFileRead::kTooLarge:
+            return TooLarge(read.size);
     }
-    struct stat info;
-    if (::fstat(fd, &info) != 0) {
-        const int error = errno;
-        ::close(fd);
-        return "cannot be read: " + ErrnoText(error);
-    }
-    if (!S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return std::string("is not a regular file (it is ") + KindOf(info.st_mode) + ")";
-    }
-    if (static_cast<uint64_t>(info.st_size) > kMaxPrefsFileBytes) {
-        ::close(fd);
-        return TooLarge(static_cast<uint64_t>(info.st_size));
-    }
-    char buffer[8192];
-    while (out.size() <= kMaxPrefsFileBytes) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            const int error = errno;
-            ::close(fd);
-            return "cannot be read: " + ErrnoText(error);
-        }
-        if (got == 0) break;
-        out.append(buffer, static_cast<size_t>(got));
-    }
-    ::close(fd);
     // It grew while being read; ParsePrefsFile refuses it.
     return "";
 }

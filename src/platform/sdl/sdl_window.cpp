@@ -199,9 +199,9 @@ void SdlWindow::ConnectServices() {
     s_->script = ScriptPlayer(std::move(config_.script));
     s_->script.click = config_.click;
     s_->script.capture = [this](const std::string& path) { s_->pendingCaptures.push_back(path); };
-    ScreenCapture::SetWriter([this](const std::string& path, int) {
+    ScreenCapture::SetWriter([this](const std::string& path, int, CaptureOf what) {
         std::string error;
-        if (WriteFrame(path, error)) return true;
+        if (WriteFrame(path, error, what)) return true;
         Debug::Log(error);
         return false;
     });
@@ -246,6 +246,8 @@ bool SdlWindow::Open(std::string& error, bool& noDisplay) {
     s_->renderer->DeferSceneShaders();
     if (!s_->renderer->Init(0, error, true)) return false;
 
+    // The frame a picture of the scene alone is asked for keeps its scene before the interface is drawn.
+    s_->renderer->KeepSceneWhen(&ScreenCapture::SceneWanted);
     ConnectServices();
     SDL_GL_GetDrawableSize(s_->window, &s_->drawableWidth, &s_->drawableHeight);
     SDL_GetWindowSize(s_->window, &s_->windowWidth, &s_->windowHeight);
@@ -348,9 +350,12 @@ void SdlWindow::PollEvents() {
     }
 }
 
-bool SdlWindow::WriteFrame(const std::string& path, std::string& error) {
-    if (!s_->renderer->ReadPixels(s_->capture.pixels, s_->capture.width, s_->capture.height)) {
-        error = path + ": nothing drawn yet";
+bool SdlWindow::WriteFrame(const std::string& path, std::string& error, CaptureOf what) {
+    Bitmap& c = s_->capture;
+    const bool read = what == CaptureOf::Scene ? s_->renderer->ReadScenePixels(c.pixels, c.width, c.height)
+                                               : s_->renderer->ReadPixels(c.pixels, c.width, c.height);
+    if (!read) {
+        error = path + (what == CaptureOf::Scene ? ": no scene drawn this frame" : ": nothing drawn yet");
         return false;
     }
     return WritePng(path, s_->capture, error);

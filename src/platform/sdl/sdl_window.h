@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/device/clock.h"
+#include "platform/device/screen_capture.h"
 #include "platform/input/desktop_action.h"
 #include "platform/input/script.h"
 
@@ -71,7 +72,7 @@ class SdlWindow {
     void ConnectServices();
     void PollEvents();
     void WriteCaptures();
-    bool WriteFrame(const std::string& path, std::string& error);
+    bool WriteFrame(const std::string& path, std::string& error, CaptureOf what = CaptureOf::Screen);
     WindowConfig config_;
     std::unique_ptr<State> s_;
     int64_t framesRun_ = 0;

@@ -255,6 +255,8 @@ bool WebBackend::CreateContext(std::string& error) {
     Debug::Log(std::string("video WebGL 2, ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) +
                ", " + reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     s_->renderer = std::make_unique<gles::Renderer>();
+    // The frame a picture of the scene alone is asked for keeps its scene before the interface is drawn.
+    s_->renderer->KeepSceneWhen(&ScreenCapture::SceneWanted);
     return s_->renderer->Init(0, error, true);
 }
 
@@ -263,7 +265,10 @@ bool WebBackend::CreateContext(std::string& error) {
 void WebBackend::InstallServices() {
     Audio::SetDevice(std::make_unique<WebAudioDevice>());
 
-    ScreenCapture::SetWriter([this](const std::string& path, int) {
+    // A picture of the whole frame is read while the next frame is drawn (the canvas keeps nothing once
+    // the browser has shown it); the scene alone was kept while this one was drawn.
+    ScreenCapture::SetWriter([this](const std::string& path, int, CaptureOf what) {
+        if (what == CaptureOf::Scene) return WriteScene(path);
         s_->pendingCaptures.push_back(path);
         return true;
     });
@@ -403,6 +408,20 @@ void WebBackend::Resize() {
     s_->width = static_cast<int>(layout[4]);
     s_->height = static_cast<int>(layout[5]);
     Screen::SetSize(s_->width, s_->height);
+}
+
+bool WebBackend::WriteScene(const std::string& path) {
+    std::string error;
+    bool written = s_->renderer->ReadScenePixels(s_->capture.pixels, s_->capture.width, s_->capture.height);
+    if (!written)
+        error = path + ": no scene drawn this frame";
+    else
+        written = WritePng(path, s_->capture, error);
+    if (written)
+        tumbleron_publish_capture(path.c_str());
+    else
+        Debug::Log("capture " + error);
+    return written;
 }
 
 void WebBackend::WriteCaptures() {

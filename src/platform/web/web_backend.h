@@ -58,6 +58,7 @@ class WebBackend {
     void ConnectFrameLoop();
     void Resize();
     void WriteCaptures();
+    bool WriteScene(const std::string& path);
     WebConfig config_;
     std::unique_ptr<State> s_;
 };
