@@ -14,6 +14,8 @@ namespace line_search {
 namespace {
 constexpr float kLongBox = 10.0f;  // deeper than any tile: looked at by every probe
 constexpr int kLanes = 3;
+// How soon a jump must come up on the ball's lane for a plan to change lane instead, where it can.
+constexpr int kSwitchAhead = 45;
 
 float LaneX(int lane) {
     return 2.0f * static_cast<float>(lane - 1);
@@ -102,6 +104,7 @@ Search::Search() {
     flight_.reserve(16);
     good_.reserve(kCells);
     rollDeath_.reserve(kCells);
+    nextMove_.reserve(kCells);
     chosen_.reserve(kCells);
     dead_.reserve(kCells);
     knownEnd_.reserve(kCells * kVariants);
@@ -383,9 +386,30 @@ Result Search::Run(const Track& track, const Ball& ball, const Model& model, int
         return result;
     }
     if (plan) {
+        // The frame of the next move a roll on from each frame and lane comes to (last_: none).
+        nextMove_.assign(good_.size(), last_);
+        for (int k = last_ - 1; k >= start; --k)
+            for (int l = 0; l < kLanes; ++l)
+                nextMove_[Cell(k, l)] = chosen_[Cell(k, l)].release >= 0 ? k : nextMove_[Cell(k + 1, l)];
         int k = start, l = lane;
         while (k < last_) {
-            const Move& m = chosen_[Cell(k, l)];
+            Move m = chosen_[Cell(k, l)];
+            // A jump coming up soon on this lane: a lane change now that still leads on is the calmer line
+            // (the ball stays on the ground, and it commits to less of the track it has not seen yet).
+            const int ahead = nextMove_[Cell(k, l)];
+            if (m.release < 0 && ahead < last_ && ahead - k <= kSwitchAhead &&
+                chosen_[Cell(ahead, l)].kind == MoveKind::Jump) {
+                const int release = k + model_.reaction + model_.timing;
+                for (MoveKind kind : {MoveKind::Left, MoveKind::Right}) {
+                    const int to = l + (kind == MoveKind::Left ? -1 : 1);
+                    if (to < 0 || to >= kLanes) continue;
+                    const Move change{release, kind, 0, -1, 0};
+                    if (RobustlyGood(k, l, change, 0)) {
+                        m = change;
+                        break;
+                    }
+                }
+            }
             if (m.release < 0) {
                 ++k;
                 continue;

@@ -132,6 +132,7 @@ class Search {
     int last_ = 0;
     std::vector<uint8_t> good_;   // per frame and lane: a line passes from the ball free there
     std::vector<int> rollDeath_;  // per frame and lane: the frame a plain roll from there ends
+    std::vector<int> nextMove_;   // per frame and lane: the frame of the next move a roll comes to
     std::vector<uint8_t> dead_;   // per frame and lane: a roll from there dies in the next frame
     std::vector<Move> chosen_;    // per frame and lane: the move taken there (release -1: roll on)
     // Per release frame, lane and variant: 0 not known yet, else the outcome's end + 1.
