@@ -222,6 +222,27 @@ bool ParseClock(std::string_view text, Options& out, std::string& why) {
     return true;
 }
 
+constexpr int kMaxCheckAttempts = 1'000'000;
+
+bool ParseCheckLevels(std::string_view text, Options& out, std::string& why) {
+    if (text.empty()) {
+        out.checkLevels = 200;
+        return true;
+    }
+    uint64_t v = 0;
+    bool overflow = false;
+    if (!ParseUnsigned(text, v, overflow) && !overflow) {
+        why = Quoted(text) + " is not a whole number";
+        return false;
+    }
+    if (overflow || v < 1 || v > static_cast<uint64_t>(kMaxCheckAttempts)) {
+        why = platform::Excerpt(text) + " is outside 1.." + std::to_string(kMaxCheckAttempts);
+        return false;
+    }
+    out.checkLevels = static_cast<int>(v);
+    return true;
+}
+
 bool TakeText(std::string_view text, std::string& field, std::string& why) {
     if (text.empty()) {
         why = "empty value";
@@ -233,7 +254,7 @@ bool TakeText(std::string_view text, std::string& field, std::string& why) {
 
 struct OptionInfo {
     const char* name;
-    const char* valueName;  // null for a flag
+    const char* valueName;  // null for a flag; in brackets when it may be left out
     const char* help;
     // Applies the value (flags get an empty one); false with `why` set when it is bad.
     bool (*apply)(std::string_view value, Options& out, std::string& why);
@@ -280,6 +301,10 @@ const OptionInfo kOptions[] = {
      [](std::string_view v, Options& o, std::string& why) { return TakeText(v, o.recordPath, why); }},
     {"--replay", "FILE", "play a recorded run again, headless, frame for frame (with --trace, --data-dir)",
      [](std::string_view v, Options& o, std::string& why) { return TakeText(v, o.replayPath, why); }},
+    {"--check-levels", "[N]",
+     "check the level table: N generated attempts a row (default 200, seeds 1..N), each searched for a line "
+     "the ball can take with exact timing and as a person plays; one line a row, exit 1 if any has none",
+     [](std::string_view v, Options& o, std::string& why) { return ParseCheckLevels(v, o, why); }},
     {"--help", nullptr, "print this help and exit",
      [](std::string_view, Options& o, std::string&) { return o.help = true; }},
 };
@@ -320,6 +345,13 @@ bool ParseCommandLine(int argc, const char* const* argv, Options& out, std::stri
             }
         } else if (eq != std::string_view::npos) {
             value = arg.substr(eq + 1);
+            if (value.empty() && option->valueName[0] == '[') {
+                error = label + ": empty value";
+                return false;
+            }
+        } else if (option->valueName[0] == '[') {
+            // A value that may be left out: the next argument, unless it is an option.
+            if (i + 1 < argc && std::string_view(argv[i + 1]).substr(0, 2) != "--") value = argv[++i];
         } else {
             // A following option means the value was left out, not that the option is the value.
             const bool haveNext = i + 1 < argc && std::string_view(argv[i + 1]).substr(0, 2) != "--";

@@ -21,6 +21,7 @@ struct Options {
     int width = 540, height = 960;
     std::optional<int> frameRate;  // headless frames of 1/frameRate s instead of 1/60 s
     std::optional<ClockSetting> clock;
+    std::optional<int> checkLevels;  // attempts per row of the level table to check, instead of playing
 };
 
 // Reads argv[1..argc-1]; both "--opt value" and "--opt=value" are accepted. Returns true on success;

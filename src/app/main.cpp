@@ -18,6 +18,7 @@
 #include "app/command_line.h"
 #include "app/desktop_controls.h"
 #include "app/game_assets.h"
+#include "app/level_checker.h"
 #include "app/run_summary.h"
 #include "app/start_up.h"
 #include "platform/ads/ad_networks.h"
@@ -62,6 +63,22 @@ bool CheckReplayOptions(const Options& o, std::string& error) {
                                                               : nullptr;
     if (!taken) return true;
     error = std::string("--replay: the recording sets what ") + taken + " would; leave it out";
+    return false;
+}
+
+// The level checker plays nothing: options about a run would be ignored.
+bool CheckLevelsAlone(const Options& o, std::string& error) {
+    const char* run = o.autoplay              ? "--autoplay"
+                      : !o.scriptPath.empty() ? "--script"
+                      : !o.replayPath.empty() ? "--replay"
+                      : !o.recordPath.empty() ? "--record"
+                      : !o.tracePath.empty()  ? "--trace"
+                      : !o.screen.empty()     ? "--screen"
+                      : o.seed                ? "--seed"
+                      : o.frames              ? "--frames"
+                                              : nullptr;
+    if (!run) return true;
+    error = std::string("--check-levels: ") + run + " plays a run; the checker lays its own attempts";
     return false;
 }
 
@@ -363,8 +380,15 @@ int main(int argc, char** argv) {
     const bool replaying = !options.replayPath.empty();
     if (replaying && !LoadReplay(options, recording, error)) return FailToStart(error);
     if (options.explore && !options.autoplay) return FailToStart("--explore: only with --autoplay");
+    if (options.checkLevels && !CheckLevelsAlone(options, error)) return FailToStart(error);
     // Everything that can be wrong with the input is found before the first frame.
     if (!LoadGame(error)) return FailToStart(error);
+    if (options.checkLevels) {
+        // Headless, on the headless clock, the table's attempts laid one after another.
+        Screen::SetSize(options.width, options.height);
+        Clock::SetSource(std::make_shared<ManualClock>(kHeadlessClockStart, 0));
+        return level_checker::CheckLevels(GameAssets::Get().levels.levels, *options.checkLevels, stdout);
+    }
     HeadlessConfig config;
     if (!ConfigureFrames(options, config, error)) return FailToStart(error);
     Screen::SetSize(options.width, options.height);

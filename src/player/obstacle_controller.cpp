@@ -22,6 +22,8 @@ Vector3 ObstacleController::GetSize() {
 
 void ObstacleController::OnEnable() {
     sliding = false;
+    ++activations;
+    motionDrawn = false;
     StartSequence(Moving());
 }
 
@@ -32,6 +34,7 @@ Sequence ObstacleController::Moving() {
     GameManager* gm = GameManager::Instance();
     if (!gm) co_return;
     const LevelData& level = gm->CurrentLevelData();
+    motionDrawn = true;
     if (Random::value() > level.ObstacleData.MovingObstacleFrequency) co_return;
 
     startPos = transform().position();

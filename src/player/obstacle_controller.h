@@ -22,6 +22,9 @@ class ObstacleController : public platform::Component {
     // Where the slide will have put it after `frames` more unpaused frames of `dt` each (where it is, when
     // it stands still).
     platform::Vector3 PositionAfter(int frames, float dt) const;
+    // Times it was switched on, and whether this activation has drawn its motion yet (a frame after).
+    int Activations() const { return activations; }
+    bool MotionDrawn() const { return motionDrawn; }
 
   private:
     platform::Sequence Moving();
@@ -34,4 +37,6 @@ class ObstacleController : public platform::Component {
     platform::Vector3 startPos{0.0f}, endPos{0.0f};
     float t2 = 0;       // time into the current leg
     bool back = false;  // on the way back to startPos
+    int activations = 0;
+    bool motionDrawn = false;
 };

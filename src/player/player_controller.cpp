@@ -117,6 +117,15 @@ bool PlayerController::Probe(const Vector3& origin, const Vector3& dir, float le
     return Physics::Raycast(origin, dir, hit, length, layers::BallProbeMask, true, RayStart::HitSolidInside);
 }
 
+ball_rules::Contact PlayerController::ProbeContact(const Vector3& origin, const Vector3& dir, float length) {
+    RaycastHit hit;
+    if (!Probe(origin, dir, length, hit)) return ball_rules::Contact::None;
+    const std::string& tag = hit.collider->gameObject().tag;
+    if (tag == "Finish") return ball_rules::Contact::Obstacle;
+    if (tag == "EndWall") return ball_rules::Contact::Wall;
+    return ball_rules::Contact::Ground;
+}
+
 void PlayerController::EnableMagnetMode() {
     if (isOnMagnetMode) return;
     isOnMagnetMode = true;
@@ -180,12 +189,12 @@ void PlayerController::Update() {
             auto* swipe = MobileInputSwipe::instance();
             if (t.position().y == 0.0f || (swipe && swipe->SwipedUpThisPress())) {
                 Debug::Log("jumpppp");
-                float dy = std::abs(p.y - d.y);
-                if (dy >= thresholdY) {
+                const float v =
+                    ball_rules::TakeoffSpeed(p.y - d.y, thresholdY, jumpVelocity, maxJumpVelocity);
+                if (v > 0.0f) {
                     Debug::Log("Jump:-" + PlainDecimal(thresholdY));
                     KestrovGames::PlaySoundEffect(&KestrovGames::SoundManager::jump);
-                    currentJumpVelocity = dy * jumpVelocity;
-                    if (currentJumpVelocity >= maxJumpVelocity) currentJumpVelocity = maxJumpVelocity;
+                    currentJumpVelocity = v;
                 }
             }
         }
@@ -210,31 +219,19 @@ void PlayerController::Update() {
     // 6. Rolling look: 20 degrees per unit travelled.
     modelAngles.x += movingSpeed * 20.0f * dt;
     if (meshRender) meshRender->transform().SetEulerAngles(modelAngles);
-    // 7. Ground probe.
-    const float L = ProbeLength();
-    const Vector3 origin = t.position();
-    RaycastHit hit;
-    bool hasHit = Probe(origin, {0, -1, 0}, L, hit);
-    // 8. A gap under a ball on the ground.
-    if (h == 0.0f && !hasHit) {
-        if (isFlashing) return;
-        DieByFalling();
-        return;
-    }
-    // 9. Contacts: only obstacles count from below.
-    if (hasHit && hit.collider->gameObject().tag != "Finish") hasHit = false;
-    // The front probe sweeps the whole frame's travel, so a long frame cannot carry the ball through
-    // an obstacle or the finishing wall.
-    if (!hasHit) {
-        const float travelled = origin.z - pos.z;
-        hasHit = Probe(pos, {0, 0, 1}, L + travelled, hit);
-    }
-    if (!hasHit) return;
-    const std::string& tag = hit.collider->gameObject().tag;
-    if (tag == "Finish" && !isFlashing) {
-        DieByObstacle();
-    } else if (tag == "EndWall" && gm->GetGameState() == GameState::Playing) {
-        gm->PassLevel();
+    // 7-9. The probes: a gap under a ball on the ground, an obstacle below or ahead, the finishing wall.
+    switch (ball_rules::RollProbes(ProbeContact, pos, t.position(), h, ProbeLength())) {
+        case ball_rules::Roll::On:
+            break;
+        case ball_rules::Roll::Falls:
+            if (!isFlashing) DieByFalling();
+            break;
+        case ball_rules::Roll::HitsObstacle:
+            if (!isFlashing) DieByObstacle();
+            break;
+        case ball_rules::Roll::ReachesWall:
+            if (gm->GetGameState() == GameState::Playing) gm->PassLevel();
+            break;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "platform/physics/physics.h"
 #include "platform/scene/scene.h"
 #include "player/ball_motion.h"
+#include "player/ball_rules.h"
 #include "player/player_state.h"
 
 class CameraController;
@@ -62,6 +63,9 @@ class PlayerController : public platform::Component {
     // block has hit it.
     static bool Probe(const platform::Vector3& origin, const platform::Vector3& dir, float length,
                       platform::RaycastHit& hit);
+    // The same probe, as what it met is to the ball (the tag of the nearest collider).
+    static ball_rules::Contact ProbeContact(const platform::Vector3& origin, const platform::Vector3& dir,
+                                            float length);
 
     // Sequences.
     platform::Sequence MovingOnXAxis(platform::Vector3 dir);

@@ -28,26 +28,15 @@ void EndAttemptOrOfferRevive() {
 
 Sequence PlayerController::MovingOnXAxis(Vector3 dir) {
     isMovingOnXAxis = true;
-    float t = 0;
-    const float startX = transform().position().x;
-    float endX = startX;
-    if (dir.x < 0 && startX > -2.0f)
-        endX = startX - 2.0f;
-    else if (dir.x > 0 && startX < 2.0f)
-        endX = startX + 2.0f;
-    while (t < turnTime) {
+    ball_rules::LaneMove move = ball_rules::LaneMove::Toward(transform().position().x, dir.x);
+    while (move.Running(turnTime)) {
         while (HoldForPause()) co_await NextFrame{};
-        t += Time::deltaTime();
+        const float x = move.Step(Time::deltaTime(), turnTime);
         Vector3 p = transform().position();
-        transform().SetPosition({Lerp(startX, endX, t / turnTime), p.y, p.z});
-        // Side probes; a blocked move looks left whichever way the swipe went.
-        const float L = ProbeLength();
-        const Vector3 origin = transform().position();
-        const float side = startX < endX ? 1.0f : -1.0f;
-        RaycastHit hit;
-        bool hasHit = Probe(origin, {side, 0, 0}, L, hit);
-        if (!hasHit) hasHit = Probe(origin, Normalize({side, 0, 1}), L, hit);
-        if (hasHit && hit.collider->gameObject().tag == "Finish" && !isFlashing) {
+        transform().SetPosition({x, p.y, p.z});
+        const ball_rules::Contact met =
+            ball_rules::SideProbes(ProbeContact, transform().position(), move.Side(), ProbeLength());
+        if (met == ball_rules::Contact::Obstacle && !isFlashing) {
             SetPlayerState(PlayerState::Die);
             TakeDeathScreenshot();
             KestrovGames::PlaySoundEffect(&KestrovGames::SoundManager::obstacle);

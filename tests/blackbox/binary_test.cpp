@@ -541,7 +541,7 @@ TEST_F(BinaryTest, HelpPrintsTheOptionsAndRunsNothing) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out.rfind("usage: tumbleron", 0), 0u) << run.out;
     for (const char* option : {"--headless", "--seed", "--data-dir", "--frames", "--script", "--autoplay",
-                               "--trace", "--screen", "--size", "--clock"})
+                               "--trace", "--screen", "--size", "--clock", "--check-levels"})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     EXPECT_FALSE(fs::exists(data_)) << "--help touches no data";
     EXPECT_NE(run.out.find("opens on the splash screen"), std::string::npos) << "where the app starts";

@@ -95,6 +95,17 @@ TEST(CommandLine, EveryOptionWithEqualsForm) {
                "--data-dir=/tmp/tumble data", "--seed=18446744073709551615", "--headless"}));
 }
 
+TEST(CommandLine, CheckLevelsTakesAnOptionalCount) {
+    EXPECT_EQ(Parse({"--check-levels"}).options.checkLevels, std::optional<int>(200));
+    EXPECT_EQ(Parse({"--check-levels", "--headless"}).options.checkLevels, std::optional<int>(200));
+    EXPECT_EQ(Parse({"--check-levels", "7", "--headless"}).options.checkLevels, std::optional<int>(7));
+    EXPECT_EQ(Parse({"--check-levels=12"}).options.checkLevels, std::optional<int>(12));
+    EXPECT_FALSE(Parse({}).options.checkLevels);
+    EXPECT_EQ(Parse({"--check-levels", "0"}).error, "--check-levels: 0 is outside 1..1000000");
+    EXPECT_EQ(Parse({"--check-levels", "x"}).error, "--check-levels: 'x' is not a whole number");
+    EXPECT_EQ(Parse({"--check-levels="}).error, "--check-levels: empty value");
+}
+
 TEST(CommandLine, ValueMayLookLikeANegativeNumberOrADash) {
     // Only "--" marks the next option; "-" and "-5" are values.
     EXPECT_EQ(Parse({"--trace", "-"}).options.tracePath, "-");
@@ -246,10 +257,11 @@ TEST(CommandLine, ClockRejectsImpossibleDatesAndOffsets) {
 }
 
 TEST(CommandLine, UsageListsEachOptionOnceAndOnlyRealOnes) {
-    const std::set<std::string> expected = {
-        "--headless",   "--seed",       "--data-dir",   "--frames",  "--script",  "--autoplay",
-        "--trace",      "--screen",     "--size",       "--clock",   "--offline", "--help",
-        "--fullscreen", "--fixed-step", "--frame-rate", "--explore", "--record",  "--replay"};
+    const std::set<std::string> expected = {"--headless",   "--seed",       "--data-dir",    "--frames",
+                                            "--script",     "--autoplay",   "--trace",       "--screen",
+                                            "--size",       "--clock",      "--offline",     "--help",
+                                            "--fullscreen", "--fixed-step", "--frame-rate",  "--explore",
+                                            "--record",     "--replay",     "--check-levels"};
     std::multiset<std::string> listed;
     std::istringstream lines(UsageText());
     std::string line;

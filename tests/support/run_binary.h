@@ -24,12 +24,14 @@ struct Result {
     int exitCode = -1;
     std::string err;
     std::vector<nlohmann::json> events;  // the trace, one event a line (--trace to stdout)
+    std::string out;                     // stdout as it is, when it is not a trace
 };
 
 // `program` (looked up on PATH) with `args`; `env` entries ("NAME=value") are set in the test's own
 // environment, in place of a variable of the same name.
 inline Result RunProgram(std::string program, const std::vector<std::string>& args,
-                         const std::filesystem::path& dir, const std::vector<std::string>& env = {}) {
+                         const std::filesystem::path& dir, const std::vector<std::string>& env = {},
+                         bool trace = true) {
     Result result;
     const std::string outPath = (dir / "stdout.txt").string(), errPath = (dir / "stderr.txt").string();
     posix_spawn_file_actions_t actions;
@@ -63,6 +65,10 @@ inline Result RunProgram(std::string program, const std::vector<std::string>& ar
     waitpid(pid, &status, 0);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     result.err = testfiles::ReadText(errPath);
+    if (!trace) {
+        result.out = testfiles::ReadText(outPath);
+        return result;
+    }
     std::istringstream lines(testfiles::ReadText(outPath));
     std::string line;
     while (std::getline(lines, line)) {

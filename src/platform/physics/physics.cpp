@@ -382,8 +382,11 @@ bool BoxCollider::ContainsPoint(const Vector3& p) const {
 }
 
 float BoxCollider::Cast(const Vector3& origin, const Vector3& dir, float maxDistance) const {
-    Bounds b = bounds();
-    return Holds(b, origin) ? kInside : RayBox(b, origin, dir, maxDistance);
+    return Physics::CastBox(bounds(), origin, dir, maxDistance);
+}
+
+float Physics::CastBox(const Bounds& box, const Vector3& origin, const Vector3& dir, float maxDistance) {
+    return Holds(box, origin) ? Collider::kInside : RayBox(box, origin, dir, maxDistance);
 }
 
 Vector3 SphereCollider::worldCenter() const {

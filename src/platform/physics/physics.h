@@ -86,6 +86,10 @@ class Physics {
     static bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
                         uint32_t layerMask = AllLayers, bool hitTriggers = true,
                         RayStart start = RayStart::SkipInside);
+    // What Raycast asks of one box collider, for a box that is only a description (a track foreseen by the
+    // ball's planners): the distance along the unit ray `dir` to the box within maxDistance, -1 on a miss,
+    // or Collider::kInside when the origin is in the box, on its surface included.
+    static float CastBox(const Bounds& box, const Vector3& origin, const Vector3& dir, float maxDistance);
     static void SetLayerCollision(int layerA, int layerB, bool collide);
     static bool LayersCollide(int layerA, int layerB);
 
