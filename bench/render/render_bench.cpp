@@ -64,6 +64,11 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "bench-render: %s\n", error.c_str());
             return 1;
         }
+        // The window leaves the scene's shaders for after its first frame: these frames want the scene.
+        if (!window.renderer().PrepareScene(error)) {
+            std::fprintf(stderr, "bench-render: %s\n", error.c_str());
+            return 1;
+        }
         SceneManager::LoadScene(screens::Gameplay);
         // Into play, with the track laid ahead and the first shaders compiled.
         for (int i = 0; i < 120; ++i) window.Step();

@@ -3,9 +3,8 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <string>
-#include <tuple>
+#include <unordered_map>
 #include <vector>
 
 using platform::Mesh;
@@ -20,14 +19,21 @@ struct Triangle {
 };
 using Soup = std::vector<Triangle>;
 
-// A closed surface given over a (u, v) grid, u around, v from pole to pole.
+// A closed surface given over a (u, v) grid, u around, v from pole to pole. Each corner of the grid is
+// worked out once: the shapes are made while the game starts.
 Soup Grid(int columns, int rows, const std::function<Vector3(float u, float v)>& at) {
+    std::vector<Vector3> corners(static_cast<std::size_t>((columns + 1) * (rows + 1)));
+    for (int r = 0; r <= rows; ++r)
+        for (int c = 0; c <= columns; ++c)
+            corners[static_cast<std::size_t>(r * (columns + 1) + c)] =
+                at(float(c) / columns, float(r) / rows);
+    auto corner = [&](int c, int r) { return corners[static_cast<std::size_t>(r * (columns + 1) + c)]; };
     Soup soup;
+    soup.reserve(static_cast<std::size_t>(2 * columns * rows));
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c) {
-            float u0 = float(c) / columns, u1 = float(c + 1) / columns;
-            float v0 = float(r) / rows, v1 = float(r + 1) / rows;
-            Vector3 p00 = at(u0, v0), p10 = at(u1, v0), p01 = at(u0, v1), p11 = at(u1, v1);
+            Vector3 p00 = corner(c, r), p10 = corner(c + 1, r), p01 = corner(c, r + 1),
+                    p11 = corner(c + 1, r + 1);
             soup.push_back({p00, p01, p10});
             soup.push_back({p10, p01, p11});
         }
@@ -73,9 +79,21 @@ std::shared_ptr<Mesh> Build(const std::string& name, Soup soup, bool flat) {
             }
         }
     } else {
-        std::map<std::tuple<long, long, long>, uint16_t> index;
+        // Points are the same where they round alike to a ten-thousandth of the ball's size.
+        struct Key {
+            long x, y, z;
+            bool operator==(const Key& o) const { return x == o.x && y == o.y && z == o.z; }
+        };
+        struct KeyHash {
+            std::size_t operator()(const Key& k) const {
+                return std::hash<long>()(k.x) ^ (std::hash<long>()(k.y) * 31) ^
+                       (std::hash<long>()(k.z) * 1031);
+            }
+        };
+        std::unordered_map<Key, uint16_t, KeyHash> index;
+        index.reserve(soup.size() * 3);
         auto key = [](const Vector3& p) {
-            return std::make_tuple(std::lround(p.x * 1e4f), std::lround(p.y * 1e4f), std::lround(p.z * 1e4f));
+            return Key{std::lround(p.x * 1e4f), std::lround(p.y * 1e4f), std::lround(p.z * 1e4f)};
         };
         for (const auto& t : soup) {
             Vector3 n = glm::cross(t.b - t.a, t.c - t.a);  // area-weighted

@@ -206,15 +206,17 @@ int PlayInWindow(const Options& options, HeadlessConfig& config, AutoplayDriver*
                 "SDL_VIDEODRIVER=offscreen to draw without a display");
         return FailInWindow(error);
     }
+    if (!startRecording(error)) return FailInWindow("--record: " + error);
+    SceneManager::LoadScene(firstScreen);
+    // The first frame is on screen at once: the first screen's camera colour, cleared. The interface (its
+    // font and shader), the scene's shaders, the gamepads and the sound card are made ready after it, and
+    // the splash's countdown starts when they are.
+    const bool more = sdl.Step();
     // The interface over the scene; without a font the game still plays, unlabelled.
     gles::UIPass ui;
     ui.DrawOver(sdl.renderer(), gles::UIPass::DefaultFonts());
-    if (!startRecording(error)) return FailInWindow("--record: " + error);
-    SceneManager::LoadScene(firstScreen);
-    // The first frame (the splash screen's, all interface) is on screen at once; the scene's shaders
-    // and the sound card are made ready after it, and its countdown starts when they are.
-    const bool more = sdl.Step();
     if (!sdl.renderer().PrepareScene(error)) return FailInWindow(error);
+    sdl.OpenGamepads();
     // Sound, when there is an output; every clip is made ready before it can be played.
     if (auto audio = OpenSdlAudio()) {
         GameAssets::Get().sounds.ForEach([&](const std::shared_ptr<AudioClip>& c) { audio->Prepare(c); });

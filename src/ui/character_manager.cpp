@@ -24,19 +24,30 @@ int CharacterManager::SelectedIndex() const {
     return Prefs::GetInt(Selected_Character_Key, 0);
 }
 
-int CharacterManager::WornIndex() const {
-    const int stored = SelectedIndex();
+int CharacterManager::Wearable(int stored, std::string& problem) const {
     if (characters.empty() || stored == 0) return 0;
     const auto count = static_cast<int>(characters.size());
-    std::string problem;
     if (stored < 0 || stored >= count) {
         problem = "is not one of the " + std::to_string(count) + " characters";
-    } else {
-        const CharacterInfo* info =
-            characters[static_cast<std::size_t>(stored)].original()->GetComponent<CharacterInfo>();
-        if (info && IsOwned(*info)) return stored;
-        problem = "is not owned";
+        return 0;
     }
+    const CharacterInfo* info =
+        characters[static_cast<std::size_t>(stored)].original()->GetComponent<CharacterInfo>();
+    if (info && IsOwned(*info)) return stored;
+    problem = "is not owned";
+    return 0;
+}
+
+int CharacterManager::WornIndexUnreported() const {
+    std::string problem;
+    return Wearable(SelectedIndex(), problem);
+}
+
+int CharacterManager::WornIndex() const {
+    const int stored = SelectedIndex();
+    std::string problem;
+    const int worn = Wearable(stored, problem);
+    if (problem.empty()) return worn;
     // A hand-edited preference, or one left by a longer characters.json: the ball wears the first
     // character, and what is stored (the selection, the owned flags) stays as it is.
     if (stored != reportedIndex_) {

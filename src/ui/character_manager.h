@@ -28,6 +28,8 @@ class CharacterManager : public platform::Component {
     // first (a hand-edited preference, or one left by a longer characters.json); such a stored value is
     // logged once and left as it is.
     int WornIndex() const;
+    // The same, with nothing logged: for a picture of the ball before play, which says nothing of it.
+    int WornIndexUnreported() const;
     // The template the ball wears: that of WornIndex. None when the list is empty.
     platform::GameObject* SelectedCharacter() const;
 
@@ -36,6 +38,8 @@ class CharacterManager : public platform::Component {
 
   private:
     static bool IsOwned(const CharacterInfo& info);
+    // `stored` when it names a character the player owns; else 0, with `problem` saying why.
+    int Wearable(int stored, std::string& problem) const;
 
     static CharacterManager* instance_;
     mutable int reportedIndex_ = 0;  // the last stored value logged as unusable

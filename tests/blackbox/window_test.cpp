@@ -74,6 +74,28 @@ Outcome Spawn(std::vector<std::string> argv, const fs::path& dir, const std::vec
     return run;
 }
 
+platform::Color PixelAt(const platform::Bitmap& shot, int x, int y) {
+    const uint8_t* p = &shot.pixels[(static_cast<std::size_t>(y) * shot.width + x) * 4];
+    return platform::Color{p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, 1};
+}
+
+bool Near(const platform::Color& a, const platform::Color& b, float tolerance) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
+}
+
+// The first levels' ground colours, from the shipped table.
+std::vector<platform::Color> FirstGrounds() {
+    nlohmann::json table =
+        nlohmann::json::parse(testfiles::ReadText(fs::path(TUMBLERON_ASSET_DIR) / "levels.json"));
+    std::vector<platform::Color> grounds;
+    for (const auto& hex : table["levels"][0]["GroundColors"]) {
+        unsigned v = std::stoul(hex.get<std::string>().substr(1), nullptr, 16);
+        grounds.push_back({(v >> 16 & 255) / 255.0f, (v >> 8 & 255) / 255.0f, (v & 255) / 255.0f, 1});
+    }
+    return grounds;
+}
+
 class WindowSmoke : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -108,22 +130,8 @@ class WindowSmoke : public ::testing::Test {
         ASSERT_TRUE(platform::LoadPng((dir / "shot.png").string(), shot, error)) << error;
         ASSERT_EQ(shot.width, 540);
         ASSERT_EQ(shot.height, 960);
-        auto pixel = [&](int x, int y) {
-            const uint8_t* p = &shot.pixels[(static_cast<std::size_t>(y) * shot.width + x) * 4];
-            return platform::Color{p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, 1};
-        };
-        auto near = [](const platform::Color& a, const platform::Color& b, float tolerance) {
-            return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
-                   std::abs(a.b - b.b) <= tolerance;
-        };
-        // The first levels' ground colours, from the shipped table.
-        nlohmann::json table =
-            nlohmann::json::parse(testfiles::ReadText(fs::path(TUMBLERON_ASSET_DIR) / "levels.json"));
-        std::vector<platform::Color> grounds;
-        for (const auto& hex : table["levels"][0]["GroundColors"]) {
-            unsigned v = std::stoul(hex.get<std::string>().substr(1), nullptr, 16);
-            grounds.push_back({(v >> 16 & 255) / 255.0f, (v >> 8 & 255) / 255.0f, (v & 255) / 255.0f, 1});
-        }
+        auto pixel = [&](int x, int y) { return PixelAt(shot, x, y); };
+        const std::vector<platform::Color> grounds = FirstGrounds();
         // The side lanes just below the ball (the track's first tile may still be in view at the very
         // bottom): most of these show bare ground whatever stands on the track or rides in one lane.
         const platform::Color* ground = nullptr;
@@ -132,7 +140,7 @@ class WindowSmoke : public ::testing::Test {
             for (int y : {shot.height * 70 / 100, shot.height * 78 / 100}) {
                 platform::Color seen = pixel(x, y);
                 for (const auto& g : grounds)
-                    if (near(seen, g, 0.16f)) {
+                    if (Near(seen, g, 0.16f)) {
                         ground = &g;
                         ++lanesOnGround;
                         break;
@@ -150,7 +158,7 @@ class WindowSmoke : public ::testing::Test {
             EXPECT_LE(seen.g, std::max(sky.top.g, sky.horizon.g) + slack);
             EXPECT_GE(seen.b, std::min(sky.top.b, sky.horizon.b) - slack);
             EXPECT_LE(seen.b, std::max(sky.top.b, sky.horizon.b) + slack);
-            EXPECT_FALSE(near(seen, *ground, 0.03f)) << "the sky has the ground's colour";
+            EXPECT_FALSE(Near(seen, *ground, 0.03f)) << "the sky has the ground's colour";
         }
     }
     fs::path dir;
@@ -170,6 +178,39 @@ TEST_F(WindowSmoke, VirtualXServerDrawsTheTrackUnderTheSky) {
     Outcome run = Spawn(args, dir, {"SDL_AUDIODRIVER=dummy"}, {"SDL_VIDEODRIVER"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     ExpectTrackUnderSky();
+}
+
+TEST_F(WindowSmoke, TheSplashShowsItsSkyAtOnceThenTheBallRollingOnTheTrack) {
+    // The first frame is on screen before the scene's shaders are made: the sky's colour, cleared. From
+    // then on the scene is drawn under the splash's texts, not hidden behind a backdrop.
+    testfiles::WriteText(dir / "splash.script", "1 capture " + (dir / "first.png").string() +
+                                                    "\n30 capture " + (dir / "later.png").string() + "\n");
+    Outcome run = Spawn({TUMBLERON_BINARY, "--frames", "31", "--fixed-step", "--data-dir",
+                         (dir / "data").string(), "--script", (dir / "splash.script").string()},
+                        dir, {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"}, {"DISPLAY"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    platform::Bitmap first, later;
+    std::string error;
+    ASSERT_TRUE(platform::LoadPng((dir / "first.png").string(), first, error)) << error;
+    ASSERT_TRUE(platform::LoadPng((dir / "later.png").string(), later, error)) << error;
+    const platform::Color ground = FirstGrounds().front();
+    const platform::Color sky = SceneLook::SkyFor(ground).horizon;
+    for (int x : {0, first.width / 2, first.width - 1})
+        for (int y : {0, first.height / 2, first.height - 1})
+            EXPECT_TRUE(Near(PixelAt(first, x, y), sky, 0.02f)) << x << ", " << y;
+    // The track across the bottom edge, under a light shade.
+    const platform::Color bottom = PixelAt(later, later.width / 2, later.height - 4);
+    EXPECT_TRUE(Near(bottom, ground, 0.2f));
+    EXPECT_FALSE(Near(bottom, sky, 0.08f));
+    // The ball (a first launch wears the first character) low in the middle of the screen.
+    nlohmann::json characters =
+        nlohmann::json::parse(testfiles::ReadText(fs::path(TUMBLERON_ASSET_DIR) / "characters.json"));
+    const auto& rgb = characters["characters"][0]["color"];
+    const platform::Color ball{rgb[0].get<float>(), rgb[1].get<float>(), rgb[2].get<float>(), 1};
+    bool ballSeen = false;
+    for (int y = later.height / 2; y < later.height * 4 / 5; ++y)
+        ballSeen = ballSeen || Near(PixelAt(later, later.width / 2, y), ball, 0.2f);
+    EXPECT_TRUE(ballSeen);
 }
 
 TEST_F(WindowSmoke, WithoutADisplayItSaysSoInOneLineAndFails) {

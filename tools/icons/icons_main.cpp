@@ -146,6 +146,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tumbleron_icons: %s\n", error.c_str());
         return 1;
     }
+    // The window leaves the scene's shaders for after its first frame: these frames want the scene.
+    if (!window.renderer().PrepareScene(error)) {
+        std::fprintf(stderr, "tumbleron_icons: %s\n", error.c_str());
+        return 1;
+    }
     SceneManager::LoadScene(screens::Gameplay);
     // The track laid and the scene's look settled, before play starts: the camera stays where it is put.
     for (int i = 0; i < 30; ++i) window.Step();

@@ -7,6 +7,7 @@
 #include "app/screens/finish_look.h"
 #include "app/screens/scene_look.h"
 #include "app/screens/screens.h"
+#include "app/screens/track_shape.h"
 #include "app/screens/ui_kit.h"
 #include "game_flow/end_platform_controller.h"
 #include "game_flow/game_manager.h"
@@ -29,11 +30,10 @@ using namespace platform;
 
 namespace {
 
-// Track geometry: three lanes 2 units apart, tiles 6 units deep with one ground cell per lane.
-constexpr float kTileDepth = 6.0f;
-constexpr float kCellWidth = 1.9f;
-constexpr float kCellHeight = 0.5f;
-constexpr float kBallRadius = 0.5f;  // the ball's collider; its picture is drawn about its centre
+using track_shape::kBallRadius;
+using track_shape::kCellHeight;
+using track_shape::kCellWidth;
+using track_shape::kTileDepth;
 // The camera's place from the ball at 9:16, and its downward angle (the drags the ball reads are measured
 // through the camera, so the angle is also part of how a swipe feels).
 const Vector3 kCameraFromBall{0.0f, 5.2f, -8.0f};
@@ -63,7 +63,7 @@ GameObject* MakeTile() {
     GameObject* root = CreateObject("Platform");
     auto* tile = root->AddComponent<PlatformController>();
     // The first child is a ground cell: its depth is the tile's depth.
-    for (float x : {-2.0f, 0.0f, 2.0f}) {
+    for (float x : track_shape::kLaneXs) {
         GameObject* cell = Visual("Ground", &root->transform(), a.cube, a.ground,
                                   {x, -kCellHeight * 0.5f, 0.0f}, {kCellWidth, kCellHeight, kTileDepth});
         cell->layer = layers::Ground;
@@ -279,24 +279,7 @@ GameObject* MakeGameManager(const GameAssets& a, GameObject* ball, EndPlatformCo
 void MakeScenery(const GameAssets& a, GameObject* model, GameObject* cam, float stepBack) {
     // Sky, fog and the ball's shadow follow the level's colours and the ball; the sea and the pillars
     // follow the camera.
-    auto* look = CreateObject("SceneLook")->AddComponent<SceneLook>();
-    look->ground = a.ground.get();
-    look->ball = &model->transform();
-    look->ballRenderer = model->GetComponent<MeshRenderer>();
-    look->view = &cam->transform();
-    look->seaMaterial = a.sea.get();
-    look->pillarMaterial = a.pillar.get();
-    look->fogStart = 20.0f + 10.0f * stepBack;
-    look->fogEnd = 44.0f + 10.0f * stepBack;
-    GameObject* scenery = CreateObject("Scenery");
-    for (int i = 0; i < SceneLook::kSeaColumns * 10; ++i)
-        look->sea.push_back(&Visual("Sea", &scenery->transform(), a.cube, a.sea, Vector3(0.0f),
-                                    {SceneLook::kSeaCell, 1.0f, SceneLook::kSeaCell})
-                                 ->transform());
-    for (int i = 0; i < 20; ++i)
-        look->pillars.push_back(
-            &Visual("Pillar", &scenery->transform(), a.cube, a.pillar, Vector3(0.0f), Vector3(1.0f))
-                 ->transform());
+    SceneLook::Build(a.ground.get(), model, &cam->transform(), stepBack, a.sea, a.pillar);
 }
 
 void AddBackKey(GameObject* gmObject) {

@@ -7,8 +7,10 @@
 #include <glm/mat4x4.hpp>
 #include <glm/matrix.hpp>
 
+#include "app/game_assets.h"
 #include "app/screens/colour.h"
 #include "app/screens/scatter.h"
+#include "platform/core/runtime.h"
 
 using namespace platform;
 using colour::FromHsv;
@@ -49,6 +51,34 @@ SceneLook::Sky SceneLook::SkyFor(const Color& ground) {
     sky.sea = FromHsv({hue + 0.03f, 0.7f, v * 0.5f});
     sky.pillar = FromHsv({hue - 0.01f, 0.42f, v * 0.74f});
     return sky;
+}
+
+SceneLook* SceneLook::Build(Material* ground, GameObject* ballModel, Transform* view, float stepBack,
+                            const std::shared_ptr<Material>& seaMaterial,
+                            const std::shared_ptr<Material>& pillarMaterial) {
+    auto* look = CreateObject("SceneLook")->AddComponent<SceneLook>();
+    look->ground = ground;
+    look->ball = ballModel ? &ballModel->transform() : nullptr;
+    look->ballRenderer = ballModel ? ballModel->GetComponent<MeshRenderer>() : nullptr;
+    look->view = view;
+    look->seaMaterial = seaMaterial.get();
+    look->pillarMaterial = pillarMaterial.get();
+    look->fogStart = 20.0f + 10.0f * stepBack;
+    look->fogEnd = 44.0f + 10.0f * stepBack;
+    GameObject* scenery = CreateObject("Scenery");
+    // The shared cube, so the scenery is drawn in the same batch as every other block.
+    const std::shared_ptr<Mesh>& cube = GameAssets::Get().cube;
+    auto block = [&](const char* name, const std::shared_ptr<Material>& material, Vector3 scale) {
+        GameObject* o = CreateObject(name, &scenery->transform());
+        o->transform().SetLocalScale(scale);
+        o->AddComponent<MeshFilter>()->sharedMesh = cube;
+        o->AddComponent<MeshRenderer>()->sharedMaterial = material;
+        return &o->transform();
+    };
+    for (int i = 0; i < kSeaColumns * 10; ++i)
+        look->sea.push_back(block("Sea", seaMaterial, {kSeaCell, 1.0f, kSeaCell}));
+    for (int i = 0; i < 20; ++i) look->pillars.push_back(block("Pillar", pillarMaterial, Vector3(1.0f)));
+    return look;
 }
 
 void SceneLook::PlacePillar(int index, float z) {

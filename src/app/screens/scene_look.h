@@ -2,6 +2,7 @@
 // The gameplay screen's look: a saturated sky and fog matched to the level's ground colour, a sea far
 // below the track and pillars standing in it beside the track (they pass by, so the speed shows), and the
 // ball's blob shadow. Reads the shared materials the level recoloured; changes nothing the game rules read.
+#include <memory>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -26,6 +27,13 @@ class SceneLook : public platform::Component {
     static constexpr float kSeaCell = 10.0f;
     static constexpr float kSeaLevel = -9.0f;      // the sea's top, far enough below that a fall is a fall
     static constexpr float kPillarSpacing = 7.0f;  // along z, on each side
+
+    // The look's object, and the sea's blocks and the pillars it lays (under "Scenery"), in the colours of
+    // `seaMaterial` and `pillarMaterial`, which it recolours with the sky.
+    static SceneLook* Build(platform::Material* ground, platform::GameObject* ballModel,
+                            platform::Transform* view, float stepBack,
+                            const std::shared_ptr<platform::Material>& seaMaterial,
+                            const std::shared_ptr<platform::Material>& pillarMaterial);
 
     void Start() override;
     void Update() override;

@@ -31,10 +31,11 @@ struct Renderer::Impl {
     ~Impl();
     bool Init(int samples, std::string& error, bool drawToWindow);
     bool PrepareScene(std::string& error);
-    // A frame that needs the scene's shaders before they were asked for makes them then; should that
-    // fail, the scene is not drawn and the reason is logged once.
+    // A frame that needs the scene's shaders before they were asked for makes them then (unless they wait
+    // for PrepareScene); should that fail, the scene is not drawn and the reason is logged once.
     bool SceneReady() {
         if (meshProgram_ && skyProgram_) return true;
+        if (deferScene_) return false;
         std::string error;
         if (!sceneError_.empty() || PrepareScene(error)) return sceneError_.empty();
         Debug::Log("renderer: " + error);
@@ -141,6 +142,7 @@ Renderer::Impl::~Impl() {
 }
 
 bool Renderer::Impl::PrepareScene(std::string& error) {
+    deferScene_ = false;
     if (meshProgram_ && skyProgram_) return true;
     if (!sceneError_.empty()) {
         error = sceneError_;

@@ -36,9 +36,9 @@ class Renderer {
     // (the window's, if it has any): the copies out of an own frame cost more than the scene where every
     // pixel is dear, and their memory. Its pixels can then be read only before the frame is presented.
     bool Init(int samples, std::string& error, bool drawToWindow = false);
-    // Called before Init: the scene's shaders (meshes, sky) are compiled by PrepareScene, or by the first
-    // frame that draws the scene, instead of by Init, so a first frame of the interface alone (the
-    // splash screen's) is on screen without waiting for them.
+    // Called before Init: the scene's shaders (meshes, sky) are compiled by PrepareScene instead of by
+    // Init. Until then a frame shows the camera's background colour under the overlays, so the first
+    // frame is on screen without waiting for them.
     void DeferSceneShaders();
     // Compiles the scene's shaders if they are not yet. False with `error` set when the device cannot.
     bool PrepareScene(std::string& error);

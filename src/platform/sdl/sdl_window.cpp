@@ -130,15 +130,14 @@ bool SdlWindow::OpenVideo(std::string& error, bool& noDisplay, const char*& driv
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
-    // Every device the game uses opens here, together: video, events and gamepads (and sound).
+    // Video and events open here; gamepads once the first frame is on screen (OpenGamepads), as looking
+    // through the input devices would hold it back.
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         noDisplay = !haveDisplay;
         error = std::string("cannot open the video device: ") + SDL_GetError();
         return false;
     }
     s_->sdlOpen = true;
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
-        Debug::Log(std::string("no gamepads: ") + SDL_GetError());
     // Without a display SDL quietly picks a driver that shows nothing; only an explicit request counts.
     driver = SDL_GetCurrentVideoDriver();
     if (DriverIsHeadless(driver) && !(requested && std::strcmp(requested, driver) == 0)) {
@@ -254,6 +253,12 @@ bool SdlWindow::Open(std::string& error, bool& noDisplay) {
     Screen::SetSize(s_->drawableWidth, s_->drawableHeight);
     s_->lastCounter = SDL_GetPerformanceCounter();
     return true;
+}
+
+void SdlWindow::OpenGamepads() {
+    // The pads already plugged in arrive as events, like those plugged in later.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        Debug::Log(std::string("no gamepads: ") + SDL_GetError());
 }
 
 void SdlWindow::SetFullscreen(bool on) {

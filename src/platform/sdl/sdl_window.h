@@ -47,9 +47,11 @@ class SdlWindow {
     SdlWindow& operator=(const SdlWindow&) = delete;
 
     // Opens SDL, the window, the GL context and the renderer (whose scene shaders wait for
-    // Renderer::PrepareScene or the first frame that draws the scene). False with `error` set on failure;
+    // Renderer::PrepareScene). False with `error` set on failure;
     // `noDisplay` tells that there is no display to show a window on.
     bool Open(std::string& error, bool& noDisplay);
+    // Opens the gamepads (left out of Open, so the first frame is not kept waiting for them).
+    void OpenGamepads();
     // One frame: events, the runtime's frame (drawn), captures, presenting, pacing. False once done
     // (window closed, quit, frame count reached).
     bool Step();
