@@ -96,7 +96,8 @@ struct Renderer::Impl {
     struct Item {
         MeshGpu* mesh;
         bool transparent;
-        float depth;  // along the view, for drawing see-through things far to near
+        bool mirrored;  // a negative scale turns its faces' winding round
+        float depth;    // along the view, for drawing see-through things far to near
         Instance instance;
     };
 
@@ -108,7 +109,7 @@ struct Renderer::Impl {
     void BuildTrails();
     void DrawSky();
     void DrawItems();
-    void DrawRange(std::size_t from, std::size_t to);
+    void DrawRange(std::size_t from, std::size_t to, bool cull = false);
     void Resolve(int width, int height);
     uint64_t Key(int width, int height, const Color& veil) const;
     void KeepStill(uint64_t key, int width, int height, const Color& veil);
@@ -302,11 +303,13 @@ void Renderer::Impl::Add(MeshGpu* mesh, const glm::mat4& model, const Color& col
                          float bevel, float glow) {
     glm::mat3 linear(model);
     // A zero scale (a shrunk particle, a flattened object) has no normals and shows nothing.
-    if (std::abs(glm::determinant(linear)) < 1e-12f) return;
+    const float determinant = glm::determinant(linear);
+    if (std::abs(determinant) < 1e-12f) return;
     glm::mat3 normal = glm::inverseTranspose(linear);
     Item item;
     item.mesh = mesh;
     item.transparent = color.a < 0.999f;
+    item.mirrored = determinant < 0.0f;
     Vector3 p(model[3]);
     item.depth = glm::dot(p - cameraPosition_, cameraForward_);
     std::memcpy(item.instance.model, glm::value_ptr(model), sizeof item.instance.model);
@@ -442,6 +445,7 @@ void Renderer::Impl::DrawItems() {
         if (a.transparent != b.transparent) return !a.transparent;
         if (a.transparent) return a.depth > b.depth;
         if (a.mesh != b.mesh) return a.mesh < b.mesh;
+        if (a.mirrored != b.mirrored) return !a.mirrored;
         return a.depth < b.depth;  // near first, so hidden pixels are not shaded
     });
     upload_.clear();
@@ -456,7 +460,8 @@ void Renderer::Impl::DrawItems() {
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     std::size_t seeThrough = 0;
     while (seeThrough < items_.size() && !items_[seeThrough].transparent) ++seeThrough;
-    DrawRange(0, seeThrough);
+    // Solids show only their outsides: their inner faces are neither set up nor shaded.
+    DrawRange(0, seeThrough, true);
     DrawSky();
     if (seeThrough < items_.size()) {
         BeginBlending(true);
@@ -466,7 +471,7 @@ void Renderer::Impl::DrawItems() {
     ResetState();
 }
 
-void Renderer::Impl::DrawRange(std::size_t from, std::size_t to) {
+void Renderer::Impl::DrawRange(std::size_t from, std::size_t to, bool cull) {
     if (from >= to) return;
     const RenderSettings& s = RenderSettings::Get();
     glUseProgram(meshProgram_);
@@ -491,7 +496,16 @@ void Renderer::Impl::DrawRange(std::size_t from, std::size_t to) {
     while (start < to) {
         std::size_t end = start + 1;
         const Item& first = items_[start];
-        while (end < to && items_[end].mesh == first.mesh) ++end;
+        while (end < to && items_[end].mesh == first.mesh && items_[end].mirrored == first.mirrored) ++end;
+        // The view is left-handed, so a solid's outer faces wind clockwise on the screen (the other way
+        // round when mirrored). A trail is a ribbon, seen from either side.
+        if (cull && first.mesh != trail_) {
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_BACK);
+            glFrontFace(first.mirrored ? GL_CCW : GL_CW);
+        } else {
+            glDisable(GL_CULL_FACE);
+        }
         glBindVertexArray(first.mesh->vao);
         const auto stride = static_cast<GLsizei>(sizeof(Instance));
         auto offset = [&](std::size_t field) {
@@ -510,6 +524,8 @@ void Renderer::Impl::DrawRange(std::size_t from, std::size_t to) {
         owner_.CountDrawCall(count);
         start = end;
     }
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
