@@ -298,8 +298,9 @@ TEST_F(PhysicsTest, SwitchingASideOffEndsItsContactsEvenWhenItIsBackBeforeTheNex
 
 // The broad phase against every pair tried one by one, over random worlds: small and huge boxes and
 // spheres, points, a far and a NaN one, two colliders on one object, layers that do not meet, and
-// colliders switched off, on again or destroyed before the pass. In the last worlds only one layer holds
-// triggers, so some solid layers meet none.
+// colliders switched off, on again or destroyed before the pass. In some worlds only one layer holds
+// triggers, so some solid layers meet none; in the last ones triggers are few, as on a track, where the
+// pass tries the pairs one by one instead of building its grid.
 TEST_F(PhysicsTest, ContactsMatchAPairByPairCheckInRandomWorlds) {
     auto meet = [](Collider* a, Collider* b) {
         if (!a->bounds().Intersects(b->bounds())) return false;
@@ -317,9 +318,16 @@ TEST_F(PhysicsTest, ContactsMatchAPairByPairCheckInRandomWorlds) {
         }
         return true;
     };
-    for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
+    struct World {
+        unsigned seed;
+        float triggers;    // the share of colliders that are triggers
+        int triggerLayer;  // the only layer triggers are on, or -1
+    };
+    const World worlds[] = {{1, 0.3f, -1}, {2, 0.3f, -1}, {3, 0.3f, -1}, {4, 0.3f, -1},  {5, 0.3f, -1},
+                            {6, 0.3f, -1}, {7, 0.3f, 2},  {8, 0.3f, 2},  {9, 0.02f, -1}, {10, 0.03f, 2}};
+    for (const World& world : worlds) {
+        const unsigned seed = world.seed;
         SCOPED_TRACE(testing::Message() << "seed " << seed);
-        const bool oneTriggerLayer = seed > 6;
         Restart();
         std::mt19937 rng(seed);
         auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
@@ -344,7 +352,8 @@ TEST_F(PhysicsTest, ContactsMatchAPairByPairCheckInRandomWorlds) {
                     box->size = {size, uniform(0.1f, 2.0f), uniform(0.1f, 2.0f) * (chance(0.1f) ? 30 : 1)};
                     c = box;
                 }
-                c->isTrigger = chance(0.3f) && (!oneTriggerLayer || o->layer == 2);
+                c->isTrigger =
+                    chance(world.triggers) && (world.triggerLayer < 0 || o->layer == world.triggerLayer);
                 colliders.push_back(c);
             }
         }
@@ -378,7 +387,7 @@ TEST_F(PhysicsTest, ContactsMatchAPairByPairCheckInRandomWorlds) {
         std::sort(expected.begin(), expected.end());
         Step();
         EXPECT_EQ(Contacts(), expected);
-        EXPECT_GT(expected.size(), 20u);  // the worlds are crowded enough to say something
+        EXPECT_GT(expected.size(), 20u) << "seed " << seed;  // the worlds are crowded enough to say something
     }
 }
 

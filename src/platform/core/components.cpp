@@ -2,14 +2,6 @@
 
 namespace platform {
 
-Transform& Component::transform() const {
-    return owner_->transform();
-}
-
-bool Component::isActiveAndEnabled() const {
-    return enabled_ && !destroyed_ && owner_->activeInHierarchy();
-}
-
 void Component::SetEnabled(bool e) {
     if (enabled_ == e) return;
     enabled_ = e;
@@ -28,10 +20,9 @@ void Component::StopAllSequences() {
 
 uint64_t GameObject::hierarchyChanges_ = 1;
 
-bool GameObject::activeInHierarchy() const {
-    // Asked for every component every frame, and the tree rarely changes: the answer holds until an
-    // object is switched or moved anywhere.
-    if (activeAt_ == hierarchyChanges_) return activeMemo_;
+// Asked for every component every frame, and the tree rarely changes: the answer holds until an object is
+// switched or moved anywhere.
+bool GameObject::WorkOutActive() const {
     const Transform* p = transform_.parent();
     const bool active = activeSelf_ && (!p || p->gameObject().activeInHierarchy());
     activeMemo_ = active;

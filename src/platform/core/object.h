@@ -40,13 +40,16 @@ class Transform {
         Moved();
     }
 
-    Vector3 position() const;
+    Vector3 position() const {
+        if (!parent_) return localPosition_;
+        return (cached_ & kPosition) ? worldPosition_ : WorkOutPosition();
+    }
     void SetPosition(const Vector3& p);
     // World Euler angles; parents are assumed to rotate about at most one axis (true of every screen).
     Vector3 eulerAngles() const;
     void SetEulerAngles(const Vector3& e);
     // Product of the scales up the hierarchy, rotation ignored (what colliders use).
-    Vector3 lossyScale() const;
+    Vector3 lossyScale() const { return (cached_ & kScale) ? worldScale_ : WorkOutScale(); }
     const glm::mat4& localToWorld() const;
 
     void Translate(const Vector3& d) { SetPosition(position() + d); }
@@ -68,6 +71,8 @@ class Transform {
         if (cached_) Forget();
     }
     void Forget();
+    Vector3 WorkOutPosition() const;
+    Vector3 WorkOutScale() const;
 
     GameObject& owner_;
     Vector3 localPosition_{0.0f};
@@ -139,7 +144,7 @@ class GameObject {
     const Transform& transform() const { return transform_; }
 
     bool activeSelf() const { return activeSelf_; }
-    bool activeInHierarchy() const;
+    bool activeInHierarchy() const { return activeAt_ == hierarchyChanges_ ? activeMemo_ : WorkOutActive(); }
     void SetActive(bool active);
     bool destroyed() const { return destroyed_; }
 
@@ -175,6 +180,7 @@ class GameObject {
     friend class Transform;
     explicit GameObject(std::string n) : name(std::move(n)), transform_(*this) {}
     void Attach(std::unique_ptr<Component> c);
+    bool WorkOutActive() const;
 
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
@@ -189,5 +195,12 @@ class GameObject {
     mutable uint64_t activeAt_ = 0;
     mutable bool activeMemo_ = false;
 };
+
+inline Transform& Component::transform() const {
+    return owner_->transform();
+}
+inline bool Component::isActiveAndEnabled() const {
+    return enabled_ && !destroyed_ && owner_->activeInHierarchy();
+}
 
 }  // namespace platform

@@ -34,9 +34,7 @@ const glm::mat4& Transform::localToWorld() const {
 
 // Always from the parent's matrix, never read off this transform's own: the two round differently, and a
 // position must not depend on what else was asked first.
-Vector3 Transform::position() const {
-    if (!parent_) return localPosition_;
-    if (cached_ & kPosition) return worldPosition_;
+Vector3 Transform::WorkOutPosition() const {
     worldPosition_ = Vector3(parent_->localToWorld() * glm::vec4(localPosition_, 1.0f));
     cached_ |= kPosition;
     return worldPosition_;
@@ -54,8 +52,7 @@ void Transform::SetEulerAngles(const Vector3& e) {
     SetLocalEulerAngles(parent_ ? e - parent_->eulerAngles() : e);
 }
 
-Vector3 Transform::lossyScale() const {
-    if (cached_ & kScale) return worldScale_;
+Vector3 Transform::WorkOutScale() const {
     worldScale_ = parent_ ? parent_->lossyScale() * localScale_ : localScale_;
     cached_ |= kScale;
     return worldScale_;

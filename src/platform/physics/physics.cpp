@@ -1,6 +1,7 @@
 #include "platform/physics/physics.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -37,6 +38,8 @@ struct PhysicsState {
     std::vector<Record> records, filed;
     std::vector<uint32_t> bucketStart, cursor;
     std::vector<uint32_t> gridTriggers, wideTriggers;
+    std::vector<uint32_t> byLayer;  // this pass's triggers, layer by layer
+    uint32_t layerStart[33];
     std::vector<Pair> current, begun, nextBegun;
     PhysicsState() {
         std::fill(std::begin(matrix), std::end(matrix), 0xffffffffu);
@@ -48,6 +51,7 @@ struct PhysicsState {
         bucketStart.reserve(2049);
         cursor.reserve(2048);
         gridTriggers.reserve(256);
+        byLayer.reserve(256);
         wideTriggers.reserve(16);
         current.reserve(256);
         begun.reserve(256);
@@ -202,8 +206,51 @@ void Consider(uint32_t qi, uint32_t ti) {
     s.current.push_back(MakePair(q.c, t.c));
 }
 
+// Past this many pairs to try per collider, the grid below is cheaper than trying them one by one.
+constexpr uint64_t kGridPays = 8;
+
+// Each collider against every trigger of the layers it meets, when that is few pairs: on a track a coin
+// or a marker meets only the recycler, and only the ball and the recycler meet many. A crowd where
+// everything meets everything needs the grid. False when it did not try.
+bool FindPairsLayerByLayer() {
+    auto& s = P();
+    auto& e = s.entries;
+    uint32_t triggersOn[32] = {};
+    uint32_t triggerLayers = 0;
+    for (const auto& x : e) {
+        if (!x.trigger || !x.meets) continue;
+        ++triggersOn[std::countr_zero(x.layerBit)];
+        triggerLayers |= x.layerBit;
+    }
+    uint64_t pairs = 0, seekers = 0, triggers = 0;
+    for (const auto& x : e) {
+        triggers += x.trigger && x.meets;
+        const uint32_t met = x.meets & triggerLayers;
+        seekers += met != 0;
+        for (uint32_t m = met; m; m &= m - 1) pairs += triggersOn[std::countr_zero(m)];
+    }
+    if (pairs > kGridPays * (seekers + triggers)) return false;
+    // The triggers sorted by layer (a counting sort).
+    s.layerStart[0] = 0;
+    for (int layer = 0; layer < 32; ++layer)
+        s.layerStart[layer + 1] = s.layerStart[layer] + triggersOn[layer];
+    uint32_t cursor[32];
+    std::copy(s.layerStart, s.layerStart + 32, cursor);
+    s.byLayer.resize(triggers);
+    for (uint32_t i = 0; i < e.size(); ++i)
+        if (e[i].trigger && e[i].meets) s.byLayer[cursor[std::countr_zero(e[i].layerBit)]++] = i;
+    for (uint32_t qi = 0; qi < e.size(); ++qi)
+        for (uint32_t m = e[qi].meets & triggerLayers; m; m &= m - 1) {
+            const int layer = std::countr_zero(m);
+            for (uint32_t k = s.layerStart[layer]; k < s.layerStart[layer + 1]; ++k)
+                Consider(qi, s.byLayer[k]);
+        }
+    return true;
+}
+
 // Fills `current` with this pass's overlapping pairs.
 void FindPairs() {
+    if (FindPairsLayerByLayer()) return;
     auto& s = P();
     auto& e = s.entries;
     // Cells twice the median collider's largest extent: most boxes cover one or two cells an axis.
