@@ -16,6 +16,8 @@ PORT ?= 8080
 FUZZ_SECONDS ?= 60
 SOAK_FRAMES ?= 300000
 KILLS ?= 1000
+TRACK_VIEW_FRAMES ?= 20000
+AUTOPLAY_ATTEMPTS ?= 200
 JOBS ?= $(shell nproc)
 # Warnings fail the build only where a developer or CI asks for it: `make test` (and what it runs) sets
 # WERROR=ON; left empty, a build directory keeps whatever it was configured with (off when new).
@@ -23,7 +25,8 @@ WERROR ?=
 werror = $(if $(WERROR),-DTUMBLERON_WERROR=$(WERROR))
 
 .PHONY: layers-check portable-check deps configure build test test-plain test-asan release fuzz format format-check \
-	play headless bench bench-render bench-start web dist serve test-web deb test-deb clean soak kill-test
+	play headless bench bench-render bench-start web dist serve test-web deb test-deb clean soak kill-test \
+	check-autoplay track-view
 
 deps:
 	tools/deps.sh
@@ -120,6 +123,20 @@ soak: deps
 # KILLS rounds of a playing, saving game killed with SIGKILL at a random moment; prefs.json checked after each.
 kill-test: build
 	python3 tools/kill_test.py --binary $(BUILD)/tumbleron --kills $(KILLS)
+
+# The bottom of the screen checked for the sea showing where track was laid, over a long run of the
+# built-in player at every screen shape (make test plays a short one).
+track-view: build
+	TUMBLERON_TRACK_VIEW_FRAMES=$(TRACK_VIEW_FRAMES) $(BUILD)/tumbleron_tests \
+		--gtest_filter='TrackWakeTest.TheBottomOfTheScreenNeverShowsTheSeaWhereTrackWasLaid'
+
+# The built-in player's first attempts, seeds 1..AUTOPLAY_ATTEMPTS at levels 1, 10, 50, 100 and the table's
+# top row (Release), next to the level checker's verdicts on the tracks it met; exit 1 if it lost one a
+# person could pass.
+check-autoplay: deps
+	cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTUMBLERON_BENCH=OFF $(werror)
+	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target tumbleron_autoplay_check
+	$(RELEASE_BUILD)/tumbleron_autoplay_check $(AUTOPLAY_ATTEMPTS)
 
 headless: build
 	$(BUILD)/tumbleron --headless --autoplay --frames 3600 --trace -

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The project's figures in one run (make bench): what the benchmark program measured, read from its JSON
 report, and what only the binary shows: headless speed as a multiple of real time at level 1 and at the
-densest row, the window's cold start to its first frame, resident memory, binary and web sizes.
+densest row, the window's cold start to its first frame, resident memory, binary and web sizes, and
+the level checker's table on a few attempts a row.
 Each figure is a ratio or a count, so that runs on different machines can be compared.
 """
 import argparse
@@ -81,6 +82,7 @@ def main():
     ap.add_argument("--web-dir")
     ap.add_argument("--levels", required=True)
     ap.add_argument("--frames", type=int, default=20000)
+    ap.add_argument("--check-attempts", type=int, default=20, help="attempts a row for the level checker")
     args = ap.parse_args()
 
     with open(args.report) as f:
@@ -123,6 +125,16 @@ def main():
     start = cold_start(args.binary)
     put("window cold start to its first drawn frame and exit (offscreen), s",
         f"{start:.3f}" if start is not None else "could not run")
+
+    # The level checker's table, on a few attempts a row so that it takes seconds (--check-levels alone
+    # lays 200).
+    checker = args.release_binary if args.release_binary and os.path.exists(args.release_binary) else args.binary
+    r = subprocess.run([checker, "--check-levels", str(args.check_attempts)], capture_output=True, text=True)
+    for line in r.stdout.splitlines():
+        if line.startswith("row ") or line.endswith(" s"):
+            put("level checker", line)
+    if r.returncode not in (0, 1):
+        put("level checker", "could not run (" + (r.stderr.strip().splitlines() or ["?"])[-1] + ")")
 
     for label, path in (("binary", args.binary), ("release binary", args.release_binary)):
         if path and size_of(path) is not None:

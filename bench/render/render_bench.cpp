@@ -13,14 +13,17 @@
 #include "app/autoplay.h"
 #include "app/game_assets.h"
 #include "app/screens/screens.h"
+#include "game_flow/game_manager.h"
 #include "platform/ads/ad_networks.h"
 #include "platform/ads/orvane_sdk.h"
 #include "platform/core/random.h"
 #include "platform/core/runtime.h"
 #include "platform/device/debug.h"
 #include "platform/gles/renderer.h"
+#include "platform/gles/ui_pass.h"
 #include "platform/input/input.h"
 #include "platform/sdl/sdl_window.h"
+#include "platform/ui/ui.h"
 
 using namespace platform;
 
@@ -64,6 +67,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "bench-render: %s\n", error.c_str());
             return 1;
         }
+        // The interface over the scene, as the game draws it: the HUD in play, the cover of an
+        // advertisement, the pause panel.
+        gles::UIPass ui;
+        ui.DrawOver(window.renderer(), gles::UIPass::DefaultFonts());
         // The window leaves the scene's shaders for after its first frame: these frames want the scene.
         if (!window.renderer().PrepareScene(error)) {
             std::fprintf(stderr, "bench-render: %s\n", error.c_str());
@@ -103,8 +110,9 @@ int main(int argc, char** argv) {
         benchmark::ClearRegisteredBenchmarks();
         double g = Median(game), e = Median(empty);
         char line[160];
-        std::snprintf(line, sizeof line, "render %s: game frame / empty frame = %.2f, draw calls = %d",
-                      tag.c_str(), e > 0 ? g / e : 0.0, drawCalls);
+        std::snprintf(line, sizeof line,
+                      "render %s: game frame / empty frame = %.2f (%.2f / %.2f ms), draw calls = %d",
+                      tag.c_str(), e > 0 ? g / e : 0.0, g * 1e3, e * 1e3, drawCalls);
         lines.push_back(line);
 
         // The same play under a full-screen advertisement: the scene stands still behind its cover.
@@ -114,6 +122,7 @@ int main(int argc, char** argv) {
         ad.Show();
         window.Step();
         std::vector<double> covered;
+        int coveredCalls = 0;
         covered.reserve(1 << 12);
         using Clock = std::chrono::steady_clock;
         while (ads::Showing() && covered.size() < 300) {
@@ -121,12 +130,41 @@ int main(int argc, char** argv) {
             window.Step();
             renderer.Finish();
             covered.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+            coveredCalls = renderer.stats().drawCalls;
         }
         ads::CloseShowing();
         const double c = Median(covered);
+        std::snprintf(
+            line, sizeof line,
+            "render %s: frame under an advertisement / game frame = %.2f (%.2f ms, draw calls = %d)",
+            tag.c_str(), g > 0 ? c / g : 0.0, c * 1e3, coveredCalls);
+        lines.push_back(line);
+
+        // Paused: the scene stands still (its coins turning) under the dim, the panel over it.
+        auto paused = [] {
+            GameManager* gm = GameManager::Instance();
+            return gm && gm->GetGameState() == GameState::Pause;
+        };
+        for (int i = 0; i < 2000 && !paused(); ++i) {
+            UI::Click("pauseBtn");
+            window.Step();
+        }
+        for (int i = 0; i < 60; ++i) window.Step();
+        std::vector<double> dimmed;
+        int dimmedCalls = 0;
+        dimmed.reserve(1 << 12);
+        while (paused() && dimmed.size() < 300) {
+            auto t0 = Clock::now();
+            window.Step();
+            renderer.Finish();
+            dimmed.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+            dimmedCalls = renderer.stats().drawCalls;
+        }
+        const double d = Median(dimmed);
         std::snprintf(line, sizeof line,
-                      "render %s: frame under an advertisement / game frame = %.2f (%.2f ms)", tag.c_str(),
-                      g > 0 ? c / g : 0.0, c * 1e3);
+                      "render %s: frame under the pause dim / game frame = %.2f (%.2f ms, draw calls = %d)%s",
+                      tag.c_str(), g > 0 ? d / g : 0.0, d * 1e3, dimmedCalls,
+                      dimmed.empty() ? " (never paused)" : "");
         lines.push_back(line);
     }
     for (const std::string& l : lines) std::printf("%s\n", l.c_str());

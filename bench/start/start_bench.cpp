@@ -87,6 +87,9 @@ int main(int argc, char** argv) {
     const std::string game = argc > 1 ? argv[1] : (here / "tumbleron").string();
     const std::string bare = argc > 2 ? argv[2] : (here / "tumbleron_bare_window").string();
     if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    // The game opens its sound as on a device that has one (SDL's silent output stands in where there is
+    // no sound card), so what its sound holds is measured too.
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
     const fs::path data = fs::temp_directory_path() / ("tumbleron-bench-start-" + std::to_string(::getpid()));
     constexpr int kRuns = 7;
     constexpr int kMemoryFrames = 600;

@@ -14,7 +14,7 @@
 using namespace platform;
 
 namespace {
-constexpr float kMaxTakeoff = 33.0f;  // stay under the ball's cap so the drag decides the speed
+constexpr float kMaxTakeoff = AutoplayPlanner::kFastest;
 
 Vector3 WorldAt(float px, float py) {
     Camera* cam = Camera::main();
@@ -61,6 +61,8 @@ bool AutoplayDriver::Wander() {
 }
 
 void AutoplayDriver::Tick() {
+    // The track is written down every frame of play, whatever the hand is doing.
+    planner_.Observe();
     if (tapUp_ >= 0 && --tapUp_ < 0) Input::QueuePointerUp(tapAt_.x, tapAt_.y);
     // A drag in progress finishes first: the ball reads it at release.
     if (hand_.busy()) {
@@ -84,8 +86,7 @@ void AutoplayDriver::Tick() {
     // Moves start from the ground with the ball in its lane.
     if (ball->transform().position().y != 0.0f || ball->IsMovingOnXAxis()) return;
     // The press is seen in the coming frame, the release the hand's delay after it.
-    const AutoplayPlanner::Decision d =
-        planner_.Plan(hand_.nextReleaseDelay() + 1, AutoplayHand::kLongestDrag + 1);
+    const AutoplayPlanner::Decision d = planner_.Plan(hand_.nextReleaseDelay() + 1);
     switch (d.move) {
         case AutoplayPlanner::Move::None:
             break;

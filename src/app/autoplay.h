@@ -26,6 +26,7 @@ class AutoplayDriver {
     int laneChangesStarted() const { return laneChanges_; }
 
     const AutoplayHand& hand() const { return hand_; }
+    const AutoplayPlanner& planner() const { return planner_; }
 
   private:
     // Presses the button the state calls for; true while the interface, not the track, has the turn.

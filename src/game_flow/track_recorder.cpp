@@ -17,6 +17,18 @@ namespace {
 constexpr float kNearBefore = 4.0f, kNearAfter = 2.0f;
 }  // namespace
 
+TrackRecorder::TrackRecorder() {
+    // Room for a long level's track, so that writing it down during play allocates nothing.
+    track_.z.reserve(16384);
+    track_.boxes.reserve(2048);
+    track_.slides.reserve(512);
+    track_.slideX.reserve(16384);
+    track_.Reserve(2048);
+    tileZ_.reserve(256);
+    obstacleSeen_.reserve(1024);
+    obstacleWait_.reserve(1024);
+}
+
 void TrackRecorder::Begin(float ballZ, float speed, float dt) {
     track_.Clear();
     track_.z.push_back(ballZ);
@@ -25,6 +37,7 @@ void TrackRecorder::Begin(float ballZ, float speed, float dt) {
     frame_ = 0;
     wallLaid_ = false;
     laidTo_ = -1e30f;
+    newsFrom_ = 1e30f;
     tileZ_.clear();
     obstacleSeen_.clear();
     obstacleWait_.clear();
@@ -66,13 +79,19 @@ void TrackRecorder::Record(ObstacleController& o) {
         track_.slides.push_back(s);
     }
     track_.boxes.push_back(b);
+    newsFrom_ = std::min(newsFrom_, b.bounds.min().z);
 }
 
-bool TrackRecorder::Observe() {
+float TrackRecorder::ZAt(int frame) {
+    while (static_cast<int>(track_.z.size()) <= frame) track_.z.push_back(track_.z.back() + speed_ * dt_);
+    return track_.z[static_cast<std::size_t>(frame)];
+}
+
+bool TrackRecorder::Observe(bool nextFrame) {
     GameManager* gm = GameManager::Instance();
     if (!gm) return false;
-    ++frame_;
-    ExtendTo(track_.z.back() + speed_ * dt_ * 0.5f);
+    if (nextFrame) ++frame_;
+    ZAt(frame_ + 1);
     bool wrote = false;
     auto ground = [&](BoxCollider* box, Contact kind) {
         if (!box || !box->enabled() || !box->gameObject().activeInHierarchy()) return;
@@ -82,6 +101,7 @@ bool TrackRecorder::Observe() {
         b.kind = kind;
         laidTo_ = std::max(laidTo_, kind == Contact::Wall ? b.bounds.min().z : b.bounds.max().z);
         track_.boxes.push_back(b);
+        newsFrom_ = std::min(newsFrom_, b.bounds.min().z);
         wrote = true;
     };
     const auto& tiles = gm->PlatformPool();
@@ -120,6 +140,7 @@ bool TrackRecorder::Observe() {
             floor.kind = Contact::Ground;
             laidTo_ = std::max(laidTo_, floor.bounds.max().z);
             track_.boxes.push_back(floor);
+            newsFrom_ = std::min(newsFrom_, floor.bounds.min().z);
             wrote = true;
         }
     }

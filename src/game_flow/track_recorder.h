@@ -9,17 +9,24 @@
 
 class TrackRecorder {
   public:
+    TrackRecorder();
     // A new timeline: frame 0 is now, with the ball at `ballZ` rolling at `speed` in frames of `dt`.
     void Begin(float ballZ, float speed, float dt);
-    // Call after each frame: moves the timeline on a frame and writes down what has been laid since.
-    // True when something new was written.
-    bool Observe();
+    // Call after each frame: moves the timeline on a frame and writes down what has been laid since (with
+    // `nextFrame` false, only writes down what is there, as at the timeline's start). True when something
+    // new was written.
+    bool Observe(bool nextFrame = true);
+    // The ball's z after `frame` frames of the timeline.
+    float ZAt(int frame);
     // The track written so far, its timeline reaching `ahead` units past the furthest thing laid.
     const line_search::Track& Track(float ahead);
     int frame() const { return frame_; }
     bool wallLaid() const { return wallLaid_; }
     // The far end of everything laid.
     float laidTo() const { return laidTo_; }
+    // The nearest z of what was written since ClearNews().
+    float newsFrom() const { return newsFrom_; }
+    void ClearNews() { newsFrom_ = 1e30f; }
 
   private:
     void ExtendTo(float z);
@@ -30,6 +37,7 @@ class TrackRecorder {
     int frame_ = 0;
     bool wallLaid_ = false;
     float laidTo_ = -1e30f;
+    float newsFrom_ = 1e30f;
     std::vector<float> tileZ_;           // per tile of the pool, the z its ground was written at
     std::vector<int> obstacleSeen_;      // per obstacle of the pool, the activation written
     std::vector<uint8_t> obstacleWait_;  // its motion is not drawn yet

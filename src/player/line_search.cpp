@@ -14,6 +14,8 @@ namespace line_search {
 namespace {
 constexpr float kLongBox = 10.0f;  // deeper than any tile: looked at by every probe
 constexpr int kLanes = 3;
+// How soon a jump must come up on the ball's lane for a plan to change lane instead, where it can.
+constexpr int kSwitchAhead = 45;
 
 float LaneX(int lane) {
     return 2.0f * static_cast<float>(lane - 1);
@@ -28,6 +30,12 @@ void Track::Clear() {
     boxes.clear();
     slides.clear();
     slideX.clear();
+}
+
+void Track::Reserve(std::size_t n) {
+    order_.reserve(n);
+    long_.reserve(16);
+    loZ_.reserve(n);
 }
 
 void Track::Prepare() {
@@ -90,8 +98,18 @@ struct Search::State {
 };
 
 Search::Search() {
+    // Room for a search of a few thousand frames, so that planning during play allocates nothing.
+    constexpr std::size_t kCells = 4096 * kLanes, kVariants = 32;
     speeds_.reserve(16);
     flight_.reserve(16);
+    good_.reserve(kCells);
+    rollDeath_.reserve(kCells);
+    nextMove_.reserve(kCells);
+    chosen_.reserve(kCells);
+    dead_.reserve(kCells);
+    knownEnd_.reserve(kCells * kVariants);
+    knownFrame_.reserve(kCells * kVariants);
+    knownLane_.reserve(kCells * kVariants);
 }
 
 // One frame of the ball as it plays it: the release read in its update (a lane change's first step comes
@@ -178,12 +196,11 @@ Search::Outcome Search::Simulate(int from, int lane, const Move& m) const {
 }
 
 Search::Outcome Search::MoveFrom(int from, int lane, const Move& m, int variant) {
-    const std::size_t at = static_cast<std::size_t>(from * kLanes + lane);
+    const std::size_t at = Cell(from, lane);
     if (rollDeath_[at] < m.release) return {End::Dies, rollDeath_[at], lane};
     if (variant < 0 || m.release < 1 || m.release > last_) return Simulate(from, lane, m);
-    const std::size_t key = (static_cast<std::size_t>(m.release) * kLanes + static_cast<std::size_t>(lane)) *
-                                static_cast<std::size_t>(variants_) +
-                            static_cast<std::size_t>(variant);
+    const std::size_t key =
+        Cell(m.release, lane) * static_cast<std::size_t>(variants_) + static_cast<std::size_t>(variant);
     if (knownEnd_[key] == 0) {
         const Outcome o = Simulate(m.release - 1, lane, m);
         knownEnd_[key] = static_cast<uint8_t>(static_cast<int>(o.end) + 1);
@@ -195,7 +212,7 @@ Search::Outcome Search::MoveFrom(int from, int lane, const Move& m, int variant)
 
 bool Search::Good(int frame, int lane) const {
     if (frame >= last_) return true;
-    return good_[static_cast<std::size_t>(frame * kLanes + lane)] != 0;
+    return good_[Cell(frame, lane)] != 0;
 }
 
 bool Search::RobustlyGood(int from, int lane, const Move& nominal, int speedIndex) {
@@ -244,7 +261,7 @@ bool Search::TryMoves(int from, int lane, Move& chosen) {
             return true;
         }
     }
-    const int rolledTo = rollDeath_[static_cast<std::size_t>(from * kLanes + lane)];
+    const int rolledTo = rollDeath_[Cell(from, lane)];
     for (std::size_t i = 0; i < speeds_.size(); ++i) {
         // A jump that lands where the roll would still be going is no better than rolling.
         if (release + flight_[i] < rolledTo) continue;
@@ -275,6 +292,7 @@ bool Search::TryMoves(int from, int lane, Move& chosen) {
 Result Search::Run(const Track& track, const Ball& ball, const Model& model, int start, float startX,
                    std::vector<Move>* plan) {
     track_ = &track;
+    base_ = start;
     ball_ = ball;
     model_ = model;
     last_ = track.frames() - 1;
@@ -307,7 +325,7 @@ Result Search::Run(const Track& track, const Ball& ball, const Model& model, int
     // everything before it is lost too.
     const int span = model.reaction + 2 * model.timing + longest * (model.airJump ? 3 : 1) + turnFrames + 2;
 
-    const std::size_t cells = static_cast<std::size_t>(last_ + 1) * kLanes;
+    const std::size_t cells = static_cast<std::size_t>(last_ + 1 - start) * kLanes;
     variants_ = 2 + static_cast<int>(speeds_.size()) * 3;
     knownEnd_.assign(cells * static_cast<std::size_t>(variants_), 0);
     knownFrame_.resize(knownEnd_.size());
@@ -315,26 +333,23 @@ Result Search::Run(const Track& track, const Ball& ball, const Model& model, int
     good_.assign(cells, 0);
     rollDeath_.assign(cells, last_ + 1);
     chosen_.assign(cells, Move{-1, MoveKind::Jump, 0, -1, 0});
-    for (int l = 0; l < kLanes; ++l) good_[static_cast<std::size_t>(last_ * kLanes + l)] = 1;
-    // Whether a roll from each frame and lane dies in the frame after it.
+    for (int l = 0; l < kLanes; ++l) good_[Cell(last_, l)] = 1;
+    // How a roll from each frame and lane goes in the frame after it.
     dead_.assign(cells, 0);
     for (int k = start; k < last_; ++k)
         for (int l = 0; l < kLanes; ++l) {
             State s;
             s.x = LaneX(l);
             s.fall.state = {0.0f, ball.gravity};
-            dead_[static_cast<std::size_t>(k * kLanes + l)] = Frame(s, k, 0, 0, false) == End::Dies ? 1 : 0;
+            dead_[Cell(k, l)] = static_cast<uint8_t>(Frame(s, k, 0, 0, false));
         }
     int lostRun = 0;
     bool cut = false;
     for (int k = last_ - 1; k >= start; --k) {
         bool any = false;
         for (int l = 0; l < kLanes; ++l) {
-            const std::size_t at = static_cast<std::size_t>(k * kLanes + l);
-            State s;
-            s.x = LaneX(l);
-            s.fall.state = {0.0f, ball.gravity};
-            const End e = dead_[at] ? End::Dies : Frame(s, k, 0, 0, false);
+            const std::size_t at = Cell(k, l);
+            const End e = static_cast<End>(dead_[at]);
             bool good = false;
             if (e == End::Passes) {
                 good = true;
@@ -347,7 +362,8 @@ Result Search::Run(const Track& track, const Ball& ball, const Model& model, int
             }
             // Where a ball rolling in from the frame before dies, no ball is free on the ground: no move
             // starts there.
-            if (!good && !(k > start && dead_[at - kLanes])) good = TryMoves(k, l, chosen_[at]);
+            if (!good && !(k > start && static_cast<End>(dead_[at - kLanes]) == End::Dies))
+                good = TryMoves(k, l, chosen_[at]);
             good_[at] = good ? 1 : 0;
             any = any || good;
         }
@@ -365,23 +381,43 @@ Result Search::Run(const Track& track, const Ball& ball, const Model& model, int
     if (!result.passable) {
         // Where the lines that pass begin: the ball cannot get there from the start.
         int at = start;
-        while (at < last_ && !(good_[static_cast<std::size_t>(at * kLanes)] ||
-                               good_[static_cast<std::size_t>(at * kLanes + 1)] ||
-                               good_[static_cast<std::size_t>(at * kLanes + 2)]))
-            ++at;
+        while (at < last_ && !(good_[Cell(at, 0)] || good_[Cell(at, 1)] || good_[Cell(at, 2)])) ++at;
         result.stuckZ = track.z[static_cast<std::size_t>(at)];
         return result;
     }
     if (plan) {
+        // The frame of the next move a roll on from each frame and lane comes to (last_: none).
+        nextMove_.assign(good_.size(), last_);
+        for (int k = last_ - 1; k >= start; --k)
+            for (int l = 0; l < kLanes; ++l)
+                nextMove_[Cell(k, l)] = chosen_[Cell(k, l)].release >= 0 ? k : nextMove_[Cell(k + 1, l)];
         int k = start, l = lane;
         while (k < last_) {
-            const Move& m = chosen_[static_cast<std::size_t>(k * kLanes + l)];
+            Move m = chosen_[Cell(k, l)];
+            // A jump coming up soon on this lane: a lane change now that still leads on is the calmer line
+            // (the ball stays on the ground, and it commits to less of the track it has not seen yet).
+            const int ahead = nextMove_[Cell(k, l)];
+            if (m.release < 0 && ahead < last_ && ahead - k <= kSwitchAhead &&
+                chosen_[Cell(ahead, l)].kind == MoveKind::Jump) {
+                const int release = k + model_.reaction + model_.timing;
+                for (MoveKind kind : {MoveKind::Left, MoveKind::Right}) {
+                    const int to = l + (kind == MoveKind::Left ? -1 : 1);
+                    if (to < 0 || to >= kLanes) continue;
+                    const Move change{release, kind, 0, -1, 0};
+                    if (RobustlyGood(k, l, change, 0)) {
+                        m = change;
+                        break;
+                    }
+                }
+            }
             if (m.release < 0) {
                 ++k;
                 continue;
             }
-            plan->push_back(m);
             const Outcome o = Simulate(k, l, m);
+            plan->push_back(m);
+            plan->back().freeAt = o.frame;
+            plan->back().freeLane = o.lane;
             if (o.end != End::Free) break;
             k = o.frame;
             l = o.lane;

@@ -45,6 +45,8 @@ struct Track {
     std::vector<float> slideX;
 
     void Clear();
+    // Room for `boxes` boxes in the probes' index.
+    void Reserve(std::size_t boxes);
     // Sorts the boxes along z and indexes them for the probes; call after filling it.
     void Prepare();
     // What one of the ball's probes meets nearest, with the sliding obstacles where they are after frame
@@ -79,6 +81,8 @@ struct Move {
     float speed = 0;      // a jump's take-off speed
     int airRelease = -1;  // an air jump's release frame, or -1
     float airSpeed = 0;
+    // In a plan: the frame after which the ball is free again, as meant, and its lane (0 left .. 2 right).
+    int freeAt = 0, freeLane = 1;
 };
 
 struct Result {
@@ -116,12 +120,19 @@ class Search {
     bool RobustlyGood(int from, int lane, const Move& nominal, int speedIndex);
     bool TryMoves(int from, int lane, Move& chosen);
 
+    // The index of a frame's and lane's entry in the per-frame lists, which start at the search's start.
+    std::size_t Cell(int frame, int lane) const {
+        return static_cast<std::size_t>(frame - base_) * 3 + static_cast<std::size_t>(lane);
+    }
+
     const Track* track_ = nullptr;
+    int base_ = 0;
     Ball ball_;
     Model model_;
     int last_ = 0;
     std::vector<uint8_t> good_;   // per frame and lane: a line passes from the ball free there
     std::vector<int> rollDeath_;  // per frame and lane: the frame a plain roll from there ends
+    std::vector<int> nextMove_;   // per frame and lane: the frame of the next move a roll comes to
     std::vector<uint8_t> dead_;   // per frame and lane: a roll from there dies in the next frame
     std::vector<Move> chosen_;    // per frame and lane: the move taken there (release -1: roll on)
     // Per release frame, lane and variant: 0 not known yet, else the outcome's end + 1.

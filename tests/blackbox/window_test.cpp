@@ -223,4 +223,43 @@ TEST_F(WindowSmoke, WithoutADisplayItSaysSoInOneLineAndFails) {
     EXPECT_NE(run.err.find("SDL_VIDEODRIVER=offscreen"), std::string::npos) << run.err;
 }
 
+// Paused, the scene stands still under the dim: once it has, the window shows it from a picture kept of
+// it, through the same dim, with the panel drawn live over it.
+TEST_F(WindowSmoke, APausedSceneIsShownFromItsPictureThroughTheDim) {
+    constexpr int kPause = 100, kFirst = 112, kLast = 128;
+    auto shot = [&](int frame) { return (dir / ("at" + std::to_string(frame) + ".png")).string(); };
+    std::string script = std::to_string(kPause) + " click pauseBtn\n";
+    for (int f = kFirst; f <= kLast; ++f) script += std::to_string(f) + " capture " + shot(f) + "\n";
+    testfiles::WriteText(dir / "capture.script", script);
+    std::vector<std::string> args = GameArgs();
+    *std::find(args.begin(), args.end(), "155") = std::to_string(kLast + 1);
+    Outcome run = Spawn(args, dir, {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"}, {"DISPLAY"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+
+    auto load = [&](int frame) {
+        platform::Bitmap b;
+        std::string error;
+        EXPECT_TRUE(platform::LoadPng(shot(frame), b, error)) << error;
+        return b;
+    };
+    // The largest difference of one colour channel between two captures.
+    auto largest = [](const platform::Bitmap& a, const platform::Bitmap& b) {
+        int most = 0;
+        for (std::size_t i = 0; i < a.pixels.size(); ++i)
+            if (i % 4 != 3) most = std::max(most, std::abs(a.pixels[i] - b.pixels[i]));
+        return most;
+    };
+    std::vector<platform::Bitmap> shots;
+    for (int f = kFirst; f <= kLast; ++f) shots.push_back(load(f));
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    // The frames while the scene settles (its trail fading, coins turning) change; from one on, none does.
+    std::size_t still = shots.size() - 1;
+    while (still > 0 && largest(shots[still - 1], shots[still]) == 0) --still;
+    ASSERT_GT(still, 0u) << "no frame drawn live under the dim to compare the picture with";
+    ASSERT_LE(still, shots.size() - 4) << "the paused scene is drawn anew every frame";
+    // The first frame shown from the picture is the frame the picture was made from, give or take the
+    // rounding of laying the dim in another pass.
+    EXPECT_LE(largest(shots[still - 1], shots[still]), 3) << "frame " << kFirst + static_cast<int>(still);
+}
+
 }  // namespace

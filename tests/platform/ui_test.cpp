@@ -337,3 +337,75 @@ TEST_F(UITest, OnlyAShownSolidPanelOverTheWholeScreenCoversIt) {
         DestroyImmediate(&panel->gameObject());
     }
 }
+
+// The veil a renderer may lay itself is the last plain panel over the whole screen in drawing order; it
+// is tintable only while nothing under it is a picture, which no colour can stand for.
+TEST_F(UITest, TheVeilIsTheLastPlainPanelOverTheWholeScreen) {
+    enum class Kind { Plain, Shadowed, Rounded, Ring, Filled, Short, Picture };
+    struct Layer {
+        Kind kind;
+        float alpha = 1.0f, groupAlpha = 1.0f;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Layer> layers;  // over the fixture's buttons, in drawing order
+        int veil;                   // which layer is the veil; -1: none
+        float opacity, thickest;
+        bool tintable;
+    } cases[] = {
+        {"none", {}, -1, 0.0f, 0.0f, true},
+        {"a dim", {{Kind::Plain, 0.55f}}, 0, 0.55f, 0.55f, true},
+        {"a dim half faded in", {{Kind::Plain, 0.55f, 0.5f}}, 0, 0.275f, 0.275f, true},
+        {"a dim faded out", {{Kind::Plain, 0.55f, 0.002f}}, -1, 0.0f, 0.0f, true},
+        {"a dim, a card on it", {{Kind::Plain, 0.55f}, {Kind::Short}}, 0, 0.55f, 0.55f, true},
+        {"a cover, a lighter dim over it", {{Kind::Plain, 0.96f}, {Kind::Plain, 0.3f}}, 1, 0.3f, 0.96f, true},
+        {"shapes that are no plain panel",
+         {{Kind::Shadowed}, {Kind::Rounded}, {Kind::Ring}, {Kind::Filled}, {Kind::Short}},
+         -1,
+         0.0f,
+         0.0f,
+         true},
+        {"a picture under the dim", {{Kind::Picture}, {Kind::Plain, 0.55f}}, 1, 0.55f, 0.55f, false},
+        {"a picture over the dim", {{Kind::Plain, 0.55f}, {Kind::Picture}}, 0, 0.55f, 0.55f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<GameObject*> made;
+        for (const Layer& layer : c.layers) {
+            RectTransform* r = UI::CreateElement("Layer", &canvasRect->transform());
+            if (layer.kind == Kind::Short)
+                r->Place({0.5f, 0.5f}, {0.0f, 0.0f}, {900.0f, 1300.0f});
+            else
+                r->Stretch();
+            r->animAlpha = layer.groupAlpha;
+            Graphic* g = nullptr;
+            if (layer.kind == Kind::Picture) {
+                g = r->gameObject().AddComponent<RawImage>();
+            } else {
+                auto* image = r->gameObject().AddComponent<UIImage>();
+                image->shadow = layer.kind == Kind::Shadowed;
+                image->cornerRadius = layer.kind == Kind::Rounded ? 40.0f : 0.0f;
+                image->ringThickness = layer.kind == Kind::Ring ? 20.0f : 0.0f;
+                if (layer.kind == Kind::Filled) image->type = UIImage::Type::Filled;
+                g = image;
+            }
+            g->color = {0.1f, 0.2f, 0.3f, layer.alpha};
+            made.push_back(&r->gameObject());
+        }
+        // The veil's place in the drawing order, counted as a renderer draws.
+        int expected = -1, at = 0;
+        UI::ForEachGraphic([&](Graphic& g, const Rect&, float) {
+            if (c.veil >= 0 && &g.gameObject() == made[static_cast<std::size_t>(c.veil)]) expected = at;
+            ++at;
+        });
+        const UI::Veil veil = UI::TopVeil();
+        EXPECT_EQ(veil.index, expected);
+        if (c.veil >= 0) {
+            EXPECT_NEAR(veil.color.a, c.opacity, 1e-5f);
+            EXPECT_FLOAT_EQ(veil.color.b, 0.3f);
+        }
+        EXPECT_NEAR(veil.thickest, c.thickest, 1e-5f);
+        EXPECT_EQ(veil.tintable, c.tintable);
+        for (GameObject* o : made) DestroyImmediate(o);
+    }
+}

@@ -1,5 +1,5 @@
 // The window's sound on SDL_mixer's channels, on SDL's dummy output: each play keeps the volume it was
-// started with, and a crowd of effects never silences the music.
+// started with, a crowd of effects never silences the music, and a clip is played from its own samples.
 #include "platform/sdl/sdl_audio.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +76,25 @@ TEST_F(SdlAudioTest, WhenEveryEffectChannelIsBusyTheOldestEffectMakesRoomNeverTh
     EXPECT_NE(replaced, effectChunk);
     EXPECT_NE(replaced, musicChunk);
     EXPECT_EQ(HeardVolume(1), MIX_MAX_VOLUME / 4);
+}
+
+TEST_F(SdlAudioTest, AClipPlaysFromItsOwnSamplesWithNoCopyOfThem) {
+    // The mixer works in the clips' own format, so no converted copy of a sound (the music's is the
+    // largest) is held beside the clip's samples.
+    auto music = Tone("music");
+    device->PlayMusic(music, true);
+    const Mix_Chunk* chunk = Mix_GetChunk(0);
+    ASSERT_NE(chunk, nullptr);
+    EXPECT_EQ(static_cast<const void*>(chunk->abuf), static_cast<const void*>(music->samples().data()));
+    EXPECT_EQ(chunk->alen, music->samples().size() * sizeof(int16_t));
+    // A clip of another rate is converted as before.
+    auto slow = std::make_shared<AudioClip>("slow", 22050, std::vector<int16_t>(22050, 1000));
+    device->PlayOneShot(slow, 1.0f);
+    const auto playing = Playing();
+    ASSERT_EQ(playing.size(), 2u);
+    EXPECT_NE(static_cast<const void*>(Mix_GetChunk(playing[1])->abuf),
+              static_cast<const void*>(slow->samples().data()));
+    EXPECT_EQ(Mix_GetChunk(playing[1])->alen, 44100 * sizeof(int16_t));
 }
 
 }  // namespace

@@ -20,9 +20,43 @@ namespace platform::gles {
 
 namespace {
 constexpr GLuint kInstanceFirstAttribute = 2;
+// A veil at least this opaque is a dim: what the scene does under it is hardly seen, so a scene that
+// stands still there is shown from a picture of it (see Renderer::Impl::Key).
+constexpr float kStillUnder = 0.5f;
 
 Vector3 ToVec(const Color& c) {
     return {c.r, c.g, c.b};
+}
+
+// Tells one frame's scene from another's: FNV-1a over 32-bit words of what the scene pass draws from.
+class SceneKey {
+  public:
+    void Add(const void* data, std::size_t bytes) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i + 4 <= bytes; i += 4) {
+            uint32_t word;
+            std::memcpy(&word, p + i, 4);
+            hash_ = (hash_ ^ word) * 1099511628211ull;
+        }
+    }
+    void Add(const Color& c) { Add(&c, sizeof c); }
+    template <typename T>
+    void AddValue(T value) {
+        Add(&value, sizeof value);
+    }
+    uint64_t value() const { return hash_; }
+
+  private:
+    uint64_t hash_ = 14695981039346656037ull;
+};
+
+// The format of the window's frame, which a copy resolving its samples must match exactly.
+GLenum WindowFormat() {
+    GLint red = 0, alpha = 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glGetIntegerv(GL_RED_BITS, &red);
+    glGetIntegerv(GL_ALPHA_BITS, &alpha);
+    return red == 5 ? GL_RGB565 : alpha > 0 ? GL_RGBA8 : GL_RGB8;
 }
 }  // namespace
 
@@ -76,6 +110,11 @@ struct Renderer::Impl {
     void DrawItems();
     void DrawRange(std::size_t from, std::size_t to);
     void Resolve(int width, int height);
+    uint64_t Key(int width, int height, const Color& veil) const;
+    void KeepStill(uint64_t key, int width, int height, const Color& veil);
+    void ShowStill(int width, int height);
+    void FillScreen(const Color& color);
+    void DropStill();
     GLuint SceneFrame() const { return drawToWindow_ ? 0 : samples_ > 0 ? msaaFbo_ : plainFbo_; }
 
     GLuint meshProgram_ = 0, skyProgram_ = 0;
@@ -94,6 +133,16 @@ struct Renderer::Impl {
     std::vector<uint8_t> scene_;
     int sceneWidth_ = 0, sceneHeight_ = 0;
     bool sceneKept_ = false;
+
+    // The scene kept, with the dim laid over it, while the dim lies over it and it stands still: made
+    // from the frame that showed both unchanged twice running, dropped with the dim. `lastKey_` is the
+    // previous dimmed frame's.
+    GLuint stillProgram_ = 0, stillTexture_ = 0, stillFbo_ = 0;
+    GLint stillColor_ = -1;
+    int stillWidth_ = 0, stillHeight_ = 0;
+    bool haveStill_ = false, haveLastKey_ = false;
+    bool stillBlits_ = false;  // shown by a blit (a frame of single samples), else drawn
+    uint64_t stillKey_ = 0, lastKey_ = 0;
 
     std::unordered_map<const Mesh*, MeshGpu> meshes_;
     MeshGpu* block_ = nullptr;  // particles and caption cells
@@ -131,6 +180,8 @@ Renderer::Impl::~Impl() {
         glDeleteBuffers(1, &m.vbo);
         glDeleteBuffers(1, &m.ibo);
     }
+    DropStill();
+    glDeleteProgram(stillProgram_);
     GLuint fbos[] = {msaaFbo_, plainFbo_};
     glDeleteFramebuffers(2, fbos);
     GLuint rbs[] = {msaaColor_, msaaDepth_, plainColor_, plainDepth_};
@@ -487,10 +538,16 @@ void Renderer::Impl::RenderFrame(int width, int height) {
     glClearColor(0, 0, 0, 1);
     glClear(GL_DEPTH_BUFFER_BIT);
 
+    const Veil veil = owner_.findVeil_ ? owner_.findVeil_() : Veil{};
+    // A frame whose scene is read back alone draws it plainly: neither a kept picture (the dim is in it)
+    // nor a veil folded into the background.
+    const bool sceneWanted = owner_.sceneWanted_ && owner_.sceneWanted_();
+    const bool veiled = veil.color.a > 0.0f && veil.foldable && !sceneWanted;
+    const bool dimmed = veiled && veil.color.a >= kStillUnder;
+    bool veilLaid = false;
     const Camera* cam = Camera::main();
     float aspect = static_cast<float>(width) / static_cast<float>(height);
-    if (cam && cam->gameObject().activeInHierarchy() && !(owner_.sceneCovered_ && owner_.sceneCovered_()) &&
-        SceneReady()) {
+    if (cam && cam->gameObject().activeInHierarchy() && !veil.hidesScene && SceneReady()) {
         cameraPosition_ = cam->transform().position();
         cameraForward_ = cam->forward();
         Vector3 r = cam->right(), u = cam->up(), f = cameraForward_;
@@ -508,14 +565,39 @@ void Renderer::Impl::RenderFrame(int width, int height) {
             glm::perspectiveLH_NO(glm::radians(cam->fieldOfView), aspect, cam->nearClip, cam->farClip);
         Collect();
         BuildTrails();
-        DrawItems();
+        if (!dimmed) {
+            DropStill();
+            DrawItems();
+        } else {
+            // Under a dim a scene that has stopped changing (a paused game) is drawn once more, kept,
+            // and from then on only shown again through the dim.
+            const uint64_t key = Key(width, height, veil.color);
+            if (haveStill_ && key == stillKey_) {
+                ShowStill(width, height);
+                veilLaid = true;
+            } else {
+                DrawItems();
+                if (haveLastKey_ && key == lastKey_) KeepStill(key, width, height, veil.color);
+            }
+            lastKey_ = key;
+        }
+        haveLastKey_ = dimmed;
     } else {
-        const Color& bg = cam ? cam->backgroundColor : RenderSettings::Get().skyHorizon;
+        DropStill();
+        haveLastKey_ = false;
+        Color bg = cam ? cam->backgroundColor : RenderSettings::Get().skyHorizon;
+        if (veiled) {
+            // The veil is laid by the clear itself.
+            const float a = veil.color.a;
+            bg = {bg.r + (veil.color.r - bg.r) * a, bg.g + (veil.color.g - bg.g) * a,
+                  bg.b + (veil.color.b - bg.b) * a, 1.0f};
+            veilLaid = true;
+        }
         glClearColor(bg.r, bg.g, bg.b, 1);
         glClear(GL_COLOR_BUFFER_BIT);
     }
-    if (owner_.sceneWanted_ && owner_.sceneWanted_()) KeepScene(width, height);
-    for (const OverlayPass& pass : owner_.overlays_) pass(width, height);
+    if (sceneWanted) KeepScene(width, height);
+    for (const OverlayPass& pass : owner_.overlays_) pass(width, height, veilLaid);
     Resolve(width, height);
 }
 
@@ -555,6 +637,138 @@ void Renderer::Impl::RenderEmpty(int width, int height) {
     Resolve(width, height);
 }
 
+uint64_t Renderer::Impl::Key(int width, int height, const Color& veil) const {
+    SceneKey key;
+    key.AddValue(width);
+    key.AddValue(height);
+    key.Add(veil);
+    key.Add(glm::value_ptr(view_), sizeof(float) * 16);
+    key.Add(glm::value_ptr(projection_), sizeof(float) * 16);
+    for (const Item& item : items_) {
+        // A thing turning where it stands (a coin, a magnet) does not count as a change: under a dim it
+        // is not worth a frame, and the picture shows it as it was. Where it is, its size, its colour do.
+        key.AddValue(reinterpret_cast<uintptr_t>(item.mesh));
+        // Rounded, so that the turn's own rounding errors do not count either (a thousandth of a unit
+        // is far below a pixel).
+        const float* m = item.instance.model;
+        for (int c = 0; c < 3; ++c) {
+            const float* axis = m + 4 * c;
+            const float length = axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2];
+            key.AddValue(std::lround(length * 1024.0f));
+            key.AddValue(std::lround(m[12 + c] * 1024.0f));
+        }
+        key.Add(item.instance.color, sizeof item.instance.color);
+        key.Add(item.instance.params, sizeof item.instance.params);
+    }
+    // A trail counts by where it runs: one behind a ball at rest lies all on one spot and shows
+    // nothing, however its points come and go.
+    for (const TrailRenderer* t : trails_) {
+        long last[3] = {0, 0, 0};
+        for (int i = 0; i <= t->pointCount(); ++i) {
+            float age = 0.0f;
+            const Vector3 p = i == 0 ? t->transform().position() + t->offset : t->Point(i - 1, age);
+            const long at[3] = {std::lround(p.x * 1024.0f), std::lround(p.y * 1024.0f),
+                                std::lround(p.z * 1024.0f)};
+            if (i > 0 && at[0] == last[0] && at[1] == last[1] && at[2] == last[2]) continue;
+            key.Add(at, sizeof at);
+            std::memcpy(last, at, sizeof at);
+        }
+        key.AddValue(-1L);
+    }
+    const RenderSettings& s = RenderSettings::Get();
+    for (const Color* c : {&s.skyTop, &s.skyHorizon, &s.lightColor, &s.ambientSky, &s.ambientGround})
+        key.Add(*c);
+    for (float f : {s.fogStart, s.fogEnd, s.shadowRadius, s.shadowStrength, s.shadow ? 1.0f : 0.0f})
+        key.AddValue(f);
+    key.Add(&s.lightDirection, sizeof s.lightDirection);
+    key.Add(&s.shadowCenter, sizeof s.shadowCenter);
+    return key.value();
+}
+
+void Renderer::Impl::KeepStill(uint64_t key, int width, int height, const Color& veil) {
+    if (!stillProgram_) {
+        std::string error;
+        stillProgram_ = LinkProgram("still", shaders::kStillVertex, shaders::kStillFragment, error);
+        if (!stillProgram_) {
+            // Without it every frame draws the scene, as it would without a dim.
+            Debug::Log("renderer: " + error);
+            return;
+        }
+        stillColor_ = glGetUniformLocation(stillProgram_, "uColor");
+        glUseProgram(stillProgram_);
+        glUniform1i(glGetUniformLocation(stillProgram_, "uStill"), 0);
+        glUseProgram(0);
+    }
+    if (!stillTexture_ || width != stillWidth_ || height != stillHeight_) {
+        DropStill();
+        glBindFramebuffer(GL_FRAMEBUFFER, SceneFrame());
+        GLint samples = 0;
+        glGetIntegerv(GL_SAMPLE_BUFFERS, &samples);
+        stillBlits_ = samples == 0;
+        // A copy that resolves the window's samples must have the window's format.
+        const GLenum format = drawToWindow_ && !stillBlits_ ? WindowFormat() : GL_RGBA8;
+        glGenTextures(1, &stillTexture_);
+        glBindTexture(GL_TEXTURE_2D, stillTexture_);
+        glTexStorage2D(GL_TEXTURE_2D, 1, format, width, height);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glGenFramebuffers(1, &stillFbo_);
+        glBindFramebuffer(GL_FRAMEBUFFER, stillFbo_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, stillTexture_, 0);
+        stillWidth_ = width;
+        stillHeight_ = height;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, SceneFrame());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, stillFbo_);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    // The dim is laid over the picture once, so showing it again is a plain copy.
+    glBindFramebuffer(GL_FRAMEBUFFER, stillFbo_);
+    BeginBlending(false);
+    FillScreen(veil);
+    EndBlending();
+    ResetState();
+    glBindFramebuffer(GL_FRAMEBUFFER, SceneFrame());
+    haveStill_ = true;
+    stillKey_ = key;
+}
+
+void Renderer::Impl::FillScreen(const Color& color) {
+    glUseProgram(stillProgram_);
+    glUniform4f(stillColor_, color.r, color.g, color.b, color.a);
+    glBindVertexArray(skyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+}
+
+void Renderer::Impl::ShowStill(int width, int height) {
+    owner_.CountDrawCall();
+    if (stillBlits_) {
+        // Into a frame of single samples a blit copies, the cheapest full pass where a processor draws.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, stillFbo_);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, SceneFrame());
+        return;
+    }
+    // A multisampled frame cannot be blitted into.
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, stillTexture_);
+    FillScreen({0.0f, 0.0f, 0.0f, -1.0f});
+    glBindTexture(GL_TEXTURE_2D, 0);
+    ResetState();
+}
+
+void Renderer::Impl::DropStill() {
+    haveStill_ = false;
+    if (!stillTexture_) return;
+    glDeleteFramebuffers(1, &stillFbo_);
+    glDeleteTextures(1, &stillTexture_);
+    stillFbo_ = stillTexture_ = 0;
+    stillWidth_ = stillHeight_ = 0;
+}
+
 bool Renderer::Impl::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
     if (!drawn_) return false;
     width = targetWidth_;
@@ -573,12 +787,7 @@ void Renderer::Impl::ReadFrame(std::vector<uint8_t>& rgba, int width, int height
     GLint windowSamples = 0;
     if (drawToWindow_) glGetIntegerv(GL_SAMPLE_BUFFERS, &windowSamples);
     if (windowSamples > 0) {
-        // A resolving copy must match the window's format exactly.
-        GLint red = 0, green = 0, alpha = 0;
-        glGetIntegerv(GL_RED_BITS, &red);
-        glGetIntegerv(GL_GREEN_BITS, &green);
-        glGetIntegerv(GL_ALPHA_BITS, &alpha);
-        const GLenum format = red == 5 ? GL_RGB565 : alpha > 0 ? GL_RGBA8 : GL_RGB8;
+        const GLenum format = WindowFormat();
         glGenFramebuffers(1, &copyFbo);
         glGenRenderbuffers(1, &copyColor);
         glBindRenderbuffer(GL_RENDERBUFFER, copyColor);

@@ -2,7 +2,8 @@
 // The OpenGL ES 3.0 renderer shared by every windowed backend. It draws what the runtime's scene holds:
 // the sky, meshes batched by mesh (one instanced draw call each, whatever the track holds), particles
 // and 3D captions, then any overlay passes (the UI), into the window's own frame (multisampled by the
-// window where it can be) or into a multisampled frame of its own that it resolves for presenting. Needs a
+// window where it can be) or into a multisampled frame of its own that it resolves for presenting. Under
+// an overlay's dim, a scene that stands still is drawn once and shown again from a picture of it. Needs a
 // current ES 3.0 context for every call.
 #include <cstdint>
 #include <functional>
@@ -20,8 +21,20 @@ struct FrameStats {
 };
 
 // Drawn after the 3D scene into the same (multisampled) frame, before it is resolved. Called with
-// the frame's size in pixels; the GL state is the one ResetState() leaves, and must be left so.
-using OverlayPass = std::function<void(int width, int height)>;
+// the frame's size in pixels, and whether the renderer has already laid the overlay's veil (see
+// Veil); the GL state is the one ResetState() leaves, and must be left so.
+using OverlayPass = std::function<void(int width, int height, bool veiled)>;
+
+// One plain colour an overlay lays over the whole screen (a dim, an advertisement's cover), found before
+// the frame is drawn. The renderer may lay it itself, folded into what it draws under it: over a scene
+// that stands still, a picture of the scene kept from an earlier frame; over a scene it hides, the
+// background colour. The overlay then leaves the veil out and draws what it has under the veil in
+// colours mixed towards the veil's.
+struct Veil {
+    Color color{0.0f, 0.0f, 0.0f, 0.0f};  // alpha 0: no veil
+    bool hidesScene = false;              // opaque enough that the scene need not be drawn under it
+    bool foldable = false;                // the overlay can draw what lies under it after it
+};
 
 class Renderer {
   public:
@@ -58,9 +71,8 @@ class Renderer {
     bool ReadScenePixels(std::vector<uint8_t>& rgba, int& width, int& height);
 
     void AddOverlay(OverlayPass pass) { overlays_.push_back(std::move(pass)); }
-    // Asked every frame before the scene is drawn: while it says the screen is covered (a full-screen
-    // panel of an overlay), the scene's pass is skipped and only the overlays are drawn.
-    void SkipSceneWhile(std::function<bool()> covered) { sceneCovered_ = std::move(covered); }
+    // Asked every frame before the scene is drawn, for the overlays' veil.
+    void VeilWith(std::function<Veil()> find) { findVeil_ = std::move(find); }
     // For overlay passes, so a frame's draw calls are counted in one place.
     void CountDrawCall(int instances = 1) {
         ++stats_.drawCalls;
@@ -73,7 +85,7 @@ class Renderer {
   private:
     // Everything GL: only the renderer's own file sees the GL types.
     std::vector<OverlayPass> overlays_;
-    std::function<bool()> sceneCovered_;
+    std::function<Veil()> findVeil_;
     std::function<bool()> sceneWanted_;
     FrameStats stats_;
     struct Impl;

@@ -140,4 +140,23 @@ void main() {
 }
 )";
 
+// A picture of the scene kept from an earlier frame, copied pixel for pixel (alpha of uColor below 0),
+// or one flat colour (laying a veil over that picture once, blended).
+inline constexpr const char* kStillVertex = R"(#version 300 es
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kStillFragment = R"(#version 300 es
+precision mediump float;
+uniform sampler2D uStill;
+uniform vec4 uColor;
+out vec4 fragColor;
+void main() {
+    fragColor = uColor.a < 0.0 ? texelFetch(uStill, ivec2(gl_FragCoord.xy), 0) : uColor;
+}
+)";
+
 }  // namespace platform::gles::shaders

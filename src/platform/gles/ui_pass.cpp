@@ -122,8 +122,12 @@ struct Glyph {
     float advance;
 };
 
-// Glyphs are rasterised at the size they are drawn and kept on shelves of one atlas.
+// Glyphs are rasterised at the size they are drawn and kept on shelves of one atlas this wide. It is
+// only as tall as the glyphs in use have needed, up to about the screen's height (glyphs are sized by
+// the screen): a text growing or shrinking in an animation asks for every size on its way, so an atlas
+// allowed more would only fill with sizes no longer shown.
 constexpr int kAtlas = 2048;
+constexpr int kAtlasFirstRows = 256;
 
 // The code points of UTF-8 text; a broken sequence reads as U+FFFD.
 void DecodeUtf8(const std::string& text, std::vector<int>& out) {
@@ -166,12 +170,17 @@ struct UIPass::Impl {
     std::vector<Vertex> verts;
     GLuint boundTexture = 0;
     Renderer* renderer = nullptr;
+    // The frame's veil, found before the scene is drawn; while `tinting`, what is drawn lies under a veil
+    // the renderer laid already, and is seen through it.
+    UI::Veil veil;
+    bool tinting = false;
 
     FontFace font;
     std::unordered_map<uint64_t, Glyph> glyphs;
     std::vector<uint8_t> scratch;
     std::vector<int> codepoints;
     int shelfX = 0, shelfY = 0, shelfH = 0;
+    int atlasRows = kAtlasFirstRows, atlasMostRows = kAtlas;
 
     struct ImageTexture {
         std::weak_ptr<Texture> source;
@@ -214,6 +223,14 @@ struct UIPass::Impl {
             v.color[1] = c.g;
             v.color[2] = c.b;
             v.color[3] = c.a;
+            if (tinting) {
+                // Over then under a veil of colour V and opacity a, a colour C at opacity o gives what
+                // C mixed a of the way to V gives at opacity o, drawn over the veil.
+                const Color& t = veil.color;
+                v.color[0] += (t.r - c.r) * t.a;
+                v.color[1] += (t.g - c.g) * t.a;
+                v.color[2] += (t.b - c.b) * t.a;
+            }
             verts.push_back(v);
         }
     }
@@ -278,18 +295,23 @@ struct UIPass::Impl {
         int w = g.x1 - g.x0, h = g.y1 - g.y0;
         // A glyph larger than the whole atlas (a font with a wild outline) is left undrawn: no room
         // could ever be made for it.
-        if (w >= kAtlas || h >= kAtlas) w = h = 0;
+        if (w >= kAtlas || h >= atlasMostRows) w = h = 0;
         if (w > 0 && h > 0) {
             if (shelfX + w + 1 > kAtlas) {
                 shelfX = 0;
                 shelfY += shelfH + 1;
                 shelfH = 0;
             }
-            if (shelfY + h + 1 > kAtlas) {
-                // Full: start again; the glyphs in use are made again as they are asked for.
+            if (shelfY + h + 1 > atlasRows) {
+                // Full: start again, in a taller atlas while it may grow; the glyphs in use are made
+                // again as they are asked for.
                 Flush();
                 glyphs.clear();
                 shelfX = shelfY = shelfH = 0;
+                if (atlasRows < atlasMostRows) {
+                    atlasRows = std::min(atlasMostRows, atlasRows * 2);
+                    SizeAtlas();
+                }
                 return GlyphFor(px, codepoint);
             }
             scratch.assign(static_cast<std::size_t>(w) * h, 0);
@@ -301,13 +323,20 @@ struct UIPass::Impl {
             glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
             glBindTexture(GL_TEXTURE_2D, boundTexture);
             g.u0 = static_cast<float>(shelfX) / kAtlas;
-            g.v0 = static_cast<float>(shelfY) / kAtlas;
+            g.v0 = static_cast<float>(shelfY) / static_cast<float>(atlasRows);
             g.u1 = static_cast<float>(shelfX + w) / kAtlas;
-            g.v1 = static_cast<float>(shelfY + h) / kAtlas;
+            g.v1 = static_cast<float>(shelfY + h) / static_cast<float>(atlasRows);
             shelfX += w + 1;
             shelfH = std::max(shelfH, h);
         }
         return glyphs.emplace(key, g).first->second;
+    }
+
+    // Storage for `atlasRows` rows, left unwritten: only the glyphs' own boxes are ever read.
+    void SizeAtlas() {
+        glBindTexture(GL_TEXTURE_2D, atlas);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kAtlas, atlasRows, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+        glBindTexture(GL_TEXTURE_2D, boundTexture);
     }
 
     // Digits share the widest digit's advance, so a changing number does not jitter.
@@ -683,11 +712,8 @@ bool UIPass::Init(const std::vector<std::string>& fontFiles, std::string& error)
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 
     glGenTextures(1, &m.atlas);
+    m.SizeAtlas();
     glBindTexture(GL_TEXTURE_2D, m.atlas);
-    std::vector<uint8_t> blank(static_cast<std::size_t>(kAtlas) * kAtlas, 0);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kAtlas, kAtlas, 0, GL_RED, GL_UNSIGNED_BYTE, blank.data());
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     // Glyphs are drawn at their own size, pixel for pixel: nearest keeps them sharp.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -709,16 +735,30 @@ void UIPass::DrawOver(Renderer& renderer, const std::vector<std::string>& fontFi
         Debug::Log("interface: " + error);
         return;
     }
-    renderer.AddOverlay([this, &renderer](int w, int h) { Draw(renderer, w, h); });
-    // Under a full-screen panel (the splash's backdrop, an advertisement, the fade between levels) the
-    // scene would cost a whole frame for a twentieth of a shade at most.
-    renderer.SkipSceneWhile([] { return UI::ScreenCovered(kCoveringOpacity); });
+    renderer.AddOverlay([this, &renderer](int w, int h, bool veiled) { Draw(renderer, w, h, veiled); });
+    renderer.VeilWith([this] {
+        Impl& m = *impl_;
+        m.veil = UI::TopVeil();
+        Veil veil;
+        veil.color = m.veil.color;
+        veil.foldable = m.veil.tintable;
+        // Under a full-screen panel (the splash's backdrop, an advertisement, the fade between levels)
+        // the scene would cost a whole frame for a twentieth of a shade at most.
+        veil.hidesScene = UI::ScreenCovered(kCoveringOpacity);
+        return veil;
+    });
 }
 
-void UIPass::Draw(Renderer& renderer, int width, int height) {
+void UIPass::Draw(Renderer& renderer, int width, int height, bool veiled) {
     Impl& m = *impl_;
     if (!m.program) return;
+    // Without a veil found this frame (no renderer asked), there is none to leave out.
+    if (!veiled) m.veil = {};
     m.renderer = &renderer;
+    // The next power of two at or over the screen's height, within the atlas's bounds.
+    int most = 512;
+    while (most < height && most < kAtlas) most *= 2;
+    m.atlasMostRows = most;
     BeginBlending(false);
     glDisable(GL_DEPTH_TEST);
     glUseProgram(m.program);
@@ -729,8 +769,12 @@ void UIPass::Draw(Renderer& renderer, int width, int height) {
     m.boundTexture = 0;
     m.Bind(m.atlas);
 
+    int index = 0;
     UI::ForEachGraphic([&](Graphic& g, const Rect& r, float alpha) {
-        if (alpha <= 0.003f) return;
+        const int at = index++;
+        // Laid by the renderer, the veil itself is left out, and what it covers is drawn through it.
+        m.tinting = at < m.veil.index;
+        if (at == m.veil.index || alpha <= UI::kFaintest) return;
         RectTransform* rt = g.rectTransform();
         Canvas* canvas = rt ? rt->canvas() : nullptr;
         const float k = canvas ? canvas->scaleFactor() * rt->scale() : 1.0f;
@@ -770,6 +814,7 @@ void UIPass::Draw(Renderer& renderer, int width, int height) {
                        text->shadow, text->outline);
         }
     });
+    m.tinting = false;
     m.Flush();
     glBindVertexArray(0);
     glBindTexture(GL_TEXTURE_2D, 0);

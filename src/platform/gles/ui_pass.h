@@ -22,8 +22,9 @@ class UIPass {
     // Compiles the shader and loads the font (the first of `fontFiles` that reads). False with
     // `error` set when the device cannot draw it or no font is found.
     bool Init(const std::vector<std::string>& fontFiles, std::string& error);
-    // Draws every shown canvas; the GL state is left as ResetState() leaves it.
-    void Draw(Renderer& renderer, int width, int height);
+    // Draws every shown canvas; the GL state is left as ResetState() leaves it. `veiled`: the renderer
+    // has laid the veil this pass found for the frame, which is then left out.
+    void Draw(Renderer& renderer, int width, int height, bool veiled = false);
     // Init, then Draw over `renderer`'s scene in every frame. Without a font the game still plays,
     // unlabelled: the reason goes to the log. `renderer` and this pass must live as long as its frames.
     void DrawOver(Renderer& renderer, const std::vector<std::string>& fontFiles);

@@ -16,8 +16,12 @@ namespace {
 constexpr int kChannels = 24;     // overlapping effects: seven of one sound, several sounds at once
 constexpr int kMusicChannel = 0;  // reserved: effects never take it
 constexpr int kEffects = 1;       // the group of every other channel: the effects' own
+// The mixer's own format: the clips' (every sound is one channel), so a clip plays from its own samples
+// with no copy converted for the device; SDL converts the mix for whatever the output wants.
+constexpr int kRate = 44100;
+constexpr int kMixChannels = 1;
 
-// A clip as a WAV file in memory, which SDL_mixer converts to the device's format as it loads it.
+// A clip as a WAV file in memory, which SDL_mixer converts to the mixer's format as it loads it.
 std::vector<uint8_t> WavBytes(const AudioClip& clip) {
     const std::vector<int16_t>& s = clip.samples();
     const uint32_t dataBytes = static_cast<uint32_t>(s.size() * sizeof(int16_t));
@@ -83,8 +87,19 @@ class SdlAudio : public AudioDevice {
         if (!clip) return nullptr;
         auto it = chunks_.find(clip.get());
         if (it != chunks_.end()) return it->second;
-        std::vector<uint8_t> wav = WavBytes(*clip);
-        Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
+        Mix_Chunk* chunk = nullptr;
+        const std::vector<int16_t>& samples = clip->samples();
+        int rate = 0, channels = 0;
+        Uint16 format = 0;
+        if (Mix_QuerySpec(&rate, &format, &channels) && rate == clip->sampleRate && format == AUDIO_S16SYS &&
+            channels == kMixChannels && !samples.empty()) {
+            // The mixer reads the clip's samples where they are (kept alive below).
+            chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(const_cast<int16_t*>(samples.data())),
+                                      static_cast<Uint32>(samples.size() * sizeof(int16_t)));
+        } else {
+            std::vector<uint8_t> wav = WavBytes(*clip);
+            chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
+        }
         if (!chunk) Debug::Log("audio: could not load " + clip->name + ": " + Mix_GetError());
         // Clips live as long as the run's assets: the pointer stays valid for the device's life.
         chunks_[clip.get()] = chunk;
@@ -102,7 +117,7 @@ std::unique_ptr<AudioDevice> OpenSdlAudio() {
         Debug::Log(std::string("audio: no sound output (") + SDL_GetError() + "); playing silently");
         return nullptr;
     }
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    if (Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, kMixChannels, 1024, nullptr, 0) != 0) {
         Debug::Log(std::string("audio: no sound output (") + Mix_GetError() + "); playing silently");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;

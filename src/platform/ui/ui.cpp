@@ -319,6 +319,31 @@ bool UI::ScreenCovered(float minOpacity) {
     return covered;
 }
 
+UI::Veil UI::TopVeil() {
+    const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+    Veil veil;
+    bool tintable = true;
+    int index = 0;
+    ForEachGraphic([&](Graphic& g, const Rect& r, float alpha) {
+        const int at = index++;
+        const float opacity = g.color.a * alpha;
+        // What is not drawn neither covers nor spoils anything.
+        if (alpha <= kFaintest || opacity <= 0.0f) return;
+        auto* image = dynamic_cast<UIImage*>(&g);
+        const bool plain = image && image->icon == Icon::None && image->ringThickness <= 0.0f &&
+                           image->cornerRadius <= 0.0f && image->type == UIImage::Type::Simple &&
+                           !image->shadow;
+        if (plain && r.x <= 0.5f && r.y <= 0.5f && r.x + r.width >= w - 0.5f && r.y + r.height >= h - 0.5f) {
+            veil.index = at;
+            veil.color = {g.color.r, g.color.g, g.color.b, opacity};
+            veil.thickest = std::max(veil.thickest, opacity);
+            veil.tintable = tintable;
+        }
+        if (dynamic_cast<RawImage*>(&g)) tintable = false;
+    });
+    return veil;
+}
+
 std::string UI::Click(const std::string& name) {
     RectTransform* r = Find(name);
     if (!r) return "no such element";

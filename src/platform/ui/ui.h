@@ -253,6 +253,8 @@ class UI {
     // Sorted names of the named elements shown now: active and not faded out with their group.
     static std::vector<std::string> ShownNames();
 
+    // A graphic whose group is this faint or fainter is not drawn.
+    static constexpr float kFaintest = 0.003f;
     // Every graphic to draw, in order, with its rect in pixels and its opacity.
     template <typename F>
     static void ForEachGraphic(F&& f) {
@@ -262,6 +264,19 @@ class UI {
     // True when a shown plain panel (a solid, square-cornered shape) covers the whole screen at this
     // opacity or more: the scene under it would not be seen, so it need not be drawn.
     static bool ScreenCovered(float minOpacity);
+
+    // The last shown plain panel (solid, square-cornered, unshadowed) over the whole screen, in drawing
+    // order: the scene and every graphic drawn before it are seen only through its one colour, so a
+    // renderer can lay it once over a still picture of what lies under it.
+    struct Veil {
+        int index = -1;                       // its place in ForEachGraphic's order; -1: none
+        Color color{0.0f, 0.0f, 0.0f, 0.0f};  // with its group's opacity
+        float thickest = 0.0f;                // the most opaque such panel's opacity, up to this one
+        // Everything under it is drawn in flat colours (no raw image), so it can be drawn after the veil
+        // in colours mixed towards it, to the same effect.
+        bool tintable = true;
+    };
+    static Veil TopVeil();
 
     // Frame hooks, run by the canvases: pointer presses in Update, trace at the end of the frame.
     static void ProcessInput();
