@@ -97,7 +97,8 @@ struct Renderer::Impl {
     struct Item {
         MeshGpu* mesh;
         bool transparent;
-        float depth;  // along the view, for drawing see-through things far to near
+        bool mirrored;  // a negative scale turns its faces' winding round
+        float depth;    // along the view, for drawing see-through things far to near
         Instance instance;
     };
 
@@ -110,7 +111,7 @@ struct Renderer::Impl {
     void DrawTrails();
     void DrawSky();
     void DrawItems();
-    void DrawRange(std::size_t from, std::size_t to);
+    void DrawRange(std::size_t from, std::size_t to, bool cull = false);
     void Resolve(int width, int height);
     uint64_t Key(int width, int height, const Color& veil) const;
     void KeepStill(uint64_t key, int width, int height, const Color& veil);
@@ -330,11 +331,13 @@ void Renderer::Impl::Add(MeshGpu* mesh, const glm::mat4& model, const Color& col
                          float bevel, float glow) {
     glm::mat3 linear(model);
     // A zero scale (a shrunk particle, a flattened object) has no normals and shows nothing.
-    if (std::abs(glm::determinant(linear)) < 1e-12f) return;
+    const float determinant = glm::determinant(linear);
+    if (std::abs(determinant) < 1e-12f) return;
     glm::mat3 normal = glm::inverseTranspose(linear);
     Item item;
     item.mesh = mesh;
     item.transparent = color.a < 0.999f;
+    item.mirrored = determinant < 0.0f;
     Vector3 p(model[3]);
     item.depth = glm::dot(p - cameraPosition_, cameraForward_);
     std::memcpy(item.instance.model, glm::value_ptr(model), sizeof item.instance.model);
@@ -465,6 +468,7 @@ void Renderer::Impl::DrawItems() {
         if (a.transparent != b.transparent) return !a.transparent;
         if (a.transparent) return a.depth > b.depth;
         if (a.mesh != b.mesh) return a.mesh < b.mesh;
+        if (a.mirrored != b.mirrored) return !a.mirrored;
         return a.depth < b.depth;  // near first, so hidden pixels are not shaded
     });
     upload_.clear();
@@ -479,7 +483,8 @@ void Renderer::Impl::DrawItems() {
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     std::size_t seeThrough = 0;
     while (seeThrough < items_.size() && !items_[seeThrough].transparent) ++seeThrough;
-    DrawRange(0, seeThrough);
+    // Solids show only their outsides: their inner faces are neither set up nor shaded.
+    DrawRange(0, seeThrough, true);
     DrawSky();
     if (seeThrough < items_.size()) {
         BeginBlending(true);
@@ -490,7 +495,7 @@ void Renderer::Impl::DrawItems() {
     ResetState();
 }
 
-void Renderer::Impl::DrawRange(std::size_t from, std::size_t to) {
+void Renderer::Impl::DrawRange(std::size_t from, std::size_t to, bool cull) {
     if (from >= to) return;
     const RenderSettings& s = RenderSettings::Get();
     glUseProgram(meshProgram_);
@@ -515,7 +520,16 @@ void Renderer::Impl::DrawRange(std::size_t from, std::size_t to) {
     while (start < to) {
         std::size_t end = start + 1;
         const Item& first = items_[start];
-        while (end < to && items_[end].mesh == first.mesh) ++end;
+        while (end < to && items_[end].mesh == first.mesh && items_[end].mirrored == first.mirrored) ++end;
+        // The view is left-handed, so a solid's outer faces wind clockwise on the screen (the other way
+        // round when mirrored). A trail is a ribbon, seen from either side.
+        if (cull && first.mesh != trail_) {
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_BACK);
+            glFrontFace(first.mirrored ? GL_CCW : GL_CW);
+        } else {
+            glDisable(GL_CULL_FACE);
+        }
         glBindVertexArray(first.mesh->vao);
         const auto stride = static_cast<GLsizei>(sizeof(Instance));
         auto offset = [&](std::size_t field) {
@@ -534,6 +548,8 @@ void Renderer::Impl::DrawRange(std::size_t from, std::size_t to) {
         owner_.CountDrawCall(count);
         start = end;
     }
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
