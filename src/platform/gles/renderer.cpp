@@ -431,6 +431,7 @@ void Renderer::Impl::DrawTrails() {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ZERO, GL_ONE);
     glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);  // a ribbon, seen from either side
     glBindVertexArray(trailVao_);
     for (std::size_t i = 0; i < trailStripCount_; ++i) {
         const TrailStrip& strip = trailStrips_[i];
@@ -522,8 +523,8 @@ void Renderer::Impl::DrawRange(std::size_t from, std::size_t to, bool cull) {
         const Item& first = items_[start];
         while (end < to && items_[end].mesh == first.mesh && items_[end].mirrored == first.mirrored) ++end;
         // The view is left-handed, so a solid's outer faces wind clockwise on the screen (the other way
-        // round when mirrored). A trail is a ribbon, seen from either side.
-        if (cull && first.mesh != trail_) {
+        // round when mirrored).
+        if (cull) {
             glEnable(GL_CULL_FACE);
             glCullFace(GL_BACK);
             glFrontFace(first.mirrored ? GL_CCW : GL_CW);
