@@ -171,7 +171,7 @@ Ball MakeBall(const GameAssets& a) {
     // A glowing ribbon along the path of the ball's centre, starting at its outline: never over its face.
     streak->clearRadius = kBallRadius * 1.04f;
     streak->width = 0.7f;
-    streak->time = 0.45f;
+    streak->time = 0.3f;
     streak->color = a.trail->color;
     GameObject* explode = CreateObject("Explode", &ball->transform());
     auto* burst = explode->AddComponent<ParticleSystem>();
