@@ -166,13 +166,7 @@ Ball MakeBall(const GameAssets& a) {
     GameObject* magnetFx =
         Visual("Magnet", &ball->transform(), a.torus, a.magnet, Vector3(0.0f), Vector3(1.6f));
     magnetFx->transform().SetLocalEulerAngles({90.0f, 0.0f, 0.0f});
-    GameObject* trail = CreateObject("Trail", &ball->transform());
-    auto* streak = trail->AddComponent<TrailRenderer>();
-    // A glowing ribbon along the path of the ball's centre, starting at its outline: never over its face.
-    streak->clearRadius = kBallRadius * 1.04f;
-    streak->width = 0.7f;
-    streak->time = 0.3f;
-    streak->color = a.trail->color;
+    GameObject* trail = &SceneLook::AddTrail(ball, a.trail->color)->gameObject();
     GameObject* explode = CreateObject("Explode", &ball->transform());
     auto* burst = explode->AddComponent<ParticleSystem>();
     burst->startLifetime = 1.0f;

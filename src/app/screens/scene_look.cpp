@@ -10,6 +10,7 @@
 #include "app/game_assets.h"
 #include "app/screens/colour.h"
 #include "app/screens/scatter.h"
+#include "app/screens/track_shape.h"
 #include "platform/core/runtime.h"
 
 using namespace platform;
@@ -149,4 +150,14 @@ void SceneLook::Update() {
     for (std::size_t i = 0; i < pillars.size(); ++i)
         if (pillars[i]->position().z < eye.z - 4.0f)
             PlacePillar(static_cast<int>(i), pillars[i]->position().z + span);
+}
+
+TrailRenderer* SceneLook::AddTrail(GameObject* ball, const Color& colour) {
+    auto* streak = CreateObject("Trail", &ball->transform())->AddComponent<TrailRenderer>();
+    // Along the path of the ball's centre, starting at its outline: never over its face.
+    streak->clearRadius = track_shape::kBallRadius * 1.04f;
+    streak->width = 0.7f;
+    streak->time = 0.3f;
+    streak->color = colour;
+    return streak;
 }

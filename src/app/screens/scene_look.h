@@ -35,6 +35,9 @@ class SceneLook : public platform::Component {
                             const std::shared_ptr<platform::Material>& seaMaterial,
                             const std::shared_ptr<platform::Material>& pillarMaterial);
 
+    // The ball's glowing ribbon, the same on every screen that shows the ball rolling.
+    static platform::TrailRenderer* AddTrail(platform::GameObject* ball, const platform::Color& colour);
+
     void Start() override;
     void Update() override;
 

@@ -63,13 +63,7 @@ void BuildScene() {
     GameObject* model = CreateObject("Model", &ball->transform());
     model->AddComponent<MeshFilter>()->sharedMesh = a.sphere;
     model->AddComponent<MeshRenderer>()->sharedMaterial = a.ball;
-    GameObject* trail = CreateObject("Trail", &ball->transform());
-    auto* streak = trail->AddComponent<TrailRenderer>();
-    // As in play: a streak on the ground from the back of the ball.
-    streak->offset = {0.0f, 0.02f - kBallRadius, -0.45f};
-    streak->width = 0.6f;
-    streak->time = 0.3f;
-    streak->color = a.trail->color;
+    SceneLook::AddTrail(ball, a.trail->color);  // as in play
 
     const float aspect =
         static_cast<float>(Screen::width()) / static_cast<float>(std::max(1, Screen::height()));
