@@ -16,6 +16,7 @@ PORT ?= 8080
 FUZZ_SECONDS ?= 60
 SOAK_FRAMES ?= 300000
 KILLS ?= 1000
+TRACK_VIEW_FRAMES ?= 20000
 AUTOPLAY_ATTEMPTS ?= 200
 JOBS ?= $(shell nproc)
 # Warnings fail the build only where a developer or CI asks for it: `make test` (and what it runs) sets
@@ -25,7 +26,7 @@ werror = $(if $(WERROR),-DTUMBLERON_WERROR=$(WERROR))
 
 .PHONY: layers-check portable-check deps configure build test test-plain test-asan release fuzz format format-check \
 	play headless bench bench-render bench-start web dist serve test-web deb test-deb clean soak kill-test \
-	check-autoplay
+	check-autoplay track-view
 
 deps:
 	tools/deps.sh
@@ -122,6 +123,12 @@ soak: deps
 # KILLS rounds of a playing, saving game killed with SIGKILL at a random moment; prefs.json checked after each.
 kill-test: build
 	python3 tools/kill_test.py --binary $(BUILD)/tumbleron --kills $(KILLS)
+
+# The bottom of the screen checked for the sea showing where track was laid, over a long run of the
+# built-in player at every screen shape (make test plays a short one).
+track-view: build
+	TUMBLERON_TRACK_VIEW_FRAMES=$(TRACK_VIEW_FRAMES) $(BUILD)/tumbleron_tests \
+		--gtest_filter='TrackWakeTest.TheBottomOfTheScreenNeverShowsTheSeaWhereTrackWasLaid'
 
 # The built-in player's first attempts, seeds 1..AUTOPLAY_ATTEMPTS at levels 1, 10, 50, 100 and the table's
 # top row (Release), next to the level checker's verdicts on the tracks it met; exit 1 if it lost one a

@@ -8,6 +8,7 @@ void ObjectReseter::OnTriggerEnter(Collider& other) {
     GameObject& hit = other.gameObject();
     if (hit.tag != "Respawn") {
         hit.SetActive(false);
+        tookAway.Raise(hit);
         return;
     }
     Transform* parent = hit.transform().parent();
@@ -16,6 +17,7 @@ void ObjectReseter::OnTriggerEnter(Collider& other) {
     if (tile == currentObject) return;  // a tile's second marker
     currentObject = tile;
     tile->SetActive(false);
+    tookAway.Raise(*tile);
     if (auto* gm = GameManager::Instance()) gm->CreateNextPlatform();
 }
 

@@ -65,10 +65,12 @@ TEST(RecordReplay, AHeadlessRunWithScriptAndAutoplayReplaysToTheSameTrace) {
     testfiles::WriteText(dir / "run.script",
                          "30 swipe left\n90 key back\n100 click noQuit\n200 swipe up 300\n400 tap 270 480\n");
     auto run =
-        testrun::Run({"--headless", "--autoplay", "--explore", "--screen", "Gameplay", "--frames", "1500",
-                      "--data-dir", data.string(), "--script", (dir / "run.script").string(), "--record",
-                      (dir / "run.rec").string(), "--trace", (dir / "recorded.jsonl").string()},
-                     dir.path());
+        // Seeded: the exploring player draws from the seed and could otherwise press the sound switch.
+        testrun::Run(
+            {"--headless", "--autoplay", "--explore", "--seed", "7", "--screen", "Gameplay", "--frames",
+             "1500", "--data-dir", data.string(), "--script", (dir / "run.script").string(), "--record",
+             (dir / "run.rec").string(), "--trace", (dir / "recorded.jsonl").string()},
+            dir.path());
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const auto recorded = ReadLines(dir / "recorded.jsonl");
     ExpectReplayedTrace(dir, data, recorded);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/screens/finish_look.h"
 #include "platform/scene/scene.h"
 #include "support/game_fixture.h"
 #include "ui/character_manager.h"
@@ -211,68 +212,147 @@ TEST_F(HomeLayoutTest, TheCharactersPriceButtonsAndArrowsStayApartAndOnScreen) {
     }
 }
 
-TEST_F(HomeLayoutTest, TheGameOverPanelPutsRestartFirstAndGroupsTheRestApartAndOnScreen) {
-    const char* const group[] = {"shareBtn", "dailyRewardBtn", "freeCoinsBtn"};
-    const char* const buttons[] = {"restartBtn",     "shareBtn",        "dailyRewardBtn", "freeCoinsBtn",
-                                   "coinEarnBtn",    "settingBtn",      "characterBtn",   "rateAppBtn",
-                                   "nativeShareBtn", "facebookShareBtn"};
-    struct Size {
-        int width, height;
-    } sizes[] = {{540, 960}, {1080, 1920}, {1080, 2400}, {390, 844}};
-    for (const Size& s : sizes) {
-        SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
+// The game-over panel after a death on a screen of `width` x `height`, its entrances finished.
+class GameOverLayoutTest : public HomeLayoutTest {
+  protected:
+    void GameOverOn(int width, int height) {
         Restart();
         FillAds();
-        Screen::SetSize(s.width, s.height);
+        Screen::SetSize(width, height);
         GameManager* gm = LoadGameplay();
         Step(5 * 60);  // the banners load and show
         ASSERT_EQ(UI::Click("playBtn"), "");
         Step(2);
         gm->GameOver();
-        Step(2 * 60);  // the panel shows and its entrances finish
-        // Free coins show only with a video to watch: the layout holds with it there.
-        UI::Find("freeCoinsBtn")->gameObject().SetActive(true);
-        Step();
+        Step(2 * 60);
+    }
+    // The result card above the picture (it has no name of its own).
+    static Rect ResultRect() {
+        AttemptResultLook* look = nullptr;
+        Runtime::Get().ForEachObject([&](GameObject& o) {
+            if (auto* l = o.GetComponent<AttemptResultLook>()) look = l;
+        });
+        EXPECT_NE(look, nullptr);
+        return look && look->root ? look->root->GetComponent<RectTransform>()->screenRect() : Rect{};
+    }
+};
+
+TEST_F(GameOverLayoutTest, RestartComesFirstAndTheRestGroupCentredUnderItApartAndOnScreen) {
+    const char* const group[] = {"shareBtn", "dailyRewardBtn", "freeCoinsBtn"};
+    const char* const others[] = {"restartBtn", "coinEarnBtn",    "settingBtn",      "characterBtn",
+                                  "rateAppBtn", "nativeShareBtn", "facebookShareBtn"};
+    // Which of the group show: free coins only with a video to watch (never offline), the gift on its own
+    // terms, share always.
+    struct Shows {
+        const char* name;
+        bool in[3];
+    } const cases[] = {
+        {"all three", {true, true, true}},
+        {"no free coins", {true, true, false}},
+        {"no gift", {true, false, true}},
+        {"share alone", {true, false, false}},
+    };
+    struct Size {
+        int width, height;
+    } const sizes[] = {{540, 960}, {1080, 1920}, {1080, 2400}, {390, 844}};
+    for (const Size& s : sizes) {
+        SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
+        GameOverOn(s.width, s.height);
         const float k = std::min(s.width / 1080.0f, s.height / 1920.0f);
         const float w = static_cast<float>(s.width), h = static_cast<float>(s.height);
         const float margin = 0.04f * std::min(w, h);
         float bannersTop = 136.0f * k;
         for (const char* banner : kBanners)
             if (Shown(banner)) bannersTop = std::max(bannersTop, Top(RectOf(banner)));
+        for (const Shows& c : cases) {
+            SCOPED_TRACE(c.name);
+            for (int i = 0; i < 3; ++i) UI::Find(group[i])->gameObject().SetActive(c.in[i]);
+            Step();
 
-        std::vector<const char*> parts(std::begin(buttons), std::end(buttons));
-        parts.insert(parts.end(), {"shareImage", "dailyRewardText"});
-        for (std::size_t i = 0; i < parts.size(); ++i) {
-            SCOPED_TRACE(parts[i]);
-            ASSERT_TRUE(Shown(parts[i]));
-            const Rect r = RectOf(parts[i]);
-            EXPECT_GE(r.x, margin - 0.5f);
-            EXPECT_LE(r.x + r.width, w - margin + 0.5f);
-            EXPECT_LE(Top(r), h - margin + 0.5f);
-            EXPECT_GE(r.y - bannersTop, 20.0f * k) << "over the banner, not touching it";
-            for (std::size_t j = 0; j < i; ++j)
-                EXPECT_FALSE(Overlap(r, RectOf(parts[j]))) << "on " << parts[j];
-        }
-        for (const char* name : buttons)
-            EXPECT_GE(std::min(RectOf(name).width, RectOf(name).height), 130.0f * k) << name;
+            std::vector<std::pair<std::string, Rect>> parts;
+            for (const char* name : others) parts.emplace_back(name, RectOf(name));
+            std::vector<Rect> row;
+            for (int i = 0; i < 3; ++i)
+                if (c.in[i]) {
+                    row.push_back(RectOf(group[i]));
+                    parts.emplace_back(group[i], row.back());
+                }
+            if (c.in[1]) parts.emplace_back("dailyRewardText", RectOf("dailyRewardText"));
+            parts.emplace_back("shareImage", RectOf("shareImage"));
+            parts.emplace_back("the result", ResultRect());
+            for (std::size_t i = 0; i < parts.size(); ++i) {
+                SCOPED_TRACE(parts[i].first);
+                const Rect& r = parts[i].second;
+                EXPECT_GE(r.x, margin - 0.5f);
+                EXPECT_LE(r.x + r.width, w - margin + 0.5f);
+                EXPECT_LE(Top(r), h - margin + 0.5f);
+                EXPECT_GE(r.y - bannersTop, 20.0f * k) << "over the banner, not touching it";
+                for (std::size_t j = 0; j < i; ++j)
+                    EXPECT_FALSE(Overlap(r, parts[j].second)) << "on " << parts[j].first;
+            }
+            for (const auto& [name, r] : parts)
+                if (name.size() > 3 && name.compare(name.size() - 3, 3, "Btn") == 0) {
+                    EXPECT_GE(std::min(r.width, r.height), 130.0f * k) << name;
+                }
 
-        // Restart stands out: bigger than any other button, and above the group, which is one row over the
-        // services.
-        const Rect restart = RectOf("restartBtn");
-        const Rect services = RectOf("settingBtn");
-        for (const char* name : buttons) {
-            if (name == buttons[0]) continue;
-            const Rect r = RectOf(name);
-            EXPECT_GT(restart.width * restart.height, 2.0f * r.width * r.height) << name;
-            EXPECT_GT(restart.height, r.height) << name;
+            // Restart stands out: bigger than any other button, and above the group, which is one row over
+            // the services, evenly spaced and centred under restart whichever of it shows.
+            const Rect restart = RectOf("restartBtn");
+            const Rect services = RectOf("settingBtn");
+            for (const auto& [name, r] : parts) {
+                if (name == "restartBtn" || name.compare(name.size() - 3, 3, "Btn") != 0) continue;
+                EXPECT_GT(restart.width * restart.height, 2.0f * r.width * r.height) << name;
+                EXPECT_GT(restart.height, r.height) << name;
+            }
+            float middle = 0.0f;
+            for (std::size_t i = 0; i < row.size(); ++i) {
+                SCOPED_TRACE(i);
+                middle += row[i].center().x / static_cast<float>(row.size());
+                EXPECT_NEAR(row[i].center().y, row[0].center().y, 0.5f);
+                EXPECT_GE(restart.y - Top(row[i]), 20.0f * k) << "under restart, not touching it";
+                EXPECT_GE(row[i].y - Top(services), 20.0f * k) << "over the services, not touching them";
+                if (i > 0) {
+                    EXPECT_NEAR(row[i].center().x - row[i - 1].center().x, 230.0f * k, 1.0f);
+                }
+            }
+            EXPECT_NEAR(middle, restart.center().x, 1.0f);
         }
-        for (const char* name : group) {
-            SCOPED_TRACE(name);
-            const Rect r = RectOf(name);
-            EXPECT_NEAR(r.center().y, RectOf(group[0]).center().y, 0.5f);
-            EXPECT_GE(restart.y - Top(r), 20.0f * k) << "under restart, not touching it";
-            EXPECT_GE(r.y - Top(services), 20.0f * k) << "over the services, not touching them";
+    }
+}
+
+TEST_F(GameOverLayoutTest, TheDeathPictureKeepsTheShapeOfTheScreenItWasTakenOf) {
+    struct Case {
+        int width, height;  // the screen
+        int shotW, shotH;   // the picture shown
+    } const cases[] = {
+        {540, 960, 540, 960},
+        {1080, 1920, 1080, 1920},
+        {1080, 2400, 1080, 2400},
+        {390, 844, 390, 844},
+        // A picture kept from a window of another shape.
+        {1080, 1920, 1080, 2400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + ", a picture " +
+                     std::to_string(c.shotW) + "x" + std::to_string(c.shotH));
+        GameOverOn(c.width, c.height);
+        ASSERT_TRUE(Shown("shareImage"));
+        // Headless play takes no picture: give the panel one, as the window's capture would.
+        UIManager::Instance()->shareImage->texture = std::make_shared<Texture>(c.shotW, c.shotH);
+        Step();
+        const Rect frame = RectOf("shareImage");
+        const float shown = frame.width / frame.height;
+        const float taken = static_cast<float>(c.shotW) / static_cast<float>(c.shotH);
+        EXPECT_NEAR(shown / taken, 1.0f, 0.01f) << frame.width << " x " << frame.height;
+        // A picture of this screen is no narrower than the 9:16 design's frame: a taller screen has the
+        // height to spare.
+        const float k = std::min(c.width / 1080.0f, c.height / 1920.0f);
+        if (c.shotW * c.height == c.shotH * c.width) {
+            EXPECT_GE(frame.width, 360.0f * k - 0.5f);
         }
+        EXPECT_LE(Top(ResultRect()), c.height - 0.04f * std::min(c.width, c.height))
+            << "the result on screen";
+        EXPECT_GE(ResultRect().y, Top(frame)) << "the result above the picture";
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "ads/coin_earn_ads.h"
 #include "ads/orvane_managervideo.h"
+#include "app/screens/colour.h"
 #include "platform/device/clock.h"
 #include "platform/device/data_dir.h"
 #include "platform/device/image.h"
@@ -314,21 +315,43 @@ TEST_F(UIManagerTest, APressOnThePauseButtonIsNoJumpOrLaneChange) {
     EXPECT_EQ(gm->GetGameState(), GameState::Playing) << "released off the button: no pause either";
 }
 
-TEST_F(UIManagerTest, TheDailyRewardButtonSaysGrapWhenDueAndCountsDownOtherwise) {
+TEST_F(UIManagerTest, TheDailyRewardButtonSaysGrapWhenDueAndCountsDownUnlitOtherwise) {
     auto clock = std::make_shared<ManualClock>(638'000'000'000'000'000, 3600);
     auto previous = Clock::SetSource(clock);
     Enter();
     auto* daily = KestrovGames::DailyRewardManager::Instance();
     ASSERT_NE(daily, nullptr);
-    Step();
+    gm->GameOver();
+    Step(2 * kSecond);  // the game-over panel, the gift on it
+    ASSERT_TRUE(Shown("dailyRewardBtn"));
+    // The button's own colour and its glyph's.
+    RectTransform* gift = UI::Find("dailyRewardBtn");
+    const UIImage* disc = gift->gameObject().GetComponent<UIImage>();
+    const UIImage* glyph = gift->transform().GetChild(0)->gameObject().GetComponent<UIImage>();
+    ASSERT_TRUE(disc && glyph && glyph->icon == Icon::Gift);
+    const Color litDisc = disc->color, litGlyph = glyph->color;
+
     EXPECT_EQ(TextOf("dailyRewardText"), "Grap");
     EXPECT_TRUE(ui->dailyRewardBtn->interactable);
+    EXPECT_GT(colour::ToHsv(disc->color).s, 0.5f) << "lit: in its colour";
     // 0 h 59 min 7 s left, and a day more, which the label drops.
     const int64_t left = (24 * 3600 + 59 * 60 + 7) * TimeSpan::TicksPerSecond;
     daily->SaveNextRewardTime(DateTime{KestrovGames::DailyRewardManager::LocalNow().ticks + left});
     Step();
     EXPECT_EQ(TextOf("dailyRewardText"), "0:59:7");
     EXPECT_FALSE(ui->dailyRewardBtn->interactable);
+    // Unlit from that very frame: grey, fainter, its glyph fainter still; the countdown keeps its colour.
+    EXPECT_LT(colour::ToHsv(disc->color).s, 0.05f);
+    EXPECT_LT(disc->color.a, litDisc.a);
+    EXPECT_LT(glyph->color.a, 0.6f * litGlyph.a);
+    EXPECT_EQ(UI::Find("dailyRewardText")->gameObject().GetComponent<Text>()->color.a, 1.0f);
+
+    // Due again: lit again, exactly as before.
+    daily->SaveNextRewardTime(DateTime{KestrovGames::DailyRewardManager::LocalNow().ticks});
+    Step();
+    EXPECT_TRUE(ui->dailyRewardBtn->interactable);
+    EXPECT_EQ(disc->color, litDisc);
+    EXPECT_EQ(glyph->color, litGlyph);
     Clock::SetSource(previous);
 }
 

@@ -144,6 +144,7 @@ AttemptResultLook* BuildAttemptResult(RectTransform* end, float y) {
     auto* look = Element("AttemptResultLook", holder)->gameObject().AddComponent<AttemptResultLook>();
     RectTransform* card = Element("Result", end);
     card->Place({0.5f, 0.0f}, {0.0f, y}, {640.0f, 150.0f});
+    card->pivot = {0.5f, 0.5f};
     Shape(card, kCard, 40.0f, true)->raycastTarget = false;
     look->root = &card->gameObject();
     look->levelText = LabelIn(card, "Level", "", 70.0f, kWhite, {-120.0f, 0.0f}, {340.0f, 120.0f});

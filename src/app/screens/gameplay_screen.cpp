@@ -8,6 +8,7 @@
 #include "app/screens/scene_look.h"
 #include "app/screens/screens.h"
 #include "app/screens/track_shape.h"
+#include "app/screens/track_wake.h"
 #include "app/screens/ui_kit.h"
 #include "game_flow/end_platform_controller.h"
 #include "game_flow/game_manager.h"
@@ -244,18 +245,27 @@ EndPlatformController* MakeEndPlatform(const GameAssets& a, TextMesh*& text) {
     return endControl;
 }
 
-void MakeRecycler(GameObject* ball) {
+ObjectReseter* MakeRecycler(GameObject* ball) {
     // The recycler rides behind the ball, clear of it.
     GameObject* reseter = CreateObject("ObjectReseter");
     reseter->layer = layers::Recycler;
     auto* sweep = reseter->AddComponent<BoxCollider>();
     sweep->size = {20.0f, 40.0f, 6.0f};
     sweep->isTrigger = true;
-    reseter->AddComponent<ObjectReseter>();
+    auto* recycler = reseter->AddComponent<ObjectReseter>();
     auto* follow = reseter->AddComponent<FollowBehind>();
     follow->target = &ball->transform();
     follow->zOffset = -6.5f;  // spans 3.5 to 9.5 units behind the ball's centre
     reseter->transform().SetPosition({0.0f, 0.0f, -6.5f});
+    return recycler;
+}
+
+void MakeWake(ObjectReseter* recycler, GameObject* cam) {
+    // What the recycler takes away stays drawn until the camera no longer sees it.
+    auto* wake = CreateObject("TrackWake")->AddComponent<TrackWake>();
+    wake->camera = cam->GetComponent<Camera>();
+    wake->MakePictures();
+    recycler->tookAway.Subscribe(wake, [wake](GameObject& piece) { wake->Keep(piece); });
 }
 
 GameObject* MakeGameManager(const GameAssets& a, GameObject* ball, EndPlatformController* endControl) {
@@ -325,9 +335,10 @@ void screens::BuildGameplay() {
 
     TextMesh* text = nullptr;
     EndPlatformController* endControl = MakeEndPlatform(a, text);
-    MakeRecycler(b.ball);
+    ObjectReseter* recycler = MakeRecycler(b.ball);
     GameObject* gmObject = MakeGameManager(a, b.ball, endControl);
     MakeScenery(a, b.model, cam, stepBack);
+    MakeWake(recycler, cam);
 
     BuildGameplayAds();
     UIManager* ui = BuildGameplayUI();

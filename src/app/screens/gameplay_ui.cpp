@@ -1,6 +1,7 @@
 // The gameplay screen's interface: in-play panel, revive offer, home menu / game-over panel, the two
 // button groups, the coin-reward panel and the full-screen cover. Designed at 1080 x 1920, portrait:
 // primary buttons big and low, secondary ones small at the edges, everything 4 % inside the screen.
+#include <algorithm>
 #include <functional>
 
 #include "ads/coin_earn_ads.h"
@@ -148,30 +149,77 @@ void BuildTitle(RectTransform* end, UIManager* ui) {
                     {980.0f, 56.0f}));
 }
 
+// The death screenshot in a white frame, standing just above restart so the button never covers its edge,
+// with the result of the attempt above it. The picture is of the whole screen, so the frame takes the
+// screen's own shape: as wide as the 9:16 design's frame, and taller on a taller screen, where the canvas
+// has the height to spare (narrower than that only where it must, never stretched).
+constexpr float kFrameBorder = 6.0f;
+constexpr float kShotBottom = kRestartY + kBig * 0.5f + kGap + kFrameBorder;
+constexpr Vector2 kShotSize{360.0f, 640.0f};  // on a 9:16 screen
+constexpr float kResultHeight = 150.0f;
+
+class DeathShotFit : public Component {
+  public:
+    RawImage* shot = nullptr;
+    RectTransform* result = nullptr;  // the attempt's result card, kept just above the frame
+
+    void OnEnable() override { Fit(); }
+    void Update() override { Fit(); }
+
+    // The picture's shape (width over height): the screenshot's, or before one comes, the screen's, of
+    // which it is taken.
+    float Aspect() const {
+        if (shot->texture && shot->texture->width > 0 && shot->texture->height > 0)
+            return static_cast<float>(shot->texture->width) / static_cast<float>(shot->texture->height);
+        return Screen::height() > 0
+                   ? static_cast<float>(Screen::width()) / static_cast<float>(Screen::height())
+                   : kShotSize.x / kShotSize.y;
+    }
+
+    void Fit() {
+        RectTransform* frame = shot->rectTransform();
+        Canvas* canvas = frame->canvas();
+        if (!canvas) return;
+        // The space the design's frame has, and all the canvas has beyond the 1080 x 1920 design.
+        const Vector2 spare = canvas->size() - canvas->referenceResolution;
+        const float boxW = kShotSize.x + std::max(0.0f, spare.x),
+                    boxH = kShotSize.y + std::max(0.0f, spare.y);
+        const float aspect = Aspect();
+        const float w = std::min(boxW, boxH * aspect);
+        frame->sizeDelta = {w, w / aspect};
+        if (result)
+            result->anchoredPosition.y =
+                kShotBottom + frame->sizeDelta.y + kFrameBorder + kGap + kResultHeight * 0.5f;
+    }
+};
+
 void BuildDeathShot(RectTransform* end, UIManager* ui) {
-    // The death screenshot in a white frame, standing just above restart so the button never covers
-    // its edge, and clear of the top corner's free-coins button on a 9:16 screen.
     RectTransform* frame = Element("ShareImage", end, "shareImage");
-    constexpr float kFrameBorder = 6.0f;
-    frame->Place({0.5f, 0.0f}, {0.0f, kRestartY + kBig * 0.5f + kGap + kFrameBorder}, {360.0f, 640.0f});
+    frame->Place({0.5f, 0.0f}, {0.0f, kShotBottom}, kShotSize);
     auto* shot = frame->gameObject().AddComponent<RawImage>();
-    // What the attempt came to, above the picture of how it ended.
-    BuildAttemptResult(end, kRestartY + kBig * 0.5f + kGap + 2 * kFrameBorder + 640.0f + kGap + 75.0f);
     ui->shareImage = shot;
     RectTransform* border = Element("Border", frame);
     border->Stretch(-kFrameBorder);
     UIImage* ring = Shape(border, kWhite, 30.0f, true);
     ring->ringThickness = 16.0f;
     ring->raycastTarget = false;
+    // What the attempt came to, above the picture of how it ended.
+    AttemptResultLook* result =
+        BuildAttemptResult(end, kShotBottom + kShotSize.y + kFrameBorder + kGap + kResultHeight * 0.5f);
+    auto* fit = frame->gameObject().AddComponent<DeathShotFit>();
+    fit->shot = shot;
+    fit->result = result->root->GetComponent<RectTransform>();
+    fit->Fit();
 }
 
 // A round secondary button of the game-over group, its caption underneath (standing on the scene).
-Button* Secondary(RectTransform* group, const std::string& elementName, float x, Color color, Icon icon,
-                  UIManager* ui, std::function<void()> handler, const std::string& caption,
-                  Text** captionText = nullptr, const std::string& captionName = "") {
-    Button* b = MakeButton(group, elementName, {0.5f, 0.5f}, {x, 0.0f}, {kSmall, kSmall}, color, icon, ui,
+Button* Secondary(RectTransform* group, const std::string& elementName, Color color, Icon icon, UIManager* ui,
+                  std::function<void()> handler, const std::string& caption, Text** captionText = nullptr,
+                  const std::string& captionName = "") {
+    Button* b = MakeButton(group, elementName, {0.5f, 0.5f}, {0.0f, 0.0f}, {kSmall, kSmall}, color, icon, ui,
                            std::move(handler));
     RectTransform* r = b->gameObject().GetComponent<RectTransform>();
+    JoinRow(r);
     Text* t = OnScene(LabelIn(r, "Caption", caption, kCaption, kWhite,
                               {0.0f, -kSmall * 0.5f - 6.0f - kCaption * 0.5f}, {kStep + 20.0f, kCaption},
                               captionName));
@@ -191,20 +239,23 @@ void BuildEndButtons(RectTransform* end, UIManager* ui) {
         [ui] { ui->RestartBtn(0.0f); }, "RESTART");
     ui->restartBtn = &restart->gameObject();
 
+    // Laid out over the buttons shown, centred under restart: free coins come only with a video to watch.
     RectTransform* group = Element("SecondaryBtns", end);
     group->Place({0.5f, 0.0f}, {0.0f, kRowY}, {3.0f * kSmall + 2.0f * kGroupStep, kSmall});
     group->pivot = {0.5f, 0.5f};
+    MakeRow(group, kGroupStep);
     ui->shareBtn = &Secondary(
-                        group, "shareBtn", -kGroupStep, kAccent, Icon::Share, ui,
-                        [ui] { ui->NativeShareBtn(); }, "share")
+                        group, "shareBtn", kAccent, Icon::Share, ui, [ui] { ui->NativeShareBtn(); }, "share")
                         ->gameObject();
+    // The gift looks unlit while it counts down to the next one.
     ui->dailyRewardBtn = Secondary(
-        group, "dailyRewardBtn", 0.0f, kRed, Icon::Gift, ui, [ui] { ui->DailyRewardBtn(); }, "Grap",
+        group, "dailyRewardBtn", kRed, Icon::Gift, ui, [ui] { ui->DailyRewardBtn(); }, "Grap",
         &ui->dailyRewardText, "dailyRewardText");
-    ui->freeCoinsBtn = &Secondary(
-                            group, "freeCoinsBtn", kGroupStep, kGold, Icon::Video, ui,
-                            [ui] { ui->FreeCoinsBtn(); }, "+coins")
-                            ->gameObject();
+    DimWhenUnpressable::On(ui->dailyRewardBtn);
+    ui->freeCoinsBtn =
+        &Secondary(
+             group, "freeCoinsBtn", kGold, Icon::Video, ui, [ui] { ui->FreeCoinsBtn(); }, "+coins")
+             ->gameObject();
 }
 
 void BuildCoinEarn(RectTransform* canvasRect, RectTransform* end, UIManager* ui) {

@@ -35,11 +35,7 @@ void SplashLook::Update() {
         at += back;
         for (Transform* t : tiles) t->SetPosition(t->position() + back);
         for (Transform* t : scenery) t->SetPosition(t->position() + back);
-        // A fresh trail, rather than one streak across the whole way back.
-        if (trail) {
-            trail->SetActive(false);
-            trail->SetActive(true);
-        }
+        // The trail sees the jump and starts afresh, rather than drawing one streak the whole way back.
     }
     ball->SetPosition(at);
     roll_ = std::fmod(roll_ + step * kRollDegreesPerUnit, 360.0f);

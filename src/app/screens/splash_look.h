@@ -11,10 +11,9 @@
 
 class SplashLook : public platform::Component {
   public:
-    platform::Transform* ball = nullptr;   // moves along the track
-    platform::Transform* model = nullptr;  // the ball's picture: it turns as it rolls
-    platform::Transform* view = nullptr;   // the camera
-    platform::GameObject* trail = nullptr;
+    platform::Transform* ball = nullptr;        // moves along the track
+    platform::Transform* model = nullptr;       // the ball's picture: it turns as it rolls
+    platform::Transform* view = nullptr;        // the camera
     std::vector<platform::Transform*> tiles;    // the ring, each carrying what stands on it
     std::vector<platform::Transform*> coins;    // they spin
     std::vector<platform::Transform*> scenery;  // moved back with the rest when the run is wound back

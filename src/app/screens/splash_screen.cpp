@@ -82,7 +82,6 @@ void BuildScene() {
     look->ball = &ball->transform();
     look->model = &model->transform();
     look->view = &cam->transform();
-    look->trail = trail;
     look->tileDepth = kTileDepth;
     look->viewFromBall = kViewFromBall * stepBack;
     // The tiles from just behind the ball; a block in a side lane now and then, and coins in the other.

@@ -2,6 +2,7 @@
 // Building blocks shared by the screens' interfaces: the palette, the safe margin, and elements made
 // the same way on every screen (designed at 1080 x 1920, portrait).
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -158,4 +159,95 @@ inline void PopInOnShow(platform::RectTransform* r) {
     a->AddState("Shown", {{0.0f, 0.0f}, 1.0f, 1.0f, 0.3f});
     r->gameObject().AddComponent<EntranceOnShow>();
 }
+
+// Lays the shown children of a row side by side, `step` apart between middles and centred on the row, so
+// a hidden one leaves no hole. Each child carries a RowMember, which lays the row out again the moment it
+// is shown or hidden: the row is right on the very frame that changes it.
+class CentredRow : public platform::Component {
+  public:
+    float step = 0.0f;
+    void OnEnable() override { Lay(); }
+    void Lay() {
+        const auto& children = transform().children();
+        int shown = 0;
+        for (platform::Transform* c : children)
+            if (c->gameObject().activeSelf()) ++shown;
+        float x = -0.5f * step * static_cast<float>(shown - 1);
+        for (platform::Transform* c : children) {
+            auto* r = c->gameObject().GetComponent<platform::RectTransform>();
+            if (!r || !c->gameObject().activeSelf()) continue;
+            r->anchoredPosition.x = x;
+            x += step;
+        }
+    }
+};
+
+class RowMember : public platform::Component {
+  public:
+    void OnEnable() override { LayRow(); }
+    void OnDisable() override { LayRow(); }
+
+  private:
+    void LayRow() const {
+        if (platform::Transform* p = transform().parent())
+            if (auto* row = p->gameObject().GetComponent<CentredRow>()) row->Lay();
+    }
+};
+
+inline CentredRow* MakeRow(platform::RectTransform* r, float step) {
+    auto* row = r->gameObject().AddComponent<CentredRow>();
+    row->step = step;
+    return row;
+}
+inline void JoinRow(platform::RectTransform* child) {
+    child->gameObject().AddComponent<RowMember>();
+}
+
+// What an unpressable button looks like: its colour gone grey (the same lightness), a little see-through,
+// and its glyph faint, so the player sees at a glance it cannot be pressed yet.
+inline Color Unlit(Color c) {
+    const float grey = std::pow(colour::Luminance(c), 1.0f / 2.2f);
+    return {grey, grey, grey, c.a * 0.75f};
+}
+inline Color UnlitGlyph(Color c) {
+    return {c.r, c.g, c.b, c.a * 0.45f};
+}
+
+// Gives a button that look while it is unpressable, and its own colours back when it can be pressed again.
+// Its caption, which may say why (a countdown), keeps its colour.
+class DimWhenUnpressable : public platform::Component {
+  public:
+    // Puts one on `b`, which keeps the colours its shape and glyph have now as its lit look.
+    static DimWhenUnpressable* On(platform::Button* b) {
+        auto* d = b->gameObject().AddComponent<DimWhenUnpressable>();
+        d->button_ = b;
+        d->shape_ = b->gameObject().GetComponent<platform::UIImage>();
+        if (d->shape_) d->shapeLit_ = d->shape_->color;
+        for (platform::Transform* c : b->transform().children()) {
+            auto* img = c->gameObject().GetComponent<platform::UIImage>();
+            if (img && img->icon != platform::Icon::None) {
+                d->glyph_ = img;
+                d->glyphLit_ = img->color;
+                break;
+            }
+        }
+        return d;
+    }
+    void Update() override {
+        const bool lit = button_->interactable;
+        if (lit == lit_) return;
+        lit_ = lit;
+        if (shape_) shape_->color = lit ? shapeLit_ : Unlit(shapeLit_);
+        if (glyph_) glyph_->color = lit ? glyphLit_ : UnlitGlyph(glyphLit_);
+    }
+    // After whatever sets the pressable flag this frame (the interface's managers run earlier).
+    int ExecutionOrder() const override { return 1000; }
+
+  private:
+    platform::Button* button_ = nullptr;
+    platform::UIImage* shape_ = nullptr;
+    platform::UIImage* glyph_ = nullptr;
+    Color shapeLit_{}, glyphLit_{};
+    bool lit_ = true;
+};
 }  // namespace ui_kit
