@@ -168,9 +168,9 @@ Ball MakeBall(const GameAssets& a) {
     magnetFx->transform().SetLocalEulerAngles({90.0f, 0.0f, 0.0f});
     GameObject* trail = CreateObject("Trail", &ball->transform());
     auto* streak = trail->AddComponent<TrailRenderer>();
-    // A streak on the ground starting at the back of the ball, so it never crosses the ball itself.
-    streak->offset = {0.0f, 0.02f - kBallRadius, -0.45f};
-    streak->width = 0.6f;
+    // A glowing ribbon along the path of the ball's centre, starting at its outline: never over its face.
+    streak->clearRadius = kBallRadius * 1.04f;
+    streak->width = 0.7f;
     streak->time = 0.3f;
     streak->color = a.trail->color;
     GameObject* explode = CreateObject("Explode", &ball->transform());

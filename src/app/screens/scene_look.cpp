@@ -117,7 +117,11 @@ void SceneLook::Update() {
         if (pillarMaterial) pillarMaterial->color = sky.pillar;
     }
     s.shadow = ball && ball->gameObject().activeInHierarchy() && (!ballRenderer || ballRenderer->enabled());
-    if (s.shadow) s.shadowCenter = ball->position();
+    // From the ball's lowest point: resting, it sits on the shadow's darkest, tightest part.
+    if (s.shadow)
+        s.shadowCenter = ballRenderer
+                             ? Vector3(ball->position().x, ballRenderer->bounds().min().y, ball->position().z)
+                             : ball->position();
     if (!view) return;
     const Vector3 eye = view->position();
     // The sea is a grid of flat blocks moving with the camera (one colour, so nothing seems to swim); the

@@ -1,6 +1,7 @@
 #include "platform/gles/renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -68,7 +69,7 @@ struct Renderer::Impl {
     // A frame that needs the scene's shaders before they were asked for makes them then (unless they wait
     // for PrepareScene); should that fail, the scene is not drawn and the reason is logged once.
     bool SceneReady() {
-        if (meshProgram_ && skyProgram_) return true;
+        if (meshProgram_ && skyProgram_ && trailProgram_) return true;
         if (deferScene_) return false;
         std::string error;
         if (!sceneError_.empty() || PrepareScene(error)) return sceneError_.empty();
@@ -96,7 +97,8 @@ struct Renderer::Impl {
     struct Item {
         MeshGpu* mesh;
         bool transparent;
-        float depth;  // along the view, for drawing see-through things far to near
+        bool mirrored;  // a negative scale turns its faces' winding round
+        float depth;    // along the view, for drawing see-through things far to near
         Instance instance;
     };
 
@@ -106,9 +108,10 @@ struct Renderer::Impl {
     void Add(MeshGpu* mesh, const glm::mat4& model, const Color& color, bool unlit, float rim,
              float bevel = 0.0f, float glow = 0.0f);
     void BuildTrails();
+    void DrawTrails();
     void DrawSky();
     void DrawItems();
-    void DrawRange(std::size_t from, std::size_t to);
+    void DrawRange(std::size_t from, std::size_t to, bool cull = false);
     void Resolve(int width, int height);
     uint64_t Key(int width, int height, const Color& veil) const;
     void KeepStill(uint64_t key, int width, int height, const Color& veil);
@@ -146,10 +149,18 @@ struct Renderer::Impl {
 
     std::unordered_map<const Mesh*, MeshGpu> meshes_;
     MeshGpu* block_ = nullptr;  // particles and caption cells
-    MeshGpu* trail_ = nullptr;  // every trail of the frame, rebuilt each frame
+    // The frame's trails: their ribbons share one vertex buffer, sized once; each is one strip.
+    static constexpr std::size_t kMaxTrails = 4;
     std::vector<const TrailRenderer*> trails_;
-    std::vector<Vertex> trailVertices_;
-    std::vector<uint16_t> trailIndices_;
+    std::array<TrailVertex, kMaxTrails * TrailRenderer::kMaxVertices> trailVertices_{};
+    struct TrailStrip {
+        GLint first;
+        GLsizei count;
+        Color color;
+    };
+    std::array<TrailStrip, kMaxTrails> trailStrips_{};
+    std::size_t trailStripCount_ = 0;
+    GLuint trailProgram_ = 0, trailVao_ = 0, trailVbo_ = 0;
     std::vector<Item> items_;
     std::vector<Instance> upload_;
     Renderer& owner_;  // its overlay passes and the frame's figures
@@ -164,14 +175,15 @@ struct Renderer::Impl {
     struct SkyUniforms {
         GLint invViewProj, cameraPos, top, horizon, sunDir;
     } sky_{};
+    struct TrailUniforms {
+        GLint viewProj, cameraPos, fog, color;
+    } trailU_{};
 };
 
 Renderer::Impl::Impl(Renderer& owner) : owner_(owner) {
     items_.reserve(1024);
     upload_.reserve(1024);
-    trails_.reserve(4);
-    trailVertices_.reserve(4 * 2 * (TrailRenderer::kMaxPoints + 1));
-    trailIndices_.reserve(4 * 6 * TrailRenderer::kMaxPoints);
+    trails_.reserve(kMaxTrails);
 }
 
 Renderer::Impl::~Impl() {
@@ -190,18 +202,23 @@ Renderer::Impl::~Impl() {
     glDeleteVertexArrays(1, &skyVao_);
     glDeleteProgram(meshProgram_);
     glDeleteProgram(skyProgram_);
+    glDeleteBuffers(1, &trailVbo_);
+    glDeleteVertexArrays(1, &trailVao_);
+    glDeleteProgram(trailProgram_);
 }
 
 bool Renderer::Impl::PrepareScene(std::string& error) {
     deferScene_ = false;
-    if (meshProgram_ && skyProgram_) return true;
+    if (meshProgram_ && skyProgram_ && trailProgram_) return true;
     if (!sceneError_.empty()) {
         error = sceneError_;
         return false;
     }
     meshProgram_ = LinkProgram("mesh", shaders::kMeshVertex, shaders::kMeshFragment, error);
     if (meshProgram_) skyProgram_ = LinkProgram("sky", shaders::kSkyVertex, shaders::kSkyFragment, error);
-    if (!meshProgram_ || !skyProgram_) {
+    if (skyProgram_)
+        trailProgram_ = LinkProgram("trail", shaders::kTrailVertex, shaders::kTrailFragment, error);
+    if (!meshProgram_ || !skyProgram_ || !trailProgram_) {
         sceneError_ = error;
         return false;
     }
@@ -210,6 +227,8 @@ bool Renderer::Impl::PrepareScene(std::string& error) {
           at("uAmbientGround"), at("uFogColor"),  at("uFog"),      at("uShadow"),     at("uShadowStrength")};
     auto sky = [&](const char* name) { return glGetUniformLocation(skyProgram_, name); };
     sky_ = {sky("uInvViewProj"), sky("uCameraPos"), sky("uTop"), sky("uHorizon"), sky("uSunDir")};
+    auto trail = [&](const char* name) { return glGetUniformLocation(trailProgram_, name); };
+    trailU_ = {trail("uViewProj"), trail("uCameraPos"), trail("uFog"), trail("uColor")};
     return true;
 }
 
@@ -232,9 +251,19 @@ bool Renderer::Impl::Init(int samples, std::string& error, bool drawToWindow) {
     glGenBuffers(1, &instanceBuffer_);
     glGenVertexArrays(1, &skyVao_);
     block_ = Upload(Mesh::Cube());
-    auto trail = std::make_shared<Mesh>();
-    trail->name = "trails";
-    trail_ = Upload(trail);
+    glGenVertexArrays(1, &trailVao_);
+    glGenBuffers(1, &trailVbo_);
+    glBindVertexArray(trailVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, trailVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof trailVertices_), nullptr, GL_DYNAMIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(TrailVertex),
+                          reinterpret_cast<const void*>(offsetof(TrailVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(TrailVertex),
+                          reinterpret_cast<const void*>(offsetof(TrailVertex, fade)));
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
     ResetState();
     std::string gl = TakeError();
     if (!gl.empty()) {
@@ -302,11 +331,13 @@ void Renderer::Impl::Add(MeshGpu* mesh, const glm::mat4& model, const Color& col
                          float bevel, float glow) {
     glm::mat3 linear(model);
     // A zero scale (a shrunk particle, a flattened object) has no normals and shows nothing.
-    if (std::abs(glm::determinant(linear)) < 1e-12f) return;
+    const float determinant = glm::determinant(linear);
+    if (std::abs(determinant) < 1e-12f) return;
     glm::mat3 normal = glm::inverseTranspose(linear);
     Item item;
     item.mesh = mesh;
     item.transparent = color.a < 0.999f;
+    item.mirrored = determinant < 0.0f;
     Vector3 p(model[3]);
     item.depth = glm::dot(p - cameraPosition_, cameraForward_);
     std::memcpy(item.instance.model, glm::value_ptr(model), sizeof item.instance.model);
@@ -347,7 +378,7 @@ void Renderer::Impl::Collect() {
                     Add(block_, m, ps->startColor, false, 0.3f, 0.0f, 0.5f);
                 }
             } else if (auto* trail = dynamic_cast<TrailRenderer*>(component)) {
-                trails_.push_back(trail);
+                if (trails_.size() < kMaxTrails) trails_.push_back(trail);
             } else if (auto* text = dynamic_cast<TextMesh*>(component)) {
                 float cell = text->characterSize / kGlyphRows;
                 int count = static_cast<int>(text->text.size());
@@ -372,48 +403,44 @@ void Renderer::Impl::Collect() {
 }
 
 void Renderer::Impl::BuildTrails() {
-    trailVertices_.clear();
-    trailIndices_.clear();
+    trailStripCount_ = 0;
+    GLint used = 0;
     for (const TrailRenderer* t : trails_) {
-        // The head sits where the object is now; the recorded path follows, narrowing with age.
-        auto point = [&](int i, float& age) {
-            if (i == 0) {
-                age = 0;
-                return t->transform().position() + t->offset;
-            }
-            return t->Point(i - 1, age);
-        };
-        int n = t->pointCount() + 1;
-        if (n < 2 || t->time <= 0.0f) continue;
-        auto first = static_cast<uint16_t>(trailVertices_.size());
-        for (int i = 0; i < n; ++i) {
-            float age = 0, ageA = 0, ageB = 0;
-            Vector3 p = point(i, age);
-            Vector3 ahead = point(std::max(i - 1, 0), ageA), behind = point(std::min(i + 1, n - 1), ageB);
-            Vector3 along = ahead - behind;
-            along.y = 0;
-            along = glm::length(along) > 1e-4f ? Normalize(along) : Vector3(0, 0, 1);
-            Vector3 side(along.z, 0.0f, -along.x);
-            float half = 0.5f * t->width * std::max(0.0f, 1.0f - age / t->time);
-            trailVertices_.push_back({p - side * half, {0, 1, 0}});
-            trailVertices_.push_back({p + side * half, {0, 1, 0}});
-        }
-        for (int i = 0; i + 1 < n; ++i) {
-            auto a = static_cast<uint16_t>(first + 2 * i);
-            for (uint16_t k : {0, 1, 2, 1, 3, 2}) trailIndices_.push_back(static_cast<uint16_t>(a + k));
-        }
+        const int n = t->BuildStrip(cameraPosition_, trailVertices_.data() + used);
+        if (n < 4) continue;
+        trailStrips_[trailStripCount_++] = {used, n, t->color};
+        used += n;
     }
-    if (trailIndices_.empty()) return;
-    glBindBuffer(GL_ARRAY_BUFFER, trail_->vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(trailVertices_.size() * sizeof(Vertex)),
-                 trailVertices_.data(), GL_STREAM_DRAW);
+    if (used == 0) return;
+    glBindBuffer(GL_ARRAY_BUFFER, trailVbo_);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(used * sizeof(TrailVertex)),
+                    trailVertices_.data());
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindVertexArray(trail_->vao);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(trailIndices_.size() * sizeof(uint16_t)),
-                 trailIndices_.data(), GL_STREAM_DRAW);
-    glBindVertexArray(0);
-    trail_->indexCount = static_cast<GLsizei>(trailIndices_.size());
-    Add(trail_, glm::mat4(1.0f), trails_.front()->color, true, 0.0f);
+}
+
+void Renderer::Impl::DrawTrails() {
+    if (trailStripCount_ == 0) return;
+    const RenderSettings& s = RenderSettings::Get();
+    glUseProgram(trailProgram_);
+    glm::mat4 viewProj = projection_ * view_;
+    glUniformMatrix4fv(trailU_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform3fv(trailU_.cameraPos, 1, glm::value_ptr(cameraPosition_));
+    glUniform2f(trailU_.fog, s.fogStart, s.fogEnd);
+    // Added onto what is behind it, depth-tested so the ball and the blocks in front hide it, writing no
+    // depth; the frame's alpha stays as it is.
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ZERO, GL_ONE);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);  // a ribbon, seen from either side
+    glBindVertexArray(trailVao_);
+    for (std::size_t i = 0; i < trailStripCount_; ++i) {
+        const TrailStrip& strip = trailStrips_[i];
+        const Color& c = strip.color;
+        glUniform3f(trailU_.color, c.r * c.a, c.g * c.a, c.b * c.a);
+        glDrawArrays(GL_TRIANGLE_STRIP, strip.first, strip.count);
+        owner_.CountDrawCall();
+    }
+    ResetState();
 }
 
 void Renderer::Impl::DrawSky() {
@@ -442,6 +469,7 @@ void Renderer::Impl::DrawItems() {
         if (a.transparent != b.transparent) return !a.transparent;
         if (a.transparent) return a.depth > b.depth;
         if (a.mesh != b.mesh) return a.mesh < b.mesh;
+        if (a.mirrored != b.mirrored) return !a.mirrored;
         return a.depth < b.depth;  // near first, so hidden pixels are not shaded
     });
     upload_.clear();
@@ -456,17 +484,19 @@ void Renderer::Impl::DrawItems() {
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     std::size_t seeThrough = 0;
     while (seeThrough < items_.size() && !items_[seeThrough].transparent) ++seeThrough;
-    DrawRange(0, seeThrough);
+    // Solids show only their outsides: their inner faces are neither set up nor shaded.
+    DrawRange(0, seeThrough, true);
     DrawSky();
     if (seeThrough < items_.size()) {
         BeginBlending(true);
         DrawRange(seeThrough, items_.size());
         EndBlending();
     }
+    DrawTrails();
     ResetState();
 }
 
-void Renderer::Impl::DrawRange(std::size_t from, std::size_t to) {
+void Renderer::Impl::DrawRange(std::size_t from, std::size_t to, bool cull) {
     if (from >= to) return;
     const RenderSettings& s = RenderSettings::Get();
     glUseProgram(meshProgram_);
@@ -491,7 +521,16 @@ void Renderer::Impl::DrawRange(std::size_t from, std::size_t to) {
     while (start < to) {
         std::size_t end = start + 1;
         const Item& first = items_[start];
-        while (end < to && items_[end].mesh == first.mesh) ++end;
+        while (end < to && items_[end].mesh == first.mesh && items_[end].mirrored == first.mirrored) ++end;
+        // The view is left-handed, so a solid's outer faces wind clockwise on the screen (the other way
+        // round when mirrored).
+        if (cull) {
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_BACK);
+            glFrontFace(first.mirrored ? GL_CCW : GL_CW);
+        } else {
+            glDisable(GL_CULL_FACE);
+        }
         glBindVertexArray(first.mesh->vao);
         const auto stride = static_cast<GLsizei>(sizeof(Instance));
         auto offset = [&](std::size_t field) {
@@ -510,6 +549,8 @@ void Renderer::Impl::DrawRange(std::size_t from, std::size_t to) {
         owner_.CountDrawCall(count);
         start = end;
     }
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 

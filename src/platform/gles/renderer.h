@@ -3,8 +3,9 @@
 // the sky, meshes batched by mesh (one instanced draw call each, whatever the track holds), particles
 // and 3D captions, then any overlay passes (the UI), into the window's own frame (multisampled by the
 // window where it can be) or into a multisampled frame of its own that it resolves for presenting. Under
-// an overlay's dim, a scene that stands still is drawn once and shown again from a picture of it. Needs a
-// current ES 3.0 context for every call.
+// an overlay's dim, a scene that stands still is drawn once and shown again from a picture of it. Opaque
+// meshes are drawn as closed solids: only their outer faces. Needs a current ES 3.0 context for every
+// call.
 #include <cstdint>
 #include <functional>
 #include <memory>

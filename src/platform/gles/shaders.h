@@ -92,7 +92,7 @@ void main() {
         shade = 1.0 - 0.22 * (1.0 - smoothstep(vBevel * 0.55, vBevel, along));
     }
     vec3 color = vLit * shade + vAdd;
-    if (uShadow.w > 0.0 && vUp > 0.5 && vWorld.y < uShadow.y - 0.05) {
+    if (uShadow.w > 0.0 && vUp > 0.5 && vWorld.y < uShadow.y + 0.05) {
         float d = length(vWorld.xz - uShadow.xz);
         float height = max(uShadow.y - vWorld.y, 0.0);
         float radius = uShadow.w * (1.0 + height * 0.25);
@@ -100,6 +100,35 @@ void main() {
         color *= 1.0 - fade * (1.0 - smoothstep(radius * 0.35, radius, d));
     }
     fragColor = vec4(mix(color, uFogColor, vFog), vAlpha);
+}
+)";
+
+// Trails: ribbons added onto what is behind them, brightest along their middle and where they start,
+// thinned by the fog like everything else.
+inline constexpr const char* kTrailVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aFade;  // along: 1 where it starts, 0 at the tail; across: -1 to 1
+uniform mat4 uViewProj;
+uniform vec3 uCameraPos;
+uniform vec2 uFog;
+out vec2 vFade;
+out float vFog;
+void main() {
+    vFade = aFade;
+    vFog = smoothstep(uFog.x, uFog.y, length(aPosition - uCameraPos));
+    gl_Position = uViewProj * vec4(aPosition, 1.0);
+}
+)";
+
+inline constexpr const char* kTrailFragment = R"(#version 300 es
+precision mediump float;
+in vec2 vFade;
+in float vFog;
+uniform vec3 uColor;
+out vec4 fragColor;
+void main() {
+    float edge = 1.0 - vFade.y * vFade.y;
+    fragColor = vec4(uColor * (vFade.x * edge * (1.0 - vFog)), 0.0);
 }
 )";
 

@@ -51,7 +51,6 @@ flat in float vType;
 in vec4 vP0;
 flat in vec4 vP1;
 in vec4 vColor;
-uniform sampler2D uTex;
 out vec4 fragColor;
 
 float roundBox(vec2 p, vec2 b, float r) {
@@ -95,15 +94,27 @@ void main() {
         }
     } else if (type == 1) {
         a = clamp(0.5 - (segment(vLocal, vP0.xy, vP0.zw) - vP1.x), 0.0, 1.0);
-    } else if (type == 2) {
-        a = clamp(0.5 - triangle(vLocal, vP0.xy, vP0.zw, vP1.xy), 0.0, 1.0);
-    } else if (type == 3) {
-        a = texture(uTex, vP0.xy).r;
     } else {
-        fragColor = texture(uTex, vP0.xy) * vColor;
-        return;
+        a = clamp(0.5 - triangle(vLocal, vP0.xy, vP0.zw, vP1.xy), 0.0, 1.0);
     }
     fragColor = vec4(vColor.rgb, vColor.a * a);
+}
+)";
+
+// Glyphs (their coverage in the atlas's red channel, type 3) and raw images (type 4) in a program of their
+// own: a processor's driver works every branch of a shader for every pixel, so text and pictures need
+// not pay for the shapes' distances, nor shapes for a texture.
+const char* kPictureFragment = R"(#version 300 es
+precision highp float;
+flat in float vType;
+in vec4 vP0;
+in vec4 vColor;
+uniform sampler2D uTex;
+out vec4 fragColor;
+
+void main() {
+    vec4 t = texture(uTex, vP0.xy);
+    fragColor = vType < 3.5 ? vec4(vColor.rgb, vColor.a * t.r) : t * vColor;
 }
 )";
 
@@ -165,8 +176,9 @@ Color Scaled(Color c, float alpha) {
 }  // namespace
 
 struct UIPass::Impl {
-    GLuint program = 0, vao = 0, vbo = 0, atlas = 0, white = 0;
-    GLint uScreen = -1, uTex = -1;
+    GLuint program = 0, pictures = 0, vao = 0, vbo = 0, atlas = 0, white = 0;
+    GLuint batchProgram = 0;                          // the program of the quads queued now
+    GLint uScreen[2] = {-1, -1}, uTex[2] = {-1, -1};  // the shapes', the pictures'
     std::vector<Vertex> verts;
     GLuint boundTexture = 0;
     Renderer* renderer = nullptr;
@@ -191,6 +203,7 @@ struct UIPass::Impl {
 
     ~Impl() {
         if (program) glDeleteProgram(program);
+        if (pictures) glDeleteProgram(pictures);
         if (vbo) glDeleteBuffers(1, &vbo);
         if (vao) glDeleteVertexArrays(1, &vao);
         if (atlas) glDeleteTextures(1, &atlas);
@@ -202,6 +215,12 @@ struct UIPass::Impl {
 
     void Quad(float cx, float cy, float hw, float hh, float type, const float p0[4], const float p1[4],
               Color c, const float* uv = nullptr) {
+        const GLuint wanted = type >= 3.0f ? pictures : program;
+        if (wanted != batchProgram) {
+            Flush();
+            glUseProgram(wanted);
+            batchProgram = wanted;
+        }
         float xs[2] = {cx - hw, cx + hw}, ys[2] = {cy - hh, cy + hh};
         int order[6][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}};
         for (auto& o : order) {
@@ -689,8 +708,13 @@ bool UIPass::Init(const std::vector<std::string>& fontFiles, std::string& error)
     }
     m.program = LinkProgram("ui", kVertex, kFragment, error);
     if (!m.program) return false;
-    m.uScreen = glGetUniformLocation(m.program, "uScreen");
-    m.uTex = glGetUniformLocation(m.program, "uTex");
+    m.pictures = LinkProgram("ui pictures", kVertex, kPictureFragment, error);
+    if (!m.pictures) return false;
+    const GLuint programs[2] = {m.program, m.pictures};
+    for (int i = 0; i < 2; ++i) {
+        m.uScreen[i] = glGetUniformLocation(programs[i], "uScreen");
+        m.uTex[i] = glGetUniformLocation(programs[i], "uTex");
+    }
     glGenVertexArrays(1, &m.vao);
     glGenBuffers(1, &m.vbo);
     glBindVertexArray(m.vao);
@@ -761,9 +785,14 @@ void UIPass::Draw(Renderer& renderer, int width, int height, bool veiled) {
     m.atlasMostRows = most;
     BeginBlending(false);
     glDisable(GL_DEPTH_TEST);
-    glUseProgram(m.program);
-    glUniform2f(m.uScreen, static_cast<float>(width), static_cast<float>(height));
-    glUniform1i(m.uTex, 0);
+    // Both programs' uniforms, the shapes' program left in use.
+    const GLuint programs[2] = {m.program, m.pictures};
+    for (int i = 1; i >= 0; --i) {
+        glUseProgram(programs[i]);
+        glUniform2f(m.uScreen[i], static_cast<float>(width), static_cast<float>(height));
+        glUniform1i(m.uTex[i], 0);
+    }
+    m.batchProgram = m.program;
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(m.vao);
     m.boundTexture = 0;

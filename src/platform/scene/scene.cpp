@@ -172,6 +172,89 @@ Vector3 TrailRenderer::Point(int i, float& age) const {
     return points_[k];
 }
 
+int TrailRenderer::BuildStrip(const Vector3& eye, TrailVertex* out) const {
+    if (time <= 0.0f || width <= 0.0f) return 0;
+    // The path: where the object is now, then the recorded points, newest first.
+    Vector3 path[kMaxPoints + 1];
+    float ages[kMaxPoints + 1];
+    path[0] = transform().position() + offset;
+    ages[0] = 0.0f;
+    int n = 1;
+    for (int i = 0; i < count_; ++i) {
+        float age = 0.0f;
+        const Vector3 p = Point(i, age);
+        if (Distance(p, path[n - 1]) < 1e-3f) continue;  // the newest is usually where the object is
+        path[n] = p;
+        ages[n] = age;
+        ++n;
+    }
+    if (n < 2) return 0;
+    // How far the ribbon's cross-section at `p` (its full width along `side`) stays off the sphere's
+    // outline, as the smallest angle seen from the eye: negative where it would be drawn over the sphere.
+    const float halfWidth = width * 0.5f;
+    const Vector3 toCentre = transform().position() - eye;
+    const float centreDistance = glm::length(toCentre);
+    if (clearRadius > 0.0f && centreDistance <= clearRadius) return 0;
+    const float outline = clearRadius > 0.0f ? std::asin(clearRadius / centreDistance) : 0.0f;
+    auto sideOf = [&](const Vector3& along, const Vector3& p) {
+        const Vector3 across = glm::cross(along, p - eye);
+        return glm::length(across) > 1e-6f ? glm::normalize(across) : Vector3(1.0f, 0.0f, 0.0f);
+    };
+    auto clearance = [&](const Vector3& p, const Vector3& side) {
+        if (clearRadius <= 0.0f) return 1.0f;
+        float least = 10.0f;
+        for (int k = -4; k <= 4; ++k) {
+            const Vector3 toPoint = p + side * (halfWidth * static_cast<float>(k) / 4.0f) - eye;
+            const float d = glm::length(toPoint);
+            if (d < 1e-4f) return -1.0f;
+            const float cosine = std::clamp(glm::dot(toCentre, toPoint) / (centreDistance * d), -1.0f, 1.0f);
+            least = std::min(least, std::acos(cosine));
+        }
+        return least - outline - kClearAngle;
+    };
+    // Each point's across, from the path a few points either side: the recorded steps of a lane change
+    // zigzag a little.
+    Vector3 sides[kMaxPoints + 1];
+    for (int i = 0; i < n; ++i)
+        sides[i] = sideOf(path[std::max(i - 2, 0)] - path[std::min(i + 2, n - 1)], path[i]);
+    // The ribbon runs from where the path first clears the outline (a point found on the step that
+    // crosses it) to the last point before it would meet it again.
+    int first = 0;
+    if (clearance(path[0], sides[0]) < 0.0f) {
+        while (first + 1 < n && clearance(path[first + 1], sides[first + 1]) < 0.0f) ++first;
+        if (first + 1 == n) return 0;
+        auto at = [&](float t, Vector3& p, Vector3& side) {
+            p = Lerp(path[first], path[first + 1], t);
+            side = Normalize(Lerp(sides[first], sides[first + 1], t));
+            if (side == Vector3(0.0f)) side = sides[first + 1];
+        };
+        float inside = 0.0f, outside = 1.0f;
+        Vector3 p, side;
+        for (int i = 0; i < 12; ++i) {
+            const float mid = 0.5f * (inside + outside);
+            at(mid, p, side);
+            (clearance(p, side) < 0.0f ? inside : outside) = mid;
+        }
+        at(outside, path[first], sides[first]);
+        ages[first] = Lerp(ages[first], ages[first + 1], outside);
+    }
+    int last = first;
+    while (last + 1 < n && clearance(path[last + 1], sides[last + 1]) >= 0.0f) ++last;
+    const float startAge = ages[first], span = ages[last] - startAge;
+    if (last == first || span <= 1e-4f) return 0;
+    // Across the path and across the line of sight; widest and brightest at the start, narrowing and
+    // fading to nothing at the tail.
+    int v = 0;
+    for (int i = first; i <= last; ++i) {
+        const Vector3& side = sides[i];
+        const float left = 1.0f - (ages[i] - startAge) / span;
+        const float half = halfWidth * left;
+        out[v++] = {path[i] - side * half, left, -1.0f};
+        out[v++] = {path[i] + side * half, left, 1.0f};
+    }
+    return v;
+}
+
 namespace {
 Camera* gMainCamera = nullptr;
 }

@@ -89,20 +89,37 @@ class ParticleSystem : public Component {
     float elapsed_ = 0;
 };
 
-// A fading ribbon along the recent path of its object (the ball's trail), drawn by the backend.
+// One corner of a trail's ribbon: `fade` from 1 where it starts down to 0 at its tail, `across` -1 and +1
+// on its two edges.
+struct TrailVertex {
+    Vector3 position;
+    float fade;
+    float across;
+};
+
+// A tapered ribbon along the recent path of its object (the ball's trail), facing the camera; the backend
+// adds it onto what is behind it. It starts where it leaves the outline of a sphere of `clearRadius` about
+// the object, as the camera sees it, so it never crosses the ball's face, and it narrows and fades to
+// nothing at its tail.
 class TrailRenderer : public Component {
   public:
     static constexpr int kMaxPoints = 48;
-    float time = 0.3f;     // seconds a point of the path stays
-    float width = 0.5f;    // across, at the head; the ribbon narrows to nothing at the tail
-    Vector3 offset{0.0f};  // from the object's position
-    Color color{1, 1, 1, 0.5f};
+    static constexpr int kMaxVertices = 2 * (kMaxPoints + 1);
+    static constexpr float kClearAngle = 0.003f;  // radians kept between the ribbon and the outline
+    float time = 0.3f;                            // seconds a point of the path stays
+    float width = 0.5f;          // across, where the ribbon starts; it narrows to nothing at the tail
+    Vector3 offset{0.0f};        // from the object's position
+    float clearRadius = 0.0f;    // of the sphere about the object that the ribbon stays off (0: none)
+    Color color{1, 1, 1, 0.5f};  // added onto what is behind, in proportion to its alpha
 
     void OnEnable() override;
     void Update() override;
     // Points from the newest; `age` in seconds.
     int pointCount() const { return count_; }
     Vector3 Point(int i, float& age) const;
+    // The ribbon as seen from `eye`, as a triangle strip into `out` (room for kMaxVertices); the number
+    // of vertices written, 0 when there is nothing to draw.
+    int BuildStrip(const Vector3& eye, TrailVertex* out) const;
 
   private:
     Vector3 points_[kMaxPoints];
@@ -139,7 +156,8 @@ struct RenderSettings {
     Vector3 lightDirection{-0.35f, -0.8f, 0.5f};  // the way the key light travels
     Color lightColor{1.0f, 0.94f, 0.84f, 1};
     Color ambientSky{0.52f, 0.56f, 0.66f, 1}, ambientGround{0.40f, 0.37f, 0.38f, 1};
-    // A soft dark disc on upward faces below a point (the ball), fading as the point rises.
+    // A soft dark disc on upward faces at and below a point (the ball's lowest), widening and fading as
+    // the point rises above them.
     bool shadow = false;
     Vector3 shadowCenter{0.0f};
     float shadowRadius = 0.6f, shadowStrength = 0.45f;
