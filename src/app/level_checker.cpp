@@ -80,6 +80,8 @@ line_search::Model HumanModel() {
     line_search::Model m;
     m.timing = kHumanTiming;
     m.strength = kHumanStrength;
+    // An upward swipe in flight jumps again: a person mends a weak or early take-off with it.
+    m.airJump = true;
     if (PlayerController* pc = PlayerController::Instance())
         m.fastest = ball_rules::TakeoffSpeed(DragWorld(kHumanSwipe * static_cast<float>(Screen::height())),
                                              pc->thresholdY, pc->jumpVelocity, pc->maxJumpVelocity);

@@ -13,7 +13,8 @@ namespace level_checker {
 constexpr int kDefaultAttempts = 200;
 
 // How a person plays, for the second count: releases up to 6 frames early or late, take-off speeds up to
-// a quarter off, swipes no longer than a quarter of the screen's height.
+// a quarter off, swipes no longer than a quarter of the screen's height, one more jump in the air to mend a
+// take-off seen to go wrong.
 constexpr int kHumanTiming = 6;
 constexpr float kHumanStrength = 0.25f;
 constexpr float kHumanSwipe = 0.25f;

@@ -12,10 +12,16 @@ using ball_rules::Contact;
 namespace line_search {
 
 namespace {
-constexpr float kLongBox = 10.0f;  // deeper than any tile: looked at by every probe
+// The probes' index: boxes listed by stretches of z this long, room for this many stretches.
+constexpr float kBucket = 1.0f;
+constexpr std::size_t kBuckets = 8192;
 constexpr int kLanes = 3;
 // How soon a jump must come up on the ball's lane for a plan to change lane instead, where it can.
 constexpr int kSwitchAhead = 45;
+// A strength error is tried at its extremes and at this many steps from the meant strength to each.
+constexpr int kStrengthSteps = 2;
+// How far apart the air jumps a person mending a take-off may mean to release are, in frames.
+constexpr int kAirStep = 3;
 
 float LaneX(int lane) {
     return 2.0f * static_cast<float>(lane - 1);
@@ -35,30 +41,61 @@ void Track::Clear() {
 void Track::Reserve(std::size_t n) {
     order_.reserve(n);
     long_.reserve(16);
-    loZ_.reserve(n);
+    bucketStart_.reserve(kBuckets + 1);
+    bucketed_.reserve(n * 16);
 }
 
 void Track::Prepare() {
     order_.clear();
     long_.clear();
-    loZ_.clear();
-    deepest_ = 0;
+    top_ = -1e30f;
+    float lo = 1e30f, hi = -1e30f;
     for (std::size_t i = 0; i < boxes.size(); ++i) {
-        const float depth = boxes[i].bounds.size.z;
-        if (depth > kLongBox)
+        const Bounds& b = boxes[i].bounds;
+        // The wall stands far higher than anything else a ball in the air could meet: always looked at.
+        if (boxes[i].kind == Contact::Wall) {
             long_.push_back(i);
-        else
-            order_.push_back(i), deepest_ = std::max(deepest_, depth);
+        } else {
+            order_.push_back(i);
+            top_ = std::max(top_, b.max().y);
+            lo = std::min(lo, b.min().z);
+            hi = std::max(hi, b.max().z);
+        }
     }
-    std::sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) {
-        return boxes[a].bounds.min().z < boxes[b].bounds.min().z;
-    });
-    for (std::size_t i : order_) loZ_.push_back(boxes[i].bounds.min().z);
+    // Every other box listed under each stretch of z it reaches into: a probe looks at a stretch or two.
+    bucketStart_.clear();
+    bucketed_.clear();
+    if (order_.empty()) return;
+    firstZ_ = lo;
+    const int n = std::max(1, static_cast<int>(std::ceil((hi - lo) / kBucket)) + 1);
+    bucketStart_.assign(static_cast<std::size_t>(n) + 1, 0);
+    auto range = [&](const Bounds& b, int& a, int& c) {
+        a = std::clamp(static_cast<int>(std::floor((b.min().z - lo) / kBucket)), 0, n - 1);
+        c = std::clamp(static_cast<int>(std::floor((b.max().z - lo) / kBucket)), 0, n - 1);
+    };
+    for (std::size_t i : order_) {
+        int a = 0, c = 0;
+        range(boxes[i].bounds, a, c);
+        for (int k = a; k <= c; ++k) ++bucketStart_[static_cast<std::size_t>(k) + 1];
+    }
+    for (int k = 0; k < n; ++k)
+        bucketStart_[static_cast<std::size_t>(k) + 1] += bucketStart_[static_cast<std::size_t>(k)];
+    bucketed_.resize(bucketStart_.back());
+    // Filled from each bucket's end, so each bucket ends up in order_'s order.
+    for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
+        int a = 0, c = 0;
+        range(boxes[*it].bounds, a, c);
+        for (int k = a; k <= c; ++k) bucketed_[--bucketStart_[static_cast<std::size_t>(k) + 1]] = *it;
+    }
+    // bucketStart_[k + 1] now holds bucket k's start: shift back by one.
+    for (int k = 0; k < n; ++k)
+        bucketStart_[static_cast<std::size_t>(k)] = bucketStart_[static_cast<std::size_t>(k) + 1];
+    bucketStart_[static_cast<std::size_t>(n)] = bucketed_.size();
 }
 
 Contact Track::Probe(const Vector3& origin, const Vector3& direction, float length, int frame) const {
     // As the ball's probe does it (Physics::Raycast, solid boxes holding the origin met at once): the
-    // nearest box, the older of two equally near.
+    // nearest box, the older of two equally near (so the order they are looked at in does not matter).
     const Vector3 dir = Normalize(direction);
     float best = length;
     const Box* hit = nullptr;
@@ -83,31 +120,35 @@ Contact Track::Probe(const Vector3& origin, const Vector3& direction, float leng
         hit = &b;
     };
     for (std::size_t i : long_) consider(boxes[i]);
-    const float from = origin.z - deepest_ - 0.01f;
-    auto first = std::lower_bound(loZ_.begin(), loZ_.end(), from);
-    for (auto it = first; it != loZ_.end() && *it <= to; ++it)
-        consider(boxes[order_[static_cast<std::size_t>(it - loZ_.begin())]]);
+    // A ray passing above every other box meets none of them (most of a jump's probes).
+    if (bucketed_.empty() || origin.y + std::min(0.0f, dir.y) * length > top_ + 0.01f)
+        return hit ? hit->kind : Contact::None;
+    const int n = static_cast<int>(bucketStart_.size()) - 1;
+    const int a = static_cast<int>(std::floor((near - firstZ_) / kBucket));
+    const int c = static_cast<int>(std::floor((to - firstZ_) / kBucket));
+    for (int k = std::max(a, 0); k <= std::min(c, n - 1); ++k)
+        for (std::size_t j = bucketStart_[static_cast<std::size_t>(k)];
+             j < bucketStart_[static_cast<std::size_t>(k) + 1]; ++j)
+            consider(boxes[bucketed_[j]]);
     return hit ? hit->kind : Contact::None;
 }
-
-struct Search::State {
-    float x = 0;
-    ball_rules::LaneMove move;
-    bool moving = false;
-    ball_motion::Fall fall;
-};
 
 Search::Search() {
     // Room for a search of a few thousand frames, so that planning during play allocates nothing.
     constexpr std::size_t kCells = 4096 * kLanes, kVariants = 32;
     speeds_.reserve(16);
     flight_.reserve(16);
+    factors_.reserve(16);
+    airSpeeds_.reserve(16);
+    flightStates_.reserve(256);
+    pending_.reserve(256);
     good_.reserve(kCells);
     rollDeath_.reserve(kCells);
     nextMove_.reserve(kCells);
     chosen_.reserve(kCells);
     dead_.reserve(kCells);
     knownEnd_.reserve(kCells * kVariants);
+    rescued_.reserve(kCells * kVariants);
     knownFrame_.reserve(kCells * kVariants);
     knownLane_.reserve(kCells * kVariants);
 }
@@ -216,38 +257,132 @@ bool Search::Good(int frame, int lane) const {
 }
 
 bool Search::RobustlyGood(int from, int lane, const Move& nominal, int speedIndex) {
-    // Variants: the two lane changes, then each take-off speed as meant, weaker and stronger.
-    auto ok = [&](const Move& m, int factor) {
+    // Variants: the two lane changes, then each take-off speed at each strength of factors_.
+    const int F = static_cast<int>(factors_.size());
+    const bool mends = model_.airJump && (model_.timing > 0 || model_.strength > 0.0f) &&
+                       nominal.kind == MoveKind::Jump && nominal.airRelease < 0;
+    pending_.clear();
+    // True when the move leads on as it went or may yet be mended in the air (then it waits in pending_).
+    auto ok = [&](const Move& m, int factor, bool mend) {
         int variant = -1;
         if (m.airRelease < 0)
             variant = m.kind == MoveKind::Left    ? 0
                       : m.kind == MoveKind::Right ? 1
-                                                  : 2 + speedIndex * 3 + factor;
+                                                  : 2 + speedIndex * F + factor;
         const Outcome o = MoveFrom(from, lane, m, variant);
-        return o.end == End::Passes || (o.end == End::Free && Good(o.frame, o.lane));
+        if (Leads(o)) return true;
+        // A take-off that went wrong may still be mended in the air, by a person who sees it go wrong.
+        if (!mend || !mends || rollDeath_[Cell(from, lane)] < m.release) return false;
+        pending_.push_back({m.release, variant, o.frame - m.release, m.speed});
+        return true;
     };
-    if (!ok(nominal, 2)) return false;
+    const int meant = F > 1 ? 2 : 0;
+    // As meant first: it fails most often where nothing works.
+    if (!ok(nominal, meant, true)) return false;
     const int T = model_.timing;
-    const float sigma = nominal.kind == MoveKind::Jump ? model_.strength : 0.0f;
-    if (T == 0 && sigma == 0.0f) return true;
-    // The extremes first: they fail most often.
-    const float factors[] = {1.0f - sigma, 1.0f + sigma, 1.0f};
+    const bool jump = nominal.kind == MoveKind::Jump;
+    if (T == 0 && (!jump || F == 1)) return true;
     for (int pass = 0; pass < 2; ++pass) {
         for (int e = -T; e <= T; ++e) {
             const bool edge = e == -T || e == T;
             if ((pass == 0) != edge) continue;
-            for (int fi = 0; fi < 3; ++fi) {
-                const float f = factors[fi];
-                if (e == 0 && fi == 2) continue;
-                if (sigma == 0.0f && fi != 2) continue;
+            for (int fi = 0; fi < (jump ? F : 1); ++fi) {
+                const int factor = jump ? fi : meant;
+                if (e == 0 && factor == meant) continue;
                 Move m = nominal;
                 m.release += e;
-                m.speed = std::min(nominal.speed * f, ball_.maxTakeoff);
-                if (!ok(m, fi)) return false;
+                if (jump)
+                    m.speed =
+                        std::min(nominal.speed * factors_[static_cast<std::size_t>(fi)], ball_.maxTakeoff);
+                if (!ok(m, factor, true)) return false;
             }
         }
     }
+    // The ones to mend, the quickest to settle first: a short flight leaves few air jumps to try.
+    std::sort(pending_.begin(), pending_.end(),
+              [](const Pending& a, const Pending& b) { return a.flight < b.flight; });
+    for (const Pending& p : pending_)
+        if (!Rescued(p.release, lane, p.speed, p.variant)) return false;
     return true;
+}
+
+Search::Outcome Search::AirFrom(State s, int k, float airSpeed) const {
+    if (k >= last_) return {End::Passes, k, LaneOf(s.x)};
+    End e = Frame(s, k, 3, airSpeed, true);
+    ++k;
+    for (;;) {
+        if (e != End::Free) return {e, k, LaneOf(s.x)};
+        if (s.fall.Height(ball_.gravity) == 0.0f && !s.moving) return {End::Free, k, LaneOf(s.x)};
+        if (k >= last_) return {End::Passes, k, LaneOf(s.x)};
+        e = Frame(s, k, 0, 0.0f, false);
+        ++k;
+    }
+}
+
+bool Search::Rescued(int release, int lane, float speed, int variant) {
+    if (release < 1 || release > last_) return false;
+    const std::size_t key =
+        Cell(release, lane) * static_cast<std::size_t>(variants_) + static_cast<std::size_t>(variant);
+    if (rescued_[key] != 0) return rescued_[key] == 2;
+    rescued_[key] = 1;
+    // The take-off as it went: the ball after each frame of its flight, for as long as it is in the air.
+    State s;
+    s.x = LaneX(lane);
+    s.fall.state = {0.0f, ball_.gravity};
+    flightStates_.clear();
+    int k = release - 1;
+    End e = Frame(s, k, 3, speed, false);
+    ++k;
+    while (e == End::Free && k < last_ && s.fall.Height(ball_.gravity) > 0.0f) {
+        flightStates_.push_back(s);
+        e = Frame(s, k, 0, 0.0f, false);
+        ++k;
+    }
+    // flightStates_[j]: in the air after frame release + j, so an air jump can be released in the frame
+    // after.
+    const int n = static_cast<int>(flightStates_.size());
+    const int T = model_.timing;
+    const int F = static_cast<int>(factors_.size());
+    const int A = static_cast<int>(airSpeeds_.size());
+    airKnown_.assign(static_cast<std::size_t>(n) * static_cast<std::size_t>(A * F), 0);
+    airOutcome_.resize(airKnown_.size());
+    // An air release `a` (the frame whose input sees it) with strength index `fi` of air speed `vi`.
+    auto leads = [&](int a, int vi, int fi) {
+        const int j = a - 1 - release;
+        if (j < 0 || j >= n) return false;  // the ball is down again by then (or not yet up)
+        const std::size_t at = static_cast<std::size_t>(j) * static_cast<std::size_t>(A * F) +
+                               static_cast<std::size_t>(vi * F + fi);
+        if (airKnown_[at] == 0) {
+            const float v =
+                std::min(airSpeeds_[static_cast<std::size_t>(vi)] * factors_[static_cast<std::size_t>(fi)],
+                         ball_.maxTakeoff);
+            airOutcome_[at] = AirFrom(flightStates_[static_cast<std::size_t>(j)], a - 1, v);
+            airKnown_[at] = 1;
+        }
+        return Leads(airOutcome_[at]);
+    };
+    // The earliest a person can mean to release: once the take-off is seen, with the release's own error.
+    const int first = release + model_.reaction + T, lastMeant = release + n - T;
+    // Meant releases every kAirStep frames. One erred release that fails rules out every meant release
+    // within the error of it: the window is tried from its late end, so that a failure rules out the most.
+    for (int vi = 0; vi < A; ++vi) {
+        for (int a = first; a <= lastMeant;) {
+            int failed = -1;
+            for (int d = T; d >= -T && failed < 0; --d)
+                for (int fi = 0; fi < F; ++fi)
+                    if (!leads(a + d, vi, fi)) {
+                        failed = a + d;
+                        break;
+                    }
+            if (failed < 0) {
+                rescued_[key] = 2;
+                return true;
+            }
+            do a += kAirStep;
+            while (a <= failed + T);
+        }
+    }
+    return false;
 }
 
 bool Search::TryMoves(int from, int lane, Move& chosen) {
@@ -271,7 +406,8 @@ bool Search::TryMoves(int from, int lane, Move& chosen) {
             return true;
         }
     }
-    if (!model_.airJump) return false;
+    // A person's air jumps are chosen in flight (Rescued()), not planned with the take-off.
+    if (!model_.airJump || model_.timing > 0 || model_.strength > 0.0f) return false;
     // An air jump, for what one jump does not clear: from a strong jump, at a few moments of its flight.
     for (std::size_t i = 0; i < speeds_.size(); ++i) {
         if (speeds_[i] < 15.0f) continue;
@@ -325,9 +461,28 @@ Result Search::Run(const Track& track, const Ball& ball, const Model& model, int
     // everything before it is lost too.
     const int span = model.reaction + 2 * model.timing + longest * (model.airJump ? 3 : 1) + turnFrames + 2;
 
+    factors_.clear();
+    if (model.strength > 0.0f) {
+        const float sigma = model.strength;
+        factors_ = {1.0f - sigma, 1.0f + sigma, 1.0f};
+        // Between them too: a middle strength can land where neither extreme does.
+        for (int i = 1; i < kStrengthSteps; ++i) {
+            const float d = sigma * static_cast<float>(i) / static_cast<float>(kStrengthSteps);
+            factors_.push_back(1.0f - d);
+            factors_.push_back(1.0f + d);
+        }
+    } else {
+        factors_ = {1.0f};
+    }
+    airSpeeds_.clear();
+    for (float v : {10.0f, 20.0f})
+        if (v < model.fastest) airSpeeds_.push_back(v);
+    airSpeeds_.push_back(model.fastest);
+
     const std::size_t cells = static_cast<std::size_t>(last_ + 1 - start) * kLanes;
-    variants_ = 2 + static_cast<int>(speeds_.size()) * 3;
+    variants_ = 2 + static_cast<int>(speeds_.size() * factors_.size());
     knownEnd_.assign(cells * static_cast<std::size_t>(variants_), 0);
+    rescued_.assign(knownEnd_.size(), 0);
     knownFrame_.resize(knownEnd_.size());
     knownLane_.resize(knownEnd_.size());
     good_.assign(cells, 0);

@@ -56,10 +56,13 @@ struct Track {
     int frames() const { return static_cast<int>(z.size()); }
 
   private:
-    std::vector<std::size_t> order_;  // long boxes (the finishing floor, the wall) are always looked at
+    std::vector<std::size_t> order_;  // every box but the walls, which are always looked at (long_)
     std::vector<std::size_t> long_;
-    std::vector<float> loZ_;  // of order_'s boxes, ascending
-    float deepest_ = 0;
+    // order_'s boxes by stretches of z from firstZ_: stretch k's are bucketed_[bucketStart_[k] ..
+    // bucketStart_[k + 1]).
+    std::vector<std::size_t> bucketStart_, bucketed_;
+    float firstZ_ = 0;
+    float top_ = 0;  // the highest of order_'s boxes
 };
 
 // How exact the player is. Exact timing: a move's release comes when it is meant to, as strong as it is
@@ -68,10 +71,12 @@ struct Track {
 struct Model {
     int timing = 0;
     float strength = 0;
-    float fastest = 35;    // the strongest take-off the player's drags give
-    int reaction = 1;      // frames from the ball being free to the earliest release of the next move
-    bool airJump = false;  // one more jump may follow in the air, from a swipe up
-    float lowest = 4;      // the weakest take-off worth trying
+    float fastest = 35;  // the strongest take-off the player's drags give
+    int reaction = 1;    // frames from the ball being free to the earliest release of the next move
+    // One more jump may follow in the air, from a swipe up. With errors in the model, the person chooses it
+    // after seeing how the take-off went (and errs on it as on any move); without, it is part of the move.
+    bool airJump = false;
+    float lowest = 4;  // the weakest take-off worth trying
 };
 
 enum class MoveKind { Left, Right, Jump };
@@ -102,7 +107,13 @@ class Search {
                std::vector<Move>* plan = nullptr);
 
   private:
-    struct State;
+    // The ball between frames.
+    struct State {
+        float x = 0;
+        ball_rules::LaneMove move;
+        bool moving = false;
+        ball_motion::Fall fall;
+    };
     enum class End { Dies, Free, Passes };
     struct Outcome {
         End end = End::Dies;
@@ -118,6 +129,15 @@ class Search {
     Outcome MoveFrom(int from, int lane, const Move& m, int variant);
     bool Good(int frame, int lane) const;
     bool RobustlyGood(int from, int lane, const Move& nominal, int speedIndex);
+    // Whether a take-off released at `release` from the ground in `lane` with `speed` (variant `variant`)
+    // that fails as it is can still be saved by an air jump chosen once it is under way, every erred
+    // release and strength of which leads on.
+    bool Rescued(int release, int lane, float speed, int variant);
+    // The ball carried on from `s` after frame `k`, with an air jump's release seen in frame `k` + 1.
+    Outcome AirFrom(State s, int k, float airSpeed) const;
+    bool Leads(const Outcome& o) const {
+        return o.end == End::Passes || (o.end == End::Free && Good(o.frame, o.lane));
+    }
     bool TryMoves(int from, int lane, Move& chosen);
 
     // The index of a frame's and lane's entry in the per-frame lists, which start at the search's start.
@@ -137,11 +157,24 @@ class Search {
     std::vector<Move> chosen_;    // per frame and lane: the move taken there (release -1: roll on)
     // Per release frame, lane and variant: 0 not known yet, else the outcome's end + 1.
     std::vector<uint8_t> knownEnd_;
+    std::vector<uint8_t> rescued_;  // the same, for Rescued(): 0 not known yet, 1 no, 2 yes
     std::vector<int> knownFrame_;
     std::vector<int8_t> knownLane_;
     int variants_ = 0;
     std::vector<float> speeds_;
     std::vector<int> flight_;  // frames in the air per speed of speeds_
+    // The take-off strengths tried, as factors of the meant one: the extremes first (they fail most often),
+    // then as meant, then between.
+    std::vector<float> factors_;
+    std::vector<float> airSpeeds_;  // the air jumps a person may choose
+    std::vector<State> flightStates_;
+    std::vector<uint8_t> airKnown_;  // per air release and strength within one Rescued(): end + 1, or 0
+    std::vector<Outcome> airOutcome_;
+    struct Pending {
+        int release = 0, variant = 0, flight = 0;
+        float speed = 0;
+    };
+    std::vector<Pending> pending_;  // a move's erred take-offs that only an air jump can save
 };
 
 }  // namespace line_search
