@@ -30,15 +30,7 @@ Attempt Play(const std::vector<LevelData>& rows, int level, uint64_t seed) {
     Attempt a;
     const LevelData* row = FindLevelRow(rows, level);
     if (!row) return a;
-    Runtime::Reset();
-    Input::Reset();
-    Random::ClearScripted();
-    Random::Seed(seed);
-    GameManager::CurrentLevel = 0;
-    GameManager::IsRestart = false;
-    screens::RegisterAll();
-    SceneManager::LoadScene(screens::Gameplay);
-    GameManager* gm = GameManager::Instance();
+    GameManager* gm = level_checker::LoadAttemptScreen(seed);
     if (!gm) return a;
     gm->levelsData = {*row};
     gm->testingLevel = level;

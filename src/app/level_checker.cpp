@@ -88,10 +88,7 @@ line_search::Model HumanModel() {
     return m;
 }
 
-namespace {
-
-bool LayAttempt(const LevelData& row, uint64_t seed, line_search::Track& track, line_search::Ball& ball,
-                line_search::Model& exact, line_search::Model& human) {
+GameManager* LoadAttemptScreen(uint64_t seed) {
     Runtime::Reset();
     Input::Reset();
     Random::ClearScripted();
@@ -101,6 +98,14 @@ bool LayAttempt(const LevelData& row, uint64_t seed, line_search::Track& track, 
     screens::RegisterAll();
     SceneManager::LoadScene(screens::Gameplay);
     GameManager* gm = GameManager::Instance();
+    return gm;
+}
+
+namespace {
+
+bool LayAttempt(const LevelData& row, uint64_t seed, line_search::Track& track, line_search::Ball& ball,
+                line_search::Model& exact, line_search::Model& human) {
+    GameManager* gm = LoadAttemptScreen(seed);
     PlayerController* pc = PlayerController::Instance();
     if (!gm || !pc) return false;
     gm->levelsData = {row};

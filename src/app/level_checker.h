@@ -2,11 +2,14 @@
 // tumbleron --check-levels: lays attempts at every row of the level table with the game's own generator
 // (the gameplay screen, headless, seeds 1..N) and searches each laid track for a line the ball can take,
 // with exact timing and as a human plays (line_search.h). One line per row on `out`.
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
 #include "game_flow/level_data.h"
 #include "player/line_search.h"
+
+class GameManager;
 
 namespace level_checker {
 
@@ -27,6 +30,11 @@ struct Verdict {
 // One attempt at `row`, laid from `seed` (the game's random source seeded with it just before the
 // gameplay screen loads), searched under both models. The runtime is left holding the attempt's screen.
 Verdict CheckAttempt(const LevelData& row, uint64_t seed);
+
+// A fresh gameplay screen for an attempt from `seed`: the runtime and input reset, the random source
+// seeded just before the screen loads, the level counters at their start. Returns the screen's game
+// manager (null if it has none).
+GameManager* LoadAttemptScreen(uint64_t seed);
 
 // The ball's constants and the two models for the level now loaded (the gameplay screen's ball).
 line_search::Ball BallOfScreen();
