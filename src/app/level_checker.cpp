@@ -167,7 +167,7 @@ class Searchers {
     explicit Searchers(std::vector<Job>& jobs) : jobs_(jobs) {
 #ifndef __EMSCRIPTEN__
         const unsigned hw = std::thread::hardware_concurrency();
-        const unsigned n = std::max(1u, std::min(4u, hw > 1 ? hw - 1 : 1u));
+        const unsigned n = std::max(1u, std::min(16u, hw > 1 ? hw - 1 : 1u));  // one core left for laying
         for (unsigned i = 0; i < n; ++i) threads_.emplace_back([this] { Work(); });
 #endif
     }
